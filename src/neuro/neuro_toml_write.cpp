@@ -14,8 +14,13 @@
 namespace tessary::neuro {
 namespace {
 
+// The longest number the TOML reader accepts, in characters.
+constexpr std::size_t LONGEST_READABLE_NUMBER = 126;
+
 // A 64-bit float as the shortest decimal that reads back to the same value,
-// never with an exponent, always with a fractional part.
+// in plain notation with a fractional part. Only a magnitude so far from any
+// real figure that its plain form could not be read back is written with an
+// exponent: a file the program cannot read again would cost the whole history.
 std::string format_float(double value) {
   if (std::isnan(value)) return std::signbit(value) ? "-nan" : "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -23,6 +28,12 @@ std::string format_float(double value) {
   char buffer[400];
   const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   std::string text(buffer, error == std::errc{} ? end : buffer);
+  if (text.empty() || text.size() > LONGEST_READABLE_NUMBER) {
+    const auto [short_end, short_error] =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    text.assign(buffer, short_error == std::errc{} ? short_end : buffer);
+    return text;
+  }
   if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }
