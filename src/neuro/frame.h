@@ -58,6 +58,15 @@ struct NeuroFrameContent {
   TechniqueMask mask;
 };
 
+// The pause in editing after which the words are counted again, seconds.
+inline constexpr float WORD_REFRESH_PAUSE_SECS = 0.5f;
+
+// Whether this turn should recount the words: the text changed since the last
+// count and the writer has paused editing for more than half a second. The
+// count walks the whole text, so it never runs while the writer types.
+bool word_refresh_due(const NeuroState& state, std::optional<SteadyInstant> last_edit,
+                      SteadyInstant now);
+
 // Recounts after edits: raises Words milestones for every threshold the size
 // of the session's word change has reached, GoalComplete when the net words
 // reach the goal, and completes the calibration at 1000 words or more.

@@ -78,6 +78,13 @@ Result<float> read_f32(const toml::node& node) {
   if (const auto* value = node.as_integer()) return static_cast<float>(value->get());
   auto number = read_f64(node);
   if (!number) return std::unexpected(number.error());
+  // Beyond the single-precision range the value becomes infinite; the cast
+  // alone would be undefined there. From the midpoint between the largest
+  // float and 2^128 on, rounding to nearest gives infinity.
+  if (std::isfinite(*number) && std::fabs(*number) >= 0x1.ffffffp127) {
+    const float infinity = std::numeric_limits<float>::infinity();
+    return *number > 0 ? infinity : -infinity;
+  }
   return static_cast<float>(*number);
 }
 

@@ -13,6 +13,12 @@ constexpr float FLOW_HEAT = 0.5f;
 
 }  // namespace
 
+bool word_refresh_due(const NeuroState& state, std::optional<SteadyInstant> last_edit,
+                      SteadyInstant now) {
+  return state.words_dirty && last_edit &&
+         seconds_between_f32(*last_edit, now) > WORD_REFRESH_PAUSE_SECS;
+}
+
 void refresh_words(NeuroState& state, std::uint32_t word_count) {
   static const auto logger = log::get("tessary::neuro");
   state.current_words = word_count;

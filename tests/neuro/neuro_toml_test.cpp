@@ -160,6 +160,15 @@ TEST(NeuroToml, ReadingRules) {
   EXPECT_EQ(integers->last_session->heat_at_close, 1.0f);
   EXPECT_EQ(integers->last_session->session_duration_secs, 7.0);
   EXPECT_EQ(integers->last_session->flow_score, 0.0f);
+
+  const auto huge = parse_neuro_toml(
+      "[last_session]\ndate = \"d\"\nwords_written = 1\nnet_words = -1\n"
+      "session_duration_secs = 1e300\nheat_at_close = -1e300\nflow_score = 3.4028235e38\n"
+      "[streak]\ncurrent_streak = 0\nbest_streak = 0\n");
+  ASSERT_TRUE(huge);
+  EXPECT_EQ(huge->last_session->session_duration_secs, 1e300);
+  EXPECT_EQ(huge->last_session->heat_at_close, -std::numeric_limits<float>::infinity());
+  EXPECT_EQ(huge->last_session->flow_score, std::numeric_limits<float>::max());
 }
 
 }  // namespace

@@ -45,6 +45,16 @@ class PerTurn : public ::testing::Test {
   }
 };
 
+TEST_F(PerTurn, WordsAreRecountedOnlyAfterAPauseInEditing) {
+  const SteadyInstant edit = clock.steady_now();
+  EXPECT_FALSE(word_refresh_due(state, edit, edit + secs(5.0)));  // nothing changed
+  state.words_dirty = true;
+  EXPECT_FALSE(word_refresh_due(state, std::nullopt, edit + secs(5.0)));
+  EXPECT_FALSE(word_refresh_due(state, edit, edit + secs(0.5)));
+  EXPECT_TRUE(word_refresh_due(state, edit, edit + secs(0.501)));
+  EXPECT_FALSE(word_refresh_due(state, edit, edit - secs(3.0)));
+}
+
 TEST_F(PerTurn, WordMilestonesInOrderThenTheGoal) {
   testing::LogCapture log("tessary::neuro");
   set_session_words(state, 300);
