@@ -5,7 +5,6 @@
 #include "neuro/history_file.h"
 
 #include <cerrno>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <system_error>
