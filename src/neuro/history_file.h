@@ -1,0 +1,38 @@
+#pragma once
+// neuro.toml in the configuration folder: loading with the empty history as
+// the fallback, and the atomic save (a temporary neuro.toml.tmp, flushed to
+// disk, renamed over the file, the folder synced). A file that exists but
+// cannot be loaded is first renamed aside to neuro.toml.invalid, so the
+// history written later never silently replaces what the writer had.
+
+#include <filesystem>
+#include <optional>
+
+#include "neuro/history.h"
+#include "neuro/history_store.h"
+
+namespace tessary::neuro {
+
+inline constexpr const char* NEURO_FILE_NAME = "neuro.toml";
+
+// The history in `folder`/neuro.toml; the empty history when the folder is
+// unknown, the file is missing, or it fails to load (then it is kept aside).
+SessionHistory load_neuro_history(const std::optional<std::filesystem::path>& folder);
+
+// Writes the history to `folder`/neuro.toml, creating the folder when
+// missing. Failures leave the previous file in place and are only logged.
+void save_neuro_history(const std::optional<std::filesystem::path>& folder,
+                        const SessionHistory& history);
+
+// The store the application uses: neuro.toml in the given folder.
+class NeuroFileStore final : public HistoryStore {
+ public:
+  explicit NeuroFileStore(std::optional<std::filesystem::path> folder) : folder_(std::move(folder)) {}
+  SessionHistory load() override { return load_neuro_history(folder_); }
+  void save(const SessionHistory& history) override { save_neuro_history(folder_, history); }
+
+ private:
+  std::optional<std::filesystem::path> folder_;
+};
+
+}  // namespace tessary::neuro
