@@ -1,0 +1,20 @@
+#include "i18n/tables.h"
+namespace tessary::i18n {
+const UiText french_table = english_table;
+const UiText italian_table = english_table;
+const UiText spanish_table = english_table;
+const UiText portuguese_brazil_table = english_table;
+const UiText portuguese_portugal_table = english_table;
+const UiText german_table = english_table;
+const UiText dutch_table = english_table;
+const UiText turkish_table = english_table;
+const UiText polish_table = english_table;
+const UiText russian_table = english_table;
+const UiText ukrainian_table = english_table;
+const UiText swedish_table = english_table;
+const UiText danish_table = english_table;
+const UiText norwegian_bokmal_table = english_table;
+const UiText finnish_table = english_table;
+const UiText greek_table = english_table;
+const UiText czech_table = english_table;
+}
