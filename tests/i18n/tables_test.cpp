@@ -211,5 +211,25 @@ TEST(LanguageTables, InvariantsOfEveryTable) {
   }
 }
 
+// European Portuguese is the Brazilian table with its own wording in 65
+// texts; everything else, rule and typo data included, is shared.
+TEST(LanguageTables, PortugueseTablesDifferInTheirOwnWordingOnly) {
+  const UiText& brazil = table_of(Language::PortugueseBrazil);
+  const UiText& portugal = table_of(Language::PortuguesePortugal);
+  std::size_t differing = 0;
+  for (const TextField& field : TEXT_FIELDS) differing += brazil.*field.member != portugal.*field.member;
+  for (const PluralField& field : PLURAL_FIELDS) EXPECT_EQ(brazil.*field.member, portugal.*field.member);
+  EXPECT_EQ(differing, 65u);
+  EXPECT_EQ(brazil.number_words, portugal.number_words);
+  EXPECT_EQ(brazil.plural_rule, portugal.plural_rule);
+  EXPECT_EQ(brazil.typo1_offset, portugal.typo1_offset);
+  EXPECT_EQ(brazil.typo2_offset, portugal.typo2_offset);
+  EXPECT_EQ(brazil.typo1_char, portugal.typo1_char);
+  EXPECT_EQ(brazil.typo2_char, portugal.typo2_char);
+  EXPECT_EQ(portugal.menu_file, "Ficheiro");
+  EXPECT_EQ(brazil.prefs_title, "Ajustes");
+  EXPECT_EQ(portugal.prefs_title, "Definições");
+}
+
 }  // namespace
 }  // namespace tessary::i18n

@@ -1,10 +1,5 @@
 #include "i18n/tables.h"
 namespace tessary::i18n {
-const UiText french_table = english_table;
-const UiText italian_table = english_table;
-const UiText spanish_table = english_table;
-const UiText portuguese_brazil_table = english_table;
-const UiText portuguese_portugal_table = english_table;
 const UiText german_table = english_table;
 const UiText dutch_table = english_table;
 const UiText turkish_table = english_table;
