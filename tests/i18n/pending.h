@@ -7,7 +7,7 @@ namespace tessary::i18n {
 inline bool table_pending(Language language) {
   using enum Language;
   static const std::initializer_list<Language> pending = {
-      German, Dutch, Turkish, Polish,
+      
       Russian, Ukrainian, Swedish, Danish, NorwegianBokmal, Finnish, Greek, Czech};
   return std::find(pending.begin(), pending.end(), language) != pending.end();
 }

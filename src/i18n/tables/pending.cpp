@@ -1,9 +1,5 @@
 #include "i18n/tables.h"
 namespace tessary::i18n {
-const UiText german_table = english_table;
-const UiText dutch_table = english_table;
-const UiText turkish_table = english_table;
-const UiText polish_table = english_table;
 const UiText russian_table = english_table;
 const UiText ukrainian_table = english_table;
 const UiText swedish_table = english_table;
