@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pending.h"
 
 #include <limits>
 
@@ -42,7 +41,6 @@ TEST(PluralRules, CategoriesOfTheFourRules) {
 
 TEST(PluralRules, EachTableCarriesItsLanguagesRule) {
   for (const Language language : ALL_LANGUAGES) {
-    if (table_pending(language)) continue;
     SCOPED_TRACE(language_name(language));
     PluralRule expected = plural_one_other;
     if (language == Language::Czech) expected = plural_czech;
@@ -98,7 +96,6 @@ TEST(FormatPlural, CountedTextsOfEveryTable) {
   };
   ASSERT_EQ(std::size(cases), LANGUAGE_COUNT);
   for (const Case& c : cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     const UiText& text = table_of(c.language);
     EXPECT_EQ(format_plural(0, text.days_count_forms, text.plural_rule), c.days_0);
@@ -145,7 +142,6 @@ TEST(FormatDaysRunning, HeadlinesOfEveryTable) {
   };
   ASSERT_EQ(std::size(cases), LANGUAGE_COUNT);
   for (const Case& c : cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     const UiText& text = table_of(c.language);
     const auto headline = [&](std::uint32_t days) {

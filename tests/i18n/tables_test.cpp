@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pending.h"
 
 #include <string>
 #include <unicode/utf8.h>
@@ -64,7 +63,6 @@ TEST(LanguageForTag, ChoosesTheTableOfTheTag) {
       {"PT-pt", Language::English},          {"", Language::English},
   };
   for (const Case& c : cases) {
-    if (table_pending(c.language)) continue;
     EXPECT_EQ(language_for_tag(c.tag), c.language) << '"' << c.tag << '"';
   }
 }
@@ -90,7 +88,6 @@ TEST(LanguageTables, MenuFileAndSaveOfEveryTable) {
   };
   ASSERT_EQ(std::size(cases), LANGUAGE_COUNT);
   for (const Case& c : cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     EXPECT_EQ(table_of(c.language).menu_file, c.menu_file);
     EXPECT_EQ(table_of(c.language).menu_save, c.menu_save);
@@ -124,7 +121,6 @@ TEST(LanguageTables, NumberWordsOfEveryTable) {
   };
   ASSERT_EQ(std::size(cases), LANGUAGE_COUNT);
   for (const Case& c : cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     EXPECT_EQ(table_of(c.language).number_words, c.words);
   }
@@ -134,7 +130,6 @@ TEST(LanguageTables, NumberWordsOfEveryTable) {
 TEST(LanguageTables, EveryFieldOfEveryTableIsComplete) {
   const UiText& english = table_of(Language::English);
   for (const Language language : ALL_LANGUAGES) {
-    if (table_pending(language)) continue;
     SCOPED_TRACE(language_name(language));
     const UiText& text = table_of(language);
     const auto check = [&](std::string_view name, std::string_view value, std::string_view reference) {
@@ -174,7 +169,6 @@ TEST(LanguageTables, EveryFieldOfEveryTableIsComplete) {
 TEST(LanguageTables, InvariantsOfEveryTable) {
   const std::string_view support_email = TESSARY_SUPPORT_EMAIL;
   for (const Language language : ALL_LANGUAGES) {
-    if (table_pending(language)) continue;
     SCOPED_TRACE(language_name(language));
     const UiText& text = table_of(language);
     // Menus: the goals label ends in exactly one ellipsis, and About names the program.

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "pending.h"
 
 #include <string>
 #include <unicode/utf8.h>
@@ -87,7 +86,6 @@ const TypoCase typo_cases[] = {
 TEST(TutorialTypos, DataOfEveryTable) {
   ASSERT_EQ(std::size(typo_cases), LANGUAGE_COUNT);
   for (const TypoCase& c : typo_cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     const UiText& text = table_of(c.language);
     EXPECT_EQ(text.tutorial_welcome_typo, c.welcome_typo);
@@ -105,7 +103,6 @@ TEST(TutorialTypos, DataOfEveryTable) {
 // point, turns the first occurrence of the typo word into the intended word.
 TEST(TutorialTypos, CorrectionsGiveTheIntendedWords) {
   for (const TypoCase& c : typo_cases) {
-    if (table_pending(c.language)) continue;
     SCOPED_TRACE(language_name(c.language));
     const UiText& text = table_of(c.language);
     EXPECT_LE(-character_count(text.typo1_word), text.typo1_offset);
