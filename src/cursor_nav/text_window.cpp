@@ -6,21 +6,20 @@
 namespace tessary::cursor_nav::detail {
 namespace {
 
-bool is_ascii_alphanumeric(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
+bool is_ascii_non_space(char c) { return c > ' ' && c < 0x7F; }
 bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
 // A window edge cut inside a line must be a position at which no segmentation
-// rule can join the two sides. Between a space and an ASCII letter or digit
-// both word and grapheme segmentation always break, and the segments on either
-// side do not depend on what lies beyond. Prose offers one every few bytes.
-// When none is found within the search span the edge falls back to the nearest
-// character boundary, which can misplace a boundary only inside a run of
-// several KB without a single space.
+// rule can join the two sides. Between a space and another ASCII character
+// both word and grapheme segmentation always break, no word spans it, and the
+// segments on either side do not depend on what lies beyond. Prose offers one
+// every few bytes. When none is found within the search span the edge falls
+// back to the nearest character boundary (text without spaces, such as
+// Chinese, or one long run of a single character); the word functions then
+// re-check a word that touches the cut.
 std::size_t safe_start(std::string_view text, std::size_t from, std::size_t limit) {
   for (std::size_t p = std::max<std::size_t>(from, 1); p < limit; ++p) {
-    if (text[p - 1] == ' ' && is_ascii_alphanumeric(text[p])) return p;
+    if (text[p - 1] == ' ' && is_ascii_non_space(text[p])) return p;
   }
   std::size_t p = from;
   while (p < text.size() && is_continuation_byte(text[p])) ++p;
@@ -29,7 +28,7 @@ std::size_t safe_start(std::string_view text, std::size_t from, std::size_t limi
 
 std::size_t safe_end(std::string_view text, std::size_t from, std::size_t limit) {
   for (std::size_t q = from; q > limit && q < text.size(); --q) {
-    if (text[q] == ' ' && is_ascii_alphanumeric(text[q - 1])) return q;
+    if (text[q] == ' ' && is_ascii_non_space(text[q - 1])) return q;
   }
   std::size_t q = from;
   while (q > 0 && q < text.size() && is_continuation_byte(text[q])) --q;
