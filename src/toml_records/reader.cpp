@@ -271,7 +271,10 @@ ReadOutcome read_enum_index(const toml::node& item, std::string_view enum_name,
       return std::unexpected(
           error_at(fmt::format("wrong number of entries for enum {}: expected exactly one variant", enum_name), item));
     }
-    const auto& [key, payload] = *table->begin();
+    // The iterator owns what its entries refer to: keep it alive.
+    auto entry = table->begin();
+    const toml::key& key = entry->first;
+    const toml::node& payload = entry->second;
     if (ReadOutcome outcome = match_variant(key.str(), variants, item, index); !outcome) return outcome;
     if (!is_empty_unit_payload(payload)) {
       return std::unexpected(type_error(payload, fmt::format("unit variant of enum {}", enum_name)));
