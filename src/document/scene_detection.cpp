@@ -1,37 +1,36 @@
 #include "document/scene_detection.h"
 
 #include <mutex>
-#include <shared_mutex>
 
 #include "settings/settings_globals.h"
 
 namespace tessary::document {
-
 namespace {
 
-struct SceneDetectionGlobal {
-  std::shared_mutex mutex;
+struct SceneDetectionSlot {
+  std::shared_mutex lock;
   SceneDetection value;
 };
 
-// Created on first access from any thread; settings.toml is read then, once.
-SceneDetectionGlobal& scene_detection_global() {
-  static SceneDetectionGlobal global{{}, settings::init_scene_detection()};
-  return global;
+// Created on first access from any thread (settings.toml is read then, once);
+// a second thread waits for the creation.
+SceneDetectionSlot& slot() {
+  static SceneDetectionSlot instance{{}, settings::init_scene_detection()};
+  return instance;
 }
 
 }  // namespace
 
 SceneDetection scene_detection() {
-  SceneDetectionGlobal& global = scene_detection_global();
-  std::shared_lock lock(global.mutex);
-  return global.value;
+  SceneDetectionSlot& current = slot();
+  std::shared_lock lock(current.lock);
+  return current.value;
 }
 
 void set_scene_detection(SceneDetection value) {
-  SceneDetectionGlobal& global = scene_detection_global();
-  std::unique_lock lock(global.mutex);
-  global.value = value;
+  SceneDetectionSlot& current = slot();
+  std::unique_lock lock(current.lock);
+  current.value = value;
   SCENE_SETTINGS_CHANGED.store(true);
 }
 

@@ -1,17 +1,19 @@
 #pragma once
-// Which markers start a scene, and the process-wide setting of it. The
-// setting is read on every scene scan (UI thread), so it lives in a global
-// under a reader-writer lock, filled from settings.toml on first use; the
-// preferences page changes it and the shell notices through
+// Which lines open a scene: scene-break lines (the divider) and headings of
+// levels 1 to 3, each switched on or off in the settings. The setting is read
+// on every scene scan, so it lives in a process global under a reader-writer
+// lock, filled from settings.toml on first use from any thread; the
+// preferences page changes it, and the shell notices through
 // SCENE_SETTINGS_CHANGED.
 
 #include <atomic>
+#include <shared_mutex>
 
 namespace tessary::document {
 
 struct SceneDetection {
-  bool divider = true;     // a scene-break line starts a scene
-  bool heading_1 = false;  // a level-1 heading starts a scene
+  bool divider = true;
+  bool heading_1 = false;
   bool heading_2 = true;
   bool heading_3 = true;
   bool operator==(const SceneDetection&) const = default;
@@ -21,7 +23,8 @@ struct SceneDetection {
 // take_scene_settings_changed.
 inline std::atomic<bool> SCENE_SETTINGS_CHANGED{false};
 
-// A copy of SCENE_DETECTION, taken under its read lock.
+// The process-wide current value, read by scene detection and reordering on
+// every call (a copy taken under the read lock).
 SceneDetection scene_detection();
 // Stores the value under the write lock and raises SCENE_SETTINGS_CHANGED
 // while still holding it, even when the value did not change.

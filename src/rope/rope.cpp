@@ -25,23 +25,65 @@ struct Summary {
   }
 };
 
+// Children and their summaries are kept inside the node, so that a descent
+// touches one cache line run per level instead of chasing vector storage.
 struct Node {
   mutable std::atomic<std::uint32_t> refs{1};
   bool is_leaf;
-  // Leaf data.
-  std::string text;
-  std::uint64_t line_feeds = 0;
-  // Internal data: children and their summaries, index for index.
-  std::vector<Node*> children;
-  std::vector<Summary> sums;
-
   explicit Node(bool leaf) : is_leaf(leaf) {}
 };
 
+struct Leaf : Node {
+  std::string text;
+  std::uint64_t line_feeds = 0;
+  Leaf() : Node(true) {}
+};
+
+struct Internal : Node {
+  std::uint32_t count = 0;
+  Node* children[kMaxChildren] = {};
+  Summary sums[kMaxChildren] = {};
+  Internal() : Node(false) {}
+
+  void insert_at(std::size_t index, Node* child, Summary sum) {
+    for (std::size_t i = count; i > index; --i) {
+      children[i] = children[i - 1];
+      sums[i] = sums[i - 1];
+    }
+    children[index] = child;
+    sums[index] = sum;
+    ++count;
+  }
+  void erase_at(std::size_t index) {
+    for (std::size_t i = index; i + 1 < count; ++i) {
+      children[i] = children[i + 1];
+      sums[i] = sums[i + 1];
+    }
+    --count;
+    children[count] = nullptr;
+  }
+};
+
+inline Leaf* as_leaf(Node* node) { return static_cast<Leaf*>(node); }
+inline const Leaf* as_leaf(const Node* node) { return static_cast<const Leaf*>(node); }
+inline Internal* as_internal(Node* node) { return static_cast<Internal*>(node); }
+inline const Internal* as_internal(const Node* node) { return static_cast<const Internal*>(node); }
+
 namespace {
 
+// Lines run to dozens of bytes, so jumping between line feeds with the
+// library's vectorised memchr beats looking at every byte.
 std::uint64_t count_line_feeds(std::string_view text) {
-  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  std::uint64_t count = 0;
+  const char* position = text.data();
+  const char* end = position + text.size();
+  while (position < end) {
+    const void* found = std::memchr(position, '\n', static_cast<std::size_t>(end - position));
+    if (found == nullptr) break;
+    ++count;
+    position = static_cast<const char*>(found) + 1;
+  }
+  return count;
 }
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
@@ -50,32 +92,34 @@ void retain(const Node* node) { node->refs.fetch_add(1, std::memory_order_relaxe
 
 void release(Node* node) {
   if (node->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
-  if (!node->is_leaf) {
-    for (Node* child : node->children) release(child);
+  if (node->is_leaf) {
+    delete as_leaf(node);
+    return;
   }
-  delete node;
+  Internal* internal = as_internal(node);
+  for (std::uint32_t i = 0; i < internal->count; ++i) release(internal->children[i]);
+  delete internal;
 }
 
 Summary summary_of(const Node* node) {
-  if (node->is_leaf) return {node->text.size(), node->line_feeds};
+  if (node->is_leaf) return {as_leaf(node)->text.size(), as_leaf(node)->line_feeds};
+  const Internal* internal = as_internal(node);
   Summary total;
-  for (const Summary& sum : node->sums) total += sum;
+  for (std::uint32_t i = 0; i < internal->count; ++i) total += internal->sums[i];
   return total;
 }
 
-Node* make_leaf(std::string_view text) {
-  Node* leaf = new Node(true);
-  leaf->text.reserve(std::min<std::size_t>(kMaxLeaf + 64, std::max<std::size_t>(text.size(), 64)));
+Leaf* make_leaf(std::string_view text) {
+  Leaf* leaf = new Leaf();
+  leaf->text.reserve(std::max<std::size_t>(text.size(), std::min<std::size_t>(kMaxLeaf + 64, 64)));
   leaf->text.assign(text);
   leaf->line_feeds = count_line_feeds(text);
   return leaf;
 }
 
-Node* make_internal(std::vector<Node*> children) {
-  Node* node = new Node(false);
-  node->children = std::move(children);
-  node->sums.reserve(node->children.size());
-  for (const Node* child : node->children) node->sums.push_back(summary_of(child));
+Internal* make_internal(const std::vector<Node*>& children, std::size_t from, std::size_t to) {
+  Internal* node = new Internal();
+  for (std::size_t i = from; i < to; ++i) node->insert_at(node->count, children[i], summary_of(children[i]));
   return node;
 }
 
@@ -85,15 +129,23 @@ Node* make_internal(std::vector<Node*> children) {
 Node* make_mutable(Node*& slot) {
   Node* node = slot;
   if (node->refs.load(std::memory_order_acquire) == 1) return node;
-  Node* copy = new Node(node->is_leaf);
+  Node* copy;
   if (node->is_leaf) {
-    copy->text.reserve(kMaxLeaf + 64);
-    copy->text = node->text;
-    copy->line_feeds = node->line_feeds;
+    Leaf* leaf = new Leaf();
+    leaf->text.reserve(kMaxLeaf + 64);
+    leaf->text = as_leaf(node)->text;
+    leaf->line_feeds = as_leaf(node)->line_feeds;
+    copy = leaf;
   } else {
-    copy->children = node->children;
-    copy->sums = node->sums;
-    for (const Node* child : copy->children) retain(child);
+    Internal* internal = new Internal();
+    const Internal* source = as_internal(node);
+    internal->count = source->count;
+    for (std::uint32_t i = 0; i < source->count; ++i) {
+      internal->children[i] = source->children[i];
+      internal->sums[i] = source->sums[i];
+      retain(source->children[i]);
+    }
+    copy = internal;
   }
   release(node);
   slot = copy;
@@ -124,7 +176,7 @@ std::vector<std::string_view> split_text(std::string_view text) {
 }
 
 // Groups nodes into parents of at most kMaxChildren, of nearly equal size.
-std::vector<Node*> group_into_parents(std::vector<Node*>& nodes) {
+std::vector<Node*> group_into_parents(const std::vector<Node*>& nodes) {
   std::vector<Node*> parents;
   std::size_t count = (nodes.size() + kMaxChildren - 1) / kMaxChildren;
   std::size_t base = nodes.size() / count;
@@ -132,9 +184,7 @@ std::vector<Node*> group_into_parents(std::vector<Node*>& nodes) {
   std::size_t position = 0;
   for (std::size_t i = 0; i < count; ++i) {
     std::size_t size = base + (i < extra ? 1 : 0);
-    parents.push_back(make_internal(
-        std::vector<Node*>(nodes.begin() + static_cast<std::ptrdiff_t>(position),
-                           nodes.begin() + static_cast<std::ptrdiff_t>(position + size))));
+    parents.push_back(make_internal(nodes, position, position + size));
     position += size;
   }
   return parents;
@@ -147,73 +197,74 @@ Node* build(std::string_view text) {
   return level.front();
 }
 
-// After an insertion a node may hold too much; it keeps the first part and
-// hands the rest back as new siblings to go right after it.
-void split_overfull(Node* node, std::vector<Node*>& overflow) {
+// A leaf that grew too long keeps its first part and hands the rest back as
+// new siblings to go right after it.
+void split_overfull_leaf(Leaf* leaf, std::vector<Node*>& overflow) {
+  if (leaf->text.size() <= kMaxLeaf) return;
+  std::string whole = std::move(leaf->text);
+  std::vector<std::string_view> pieces = split_text(whole);
+  leaf->text = std::string();
+  leaf->text.reserve(kMaxLeaf + 64);
+  leaf->text.assign(pieces.front());
+  leaf->line_feeds = count_line_feeds(leaf->text);
+  for (std::size_t i = 1; i < pieces.size(); ++i) overflow.push_back(make_leaf(pieces[i]));
+}
+
+void insert_into(Node*& slot, std::uint64_t offset, std::string_view text, std::vector<Node*>& overflow) {
+  Node* node = make_mutable(slot);
   if (node->is_leaf) {
-    if (node->text.size() <= kMaxLeaf) return;
-    std::string whole = std::move(node->text);
-    std::vector<std::string_view> pieces = split_text(whole);
-    node->text.reserve(kMaxLeaf + 64);
-    node->text.assign(pieces.front());
-    node->line_feeds = count_line_feeds(node->text);
-    for (std::size_t i = 1; i < pieces.size(); ++i) overflow.push_back(make_leaf(pieces[i]));
+    Leaf* leaf = as_leaf(node);
+    leaf->text.insert(static_cast<std::size_t>(offset), text);
+    leaf->line_feeds += count_line_feeds(text);
+    split_overfull_leaf(leaf, overflow);
     return;
   }
-  if (node->children.size() <= kMaxChildren) return;
-  std::vector<Node*> all = std::move(node->children);
+  Internal* internal = as_internal(node);
+  std::size_t index = 0;
+  std::uint64_t before = 0;
+  // An offset on the boundary of two children goes to the end of the left one.
+  while (index + 1 < internal->count && offset > before + internal->sums[index].bytes) {
+    before += internal->sums[index].bytes;
+    ++index;
+  }
+  std::vector<Node*> child_overflow;
+  insert_into(internal->children[index], offset - before, text, child_overflow);
+  internal->sums[index] = summary_of(internal->children[index]);
+  if (child_overflow.empty()) return;
+  if (internal->count + child_overflow.size() <= kMaxChildren) {
+    for (std::size_t k = 0; k < child_overflow.size(); ++k) {
+      internal->insert_at(index + 1 + k, child_overflow[k], summary_of(child_overflow[k]));
+    }
+    return;
+  }
+  // Too many children: regroup them; this node keeps the first group.
+  std::vector<Node*> all(internal->children, internal->children + internal->count);
+  all.insert(all.begin() + static_cast<std::ptrdiff_t>(index + 1), child_overflow.begin(), child_overflow.end());
   std::vector<Node*> groups = group_into_parents(all);
-  // The first group becomes this node again; the others are the overflow.
-  Node* first = groups.front();
-  node->children = std::move(first->children);
-  node->sums = std::move(first->sums);
-  first->children.clear();
+  Internal* first = as_internal(groups.front());
+  internal->count = first->count;
+  for (std::uint32_t i = 0; i < kMaxChildren; ++i) {
+    internal->children[i] = first->children[i];
+    internal->sums[i] = first->sums[i];
+  }
+  first->count = 0;
   delete first;
   overflow.insert(overflow.end(), groups.begin() + 1, groups.end());
 }
 
-void insert_into(Node*& slot, std::uint64_t offset, std::string_view text,
-                 std::vector<Node*>& overflow) {
-  Node* node = make_mutable(slot);
-  if (node->is_leaf) {
-    node->text.insert(static_cast<std::size_t>(offset), text);
-    node->line_feeds += count_line_feeds(text);
-    split_overfull(node, overflow);
-    return;
-  }
-  std::size_t index = 0;
-  std::uint64_t before = 0;
-  // An offset on the boundary of two children goes to the end of the left one.
-  while (index + 1 < node->children.size() && offset > before + node->sums[index].bytes) {
-    before += node->sums[index].bytes;
-    ++index;
-  }
-  std::vector<Node*> child_overflow;
-  insert_into(node->children[index], offset - before, text, child_overflow);
-  node->sums[index] = summary_of(node->children[index]);
-  if (!child_overflow.empty()) {
-    std::vector<Summary> new_sums;
-    for (const Node* child : child_overflow) new_sums.push_back(summary_of(child));
-    auto at = static_cast<std::ptrdiff_t>(index + 1);
-    node->children.insert(node->children.begin() + at, child_overflow.begin(), child_overflow.end());
-    node->sums.insert(node->sums.begin() + at, new_sums.begin(), new_sums.end());
-    split_overfull(node, overflow);
-  }
-}
-
 bool is_underfull(const Node* node) {
-  return node->is_leaf ? node->text.size() < kMinLeaf : node->children.size() < kMinChildren;
+  return node->is_leaf ? as_leaf(node)->text.size() < kMinLeaf : as_internal(node)->count < kMinChildren;
 }
 
 std::size_t weight(const Node* node) {
-  return node->is_leaf ? node->text.size() : node->children.size();
+  return node->is_leaf ? as_leaf(node)->text.size() : as_internal(node)->count;
 }
 
 // Joins neighbouring children that have become small, so that a long run of
 // deletions does not leave the tree full of tiny nodes.
-void merge_small_children(Node* node) {
+void merge_small_children(Internal* node) {
   std::size_t i = 0;
-  while (i + 1 < node->children.size()) {
+  while (i + 1 < node->count) {
     Node* left = node->children[i];
     Node* right = node->children[i + 1];
     std::size_t limit = left->is_leaf ? kMaxLeaf : kMaxChildren;
@@ -224,18 +275,18 @@ void merge_small_children(Node* node) {
     }
     left = make_mutable(node->children[i]);
     if (left->is_leaf) {
-      left->text.append(right->text);
-      left->line_feeds += right->line_feeds;
+      as_leaf(left)->text.append(as_leaf(right)->text);
+      as_leaf(left)->line_feeds += as_leaf(right)->line_feeds;
     } else {
-      for (std::size_t k = 0; k < right->children.size(); ++k) {
-        retain(right->children[k]);
-        left->children.push_back(right->children[k]);
-        left->sums.push_back(right->sums[k]);
+      Internal* target = as_internal(left);
+      const Internal* source = as_internal(right);
+      for (std::uint32_t k = 0; k < source->count; ++k) {
+        retain(source->children[k]);
+        target->insert_at(target->count, source->children[k], source->sums[k]);
       }
     }
     release(right);
-    node->children.erase(node->children.begin() + static_cast<std::ptrdiff_t>(i + 1));
-    node->sums.erase(node->sums.begin() + static_cast<std::ptrdiff_t>(i + 1));
+    node->erase_at(i + 1);
     node->sums[i] = summary_of(left);
   }
 }
@@ -243,15 +294,17 @@ void merge_small_children(Node* node) {
 void remove_from(Node*& slot, std::uint64_t start, std::uint64_t end) {
   Node* node = make_mutable(slot);
   if (node->is_leaf) {
-    std::string_view removed = std::string_view(node->text).substr(start, end - start);
-    node->line_feeds -= count_line_feeds(removed);
-    node->text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+    Leaf* leaf = as_leaf(node);
+    std::string_view removed = std::string_view(leaf->text).substr(start, end - start);
+    leaf->line_feeds -= count_line_feeds(removed);
+    leaf->text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     return;
   }
+  Internal* internal = as_internal(node);
   std::uint64_t before = 0;
   std::size_t index = 0;
-  while (index < node->children.size() && before < end) {
-    std::uint64_t size = node->sums[index].bytes;
+  while (index < internal->count && before < end) {
+    std::uint64_t size = internal->sums[index].bytes;
     std::uint64_t child_start = before;
     std::uint64_t child_end = before + size;
     before = child_end;
@@ -262,48 +315,49 @@ void remove_from(Node*& slot, std::uint64_t start, std::uint64_t end) {
     std::uint64_t from = std::max(start, child_start) - child_start;
     std::uint64_t to = std::min(end, child_end) - child_start;
     if (from == 0 && to == size) {
-      release(node->children[index]);
-      node->children.erase(node->children.begin() + static_cast<std::ptrdiff_t>(index));
-      node->sums.erase(node->sums.begin() + static_cast<std::ptrdiff_t>(index));
+      release(internal->children[index]);
+      internal->erase_at(index);
       continue;
     }
-    remove_from(node->children[index], from, to);
-    node->sums[index] = summary_of(node->children[index]);
+    remove_from(internal->children[index], from, to);
+    internal->sums[index] = summary_of(internal->children[index]);
     ++index;
   }
-  merge_small_children(node);
+  merge_small_children(internal);
 }
 
-const Node* leaf_at(const Node* node, std::uint64_t offset, std::uint64_t& leaf_start) {
+const Leaf* leaf_at(const Node* node, std::uint64_t offset, std::uint64_t& leaf_start) {
   leaf_start = 0;
   while (!node->is_leaf) {
+    const Internal* internal = as_internal(node);
     std::size_t index = 0;
-    while (index + 1 < node->children.size() && offset >= node->sums[index].bytes) {
-      offset -= node->sums[index].bytes;
-      leaf_start += node->sums[index].bytes;
+    while (index + 1 < internal->count && offset >= internal->sums[index].bytes) {
+      offset -= internal->sums[index].bytes;
+      leaf_start += internal->sums[index].bytes;
       ++index;
     }
-    node = node->children[index];
+    node = internal->children[index];
   }
-  return node;
+  return as_leaf(node);
 }
 
 bool check_node(const Node* node, std::size_t depth, std::size_t& leaf_depth, bool is_root) {
   if (node->refs.load(std::memory_order_relaxed) == 0) return false;
   if (node->is_leaf) {
+    const Leaf* leaf = as_leaf(node);
     if (leaf_depth == SIZE_MAX) leaf_depth = depth;
     if (leaf_depth != depth) return false;
-    if (node->text.size() > kMaxLeaf) return false;
-    if (!is_root && node->text.empty()) return false;
-    if (!node->text.empty() && is_continuation(static_cast<unsigned char>(node->text.front()))) return false;
-    return node->line_feeds == count_line_feeds(node->text);
+    if (leaf->text.size() > kMaxLeaf) return false;
+    if (!is_root && leaf->text.empty()) return false;
+    if (!leaf->text.empty() && is_continuation(static_cast<unsigned char>(leaf->text.front()))) return false;
+    return leaf->line_feeds == count_line_feeds(leaf->text);
   }
-  if (node->children.empty() || node->children.size() > kMaxChildren) return false;
-  if (node->children.size() != node->sums.size()) return false;
-  for (std::size_t i = 0; i < node->children.size(); ++i) {
-    Summary actual = summary_of(node->children[i]);
-    if (actual.bytes != node->sums[i].bytes || actual.line_feeds != node->sums[i].line_feeds) return false;
-    if (!check_node(node->children[i], depth + 1, leaf_depth, false)) return false;
+  const Internal* internal = as_internal(node);
+  if (internal->count == 0 || internal->count > kMaxChildren) return false;
+  for (std::uint32_t i = 0; i < internal->count; ++i) {
+    Summary actual = summary_of(internal->children[i]);
+    if (actual.bytes != internal->sums[i].bytes || actual.line_feeds != internal->sums[i].line_feeds) return false;
+    if (!check_node(internal->children[i], depth + 1, leaf_depth, false)) return false;
   }
   return true;
 }
@@ -357,15 +411,16 @@ std::uint64_t Rope::line_of_offset(std::uint64_t offset) const {
   const Node* node = root_;
   std::uint64_t lines = 0;
   while (!node->is_leaf) {
+    const rope_detail::Internal* internal = rope_detail::as_internal(node);
     std::size_t index = 0;
-    while (index + 1 < node->children.size() && offset >= node->sums[index].bytes) {
-      offset -= node->sums[index].bytes;
-      lines += node->sums[index].line_feeds;
+    while (index + 1 < internal->count && offset >= internal->sums[index].bytes) {
+      offset -= internal->sums[index].bytes;
+      lines += internal->sums[index].line_feeds;
       ++index;
     }
-    node = node->children[index];
+    node = internal->children[index];
   }
-  std::string_view text(node->text);
+  std::string_view text(rope_detail::as_leaf(node)->text);
   return lines + rope_detail::count_line_feeds(text.substr(0, offset));
 }
 
@@ -377,16 +432,18 @@ std::uint64_t Rope::line_start(std::uint64_t line) const {
   std::uint64_t offset = 0;
   std::uint64_t wanted = line;
   while (!node->is_leaf) {
+    const rope_detail::Internal* internal = rope_detail::as_internal(node);
     std::size_t index = 0;
-    while (index + 1 < node->children.size() && wanted > node->sums[index].line_feeds) {
-      wanted -= node->sums[index].line_feeds;
-      offset += node->sums[index].bytes;
+    while (index + 1 < internal->count && wanted > internal->sums[index].line_feeds) {
+      wanted -= internal->sums[index].line_feeds;
+      offset += internal->sums[index].bytes;
       ++index;
     }
-    node = node->children[index];
+    node = internal->children[index];
   }
-  const char* data = node->text.data();
-  const char* end = data + node->text.size();
+  const std::string& leaf_text = rope_detail::as_leaf(node)->text;
+  const char* data = leaf_text.data();
+  const char* end = data + leaf_text.size();
   const char* position = data;
   for (;;) {
     const char* found = static_cast<const char*>(std::memchr(position, '\n', static_cast<std::size_t>(end - position)));
@@ -412,7 +469,7 @@ void Rope::insert(std::uint64_t offset, std::string_view text) {
     children.insert(children.end(), overflow.begin(), overflow.end());
     overflow.clear();
     if (children.size() <= rope_detail::kMaxChildren) {
-      root_ = rope_detail::make_internal(std::move(children));
+      root_ = rope_detail::make_internal(children, 0, children.size());
     } else {
       std::vector<Node*> parents = rope_detail::group_into_parents(children);
       root_ = parents.front();
@@ -434,12 +491,12 @@ void Rope::remove(std::uint64_t start, std::uint64_t end) {
   rope_detail::remove_from(root_, start, end);
   // Shrink the root while it has a single child; an emptied tree becomes one
   // empty leaf.
-  while (!root_->is_leaf && root_->children.size() <= 1) {
+  while (!root_->is_leaf && rope_detail::as_internal(root_)->count <= 1) {
     Node* old_root = root_;
-    if (old_root->children.empty()) {
+    if (rope_detail::as_internal(old_root)->count == 0) {
       root_ = rope_detail::make_leaf({});
     } else {
-      root_ = old_root->children.front();
+      root_ = rope_detail::as_internal(old_root)->children[0];
       rope_detail::retain(root_);
     }
     rope_detail::release(old_root);
@@ -450,7 +507,7 @@ void Rope::remove(std::uint64_t start, std::uint64_t end) {
 
 unsigned char Rope::byte_at(std::uint64_t offset) const {
   std::uint64_t leaf_start = 0;
-  const Node* leaf = rope_detail::leaf_at(root_, offset, leaf_start);
+  const rope_detail::Leaf* leaf = rope_detail::leaf_at(root_, offset, leaf_start);
   return static_cast<unsigned char>(leaf->text[static_cast<std::size_t>(offset - leaf_start)]);
 }
 
@@ -489,7 +546,7 @@ std::string_view Rope::line_view(std::uint64_t line, bool& fits) const {
 Rope::Chunk Rope::chunk_at(std::uint64_t offset) const {
   if (offset >= bytes_) offset = bytes_ == 0 ? 0 : bytes_ - 1;
   std::uint64_t leaf_start = 0;
-  const Node* leaf = rope_detail::leaf_at(root_, offset, leaf_start);
+  const rope_detail::Leaf* leaf = rope_detail::leaf_at(root_, offset, leaf_start);
   return {leaf->text, leaf_start};
 }
 

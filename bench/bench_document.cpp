@@ -1,0 +1,68 @@
+// Typing one character into the middle of a document: the 150,000-word
+// corpus beside a 10 KB document. The corpus is loaded as plain paragraphs
+// with one span per emphasis-sized stretch so that the span and block lists
+// have the size a real novel gives them.
+#include <benchmark/benchmark.h>
+
+#include "corpus/corpus.h"
+#include "document/document.h"
+
+namespace {
+
+using namespace tessary::document;
+
+Document document_from(const std::string& text) {
+  ParsedDocument parsed;
+  parsed.text = text;
+  tessary::Rope rope(text);
+  parsed.blocks.assign(static_cast<std::size_t>(rope.len_lines()), Block{});
+  // About one styled span every 150 bytes, on ASCII boundaries.
+  std::uint64_t position = 0;
+  bool styled = false;
+  while (position < text.size()) {
+    std::uint64_t end = std::min<std::uint64_t>(text.size(), position + 150);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    InlineStyle style;
+    style.italic = styled;
+    parsed.spans.push_back({position, end, style});
+    styled = !styled;
+    position = end;
+  }
+  return Document::from_parsed(std::move(parsed));
+}
+
+void insert_in_middle(benchmark::State& state, const std::string& text) {
+  Document doc = document_from(text);
+  std::uint64_t at = doc.len() / 2;
+  while (!doc.text.is_char_boundary(at)) --at;
+  std::uint64_t typed = 0;
+  for (auto _ : state) {
+    doc.insert_char(at, U'e');
+    ++at;
+    if (++typed == 2000) {
+      // Keep the document from growing without bound.
+      state.PauseTiming();
+      doc.remove_range(at - typed, at);
+      at -= typed;
+      typed = 0;
+      state.ResumeTiming();
+    }
+  }
+  state.counters["bytes"] = static_cast<double>(doc.len());
+}
+
+void BM_InsertCharCorpus(benchmark::State& state) {
+  static const std::string corpus = tessary::corpus::generate_novel();
+  insert_in_middle(state, corpus);
+}
+BENCHMARK(BM_InsertCharCorpus)->Repetitions(5)->ReportAggregatesOnly(true);
+
+void BM_InsertChar10KB(benchmark::State& state) {
+  static const std::string small = tessary::corpus::generate_document_of_size(10 * 1024);
+  insert_in_middle(state, small);
+}
+BENCHMARK(BM_InsertChar10KB)->Repetitions(5)->ReportAggregatesOnly(true);
+
+}  // namespace
+
+BENCHMARK_MAIN();

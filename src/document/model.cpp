@@ -1,0 +1,311 @@
+#include <algorithm>
+
+#include "core/check.h"
+#include "core/log.h"
+#include "document/document.h"
+
+namespace tessary::document {
+namespace {
+
+constexpr const char* kLogTarget = "tessary::document";
+
+std::uint64_t count_line_feeds(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+InlineSpan empty_span() { return InlineSpan{0, 0, InlineStyle{}}; }
+
+// Removes empty spans and merges neighbours of equal style, left to right.
+void drop_empty_and_merge(std::vector<InlineSpan>& spans) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (spans[i].start >= spans[i].end) continue;
+    if (out > 0 && spans[out - 1].style == spans[i].style) {
+      spans[out - 1].end = spans[i].end;
+      continue;
+    }
+    spans[out++] = spans[i];
+  }
+  spans.resize(out);
+  if (spans.empty()) spans.push_back(empty_span());
+}
+
+// The six cases of removing [a, b) from a range; false when the range goes.
+template <class Ranged>
+bool shrink_for_removal(Ranged& item, std::uint64_t a, std::uint64_t b) {
+  const std::uint64_t d = b - a;
+  if (item.end <= a) return true;
+  if (item.start >= b) {
+    item.start -= d;
+    item.end -= d;
+    return true;
+  }
+  if (a <= item.start && item.end <= b) return false;
+  if (item.start >= a) {  // and end > b
+    item.start = a;
+    item.end -= d;
+    return item.start < item.end;
+  }
+  if (item.end > b) {  // start < a: covers the range
+    item.end -= d;
+    return true;
+  }
+  item.end = a;  // start < a < end <= b
+  return true;
+}
+
+}  // namespace
+
+std::string encode_utf8(char32_t c) {
+  std::string out;
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+  return out;
+}
+
+Document::Document() : blocks{Block{}}, spans{empty_span()} {}
+
+Document Document::from_parsed(ParsedDocument parsed) {
+  Document document;
+  document.text = Rope(parsed.text);
+  document.blocks = std::move(parsed.blocks);
+  document.spans = std::move(parsed.spans);
+  document.annotations = std::move(parsed.annotations);
+  document.front_matter = std::move(parsed.front_matter);
+  return document;
+}
+
+ParsedDocument Document::to_parsed() const {
+  return ParsedDocument{text.to_string(), blocks, spans, annotations, front_matter};
+}
+
+EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
+  TESSARY_REFUSE_UNLESS(is_valid_offset(p), kLogTarget) return {};
+  if (inserted.empty()) return {};
+  const std::uint64_t line = text.line_of_offset(p);
+  const std::uint64_t k = inserted.size();
+  const std::uint64_t n = count_line_feeds(inserted);
+  text.insert(p, inserted);
+
+  // The span that takes the text: the one holding p, or its left neighbour
+  // when p is its start, so text typed at a boundary continues the left style.
+  auto holder = std::partition_point(spans.begin(), spans.end(),
+                                     [p](const InlineSpan& span) { return span.end <= p; });
+  std::size_t index = holder == spans.end() ? spans.size() - 1 : static_cast<std::size_t>(holder - spans.begin());
+  if (spans[index].start == p && index > 0) --index;
+  spans[index].end += k;
+  for (std::size_t i = index + 1; i < spans.size(); ++i) {
+    spans[i].start += k;
+    spans[i].end += k;
+  }
+
+  for (Annotation& annotation : annotations) {
+    if (annotation.start >= p) {
+      annotation.start += k;
+      annotation.end += k;
+    } else if (annotation.end > p) {
+      annotation.end += k;
+    }
+  }
+
+  if (n > 0) {
+    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(line + 1, blocks.size())),
+                  static_cast<std::size_t>(n), Block{});
+  }
+  mark_changed();
+  return {k, line, n};
+}
+
+EditCounts Document::insert_char(std::uint64_t offset, char32_t character) {
+  return insert_text(offset, encode_utf8(character));
+}
+
+EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
+  TESSARY_REFUSE_UNLESS(is_valid_offset(a) && is_valid_offset(b), kLogTarget) return {};
+  if (a >= b) return {};
+  const std::uint64_t line = text.line_of_offset(a);
+  const std::uint64_t n = text.line_of_offset(b) - line;
+  text.remove(a, b);
+
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    InlineSpan span = spans[i];
+    if (shrink_for_removal(span, a, b)) spans[out++] = span;
+  }
+  spans.resize(out);
+  drop_empty_and_merge(spans);
+
+  std::erase_if(annotations, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
+
+  // The merged line keeps the block of the line where the removal starts.
+  if (n > 0) {
+    std::uint64_t first = std::min<std::uint64_t>(line + 1, blocks.size());
+    std::uint64_t last = std::min<std::uint64_t>(line + 1 + n, blocks.size());
+    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(first), blocks.begin() + static_cast<std::ptrdiff_t>(last));
+  }
+  mark_changed();
+  return {b - a, line, n};
+}
+
+void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocument& fragment) {
+  const std::uint64_t length = len();
+  const std::uint64_t ca = std::min(a, length);
+  const std::uint64_t cb = std::min(b, length);
+  TESSARY_REFUSE_UNLESS(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget) return;
+  const std::uint64_t wa = text.line_of_offset(ca);
+  const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
+  const std::uint64_t inserted = fragment.text.size();
+  const std::uint64_t new_length = length - (cb - ca) + inserted;
+  const std::uint64_t tail_shift_base = ca + inserted;  // where the old text from cb lands
+
+  text.remove(ca, cb);
+  text.insert(ca, fragment.text);
+
+  std::vector<Block> new_blocks;
+  new_blocks.reserve(blocks.size() + fragment.blocks.size());
+  new_blocks.insert(new_blocks.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(wa, blocks.size())));
+  new_blocks.insert(new_blocks.end(), fragment.blocks.begin(), fragment.blocks.end());
+  if (wb < blocks.size()) new_blocks.insert(new_blocks.end(), blocks.begin() + static_cast<std::ptrdiff_t>(wb), blocks.end());
+  if (new_blocks.empty()) new_blocks.push_back(Block{});
+
+  std::vector<InlineSpan> new_spans;
+  new_spans.reserve(spans.size() + fragment.spans.size() + 1);
+  for (const InlineSpan& span : spans_overlapping(*this, 0, ca)) {
+    InlineSpan clipped{span.start, std::min(span.end, ca), span.style};
+    if (clipped.start < clipped.end) new_spans.push_back(clipped);
+  }
+  for (const InlineSpan& span : fragment.spans) {
+    if (span.start < span.end) new_spans.push_back({span.start + ca, span.end + ca, span.style});
+  }
+  if (cb < length) {
+    for (const InlineSpan& span : spans_overlapping(*this, cb, length)) {
+      InlineSpan clipped{std::max(span.start, cb), span.end, span.style};
+      if (clipped.start < clipped.end) {
+        new_spans.push_back({clipped.start - cb + tail_shift_base, clipped.end - cb + tail_shift_base, span.style});
+      }
+    }
+  }
+
+  std::vector<Annotation> new_annotations;
+  for (const Annotation& annotation : annotations) {
+    if (annotation.start < ca && annotation.end > 0) {
+      Annotation copy = annotation;
+      copy.end = std::min(copy.end, ca);
+      if (copy.start < copy.end) new_annotations.push_back(std::move(copy));
+    }
+  }
+  for (const Annotation& annotation : fragment.annotations) {
+    Annotation copy = annotation;
+    copy.start += ca;
+    copy.end += ca;
+    new_annotations.push_back(std::move(copy));
+  }
+  for (const Annotation& annotation : annotations) {
+    if (annotation.start < length && annotation.end > cb) {
+      Annotation copy = annotation;
+      copy.start = std::max(copy.start, cb) - cb + tail_shift_base;
+      copy.end = copy.end - cb + tail_shift_base;
+      new_annotations.push_back(std::move(copy));
+    }
+  }
+
+  blocks = std::move(new_blocks);
+  spans = normalize_spans(std::move(new_spans), new_length);
+  annotations = std::move(new_annotations);
+
+  // A fragment whose blocks do not match its lines would break the one block
+  // per line rule; keep the document sound and say so.
+  if (blocks.size() != text.len_lines()) {
+    log::get(kLogTarget)->error("replace_range: fragment has {} blocks for its lines; block list adjusted",
+                                fragment.blocks.size());
+    blocks.resize(static_cast<std::size_t>(text.len_lines()));
+  }
+  mark_changed();
+}
+
+ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
+  const std::uint64_t length = len();
+  const std::uint64_t ca = std::min(a, length);
+  const std::uint64_t cb = std::min(b, length);
+  ParsedDocument fragment;
+  TESSARY_REFUSE_UNLESS(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget) return fragment;
+  fragment.text = text.slice(ca, cb);
+  const std::uint64_t first_line = text.line_of_offset(ca);
+  const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
+  for (std::uint64_t i = first_line; i < wb && i < blocks.size(); ++i) fragment.blocks.push_back(blocks[i]);
+  for (const InlineSpan& span : spans_overlapping(*this, ca, cb)) {
+    std::uint64_t start = std::max(span.start, ca);
+    std::uint64_t end = std::min(span.end, cb);
+    if (start < end) fragment.spans.push_back({start - ca, end - ca, span.style});
+  }
+  fragment.annotations = collect_annotations_in_range(annotations, ca, cb);
+  return fragment;
+}
+
+SpanIndexRange span_indices_overlapping(std::span<const InlineSpan> spans, std::uint64_t a, std::uint64_t b) {
+  auto first = std::partition_point(spans.begin(), spans.end(),
+                                    [a](const InlineSpan& span) { return span.end <= a; });
+  if (a >= b) {
+    if (spans.empty()) return {};
+    std::size_t index = first == spans.end() ? spans.size() - 1 : static_cast<std::size_t>(first - spans.begin());
+    return {index, index + 1};
+  }
+  auto last = std::partition_point(first, spans.end(),
+                                   [b](const InlineSpan& span) { return span.start < b; });
+  return {static_cast<std::size_t>(first - spans.begin()), static_cast<std::size_t>(last - spans.begin())};
+}
+
+std::span<const InlineSpan> spans_overlapping(std::span<const InlineSpan> spans, std::uint64_t a, std::uint64_t b) {
+  SpanIndexRange range = span_indices_overlapping(spans, a, b);
+  return spans.subspan(range.first, range.last - range.first);
+}
+
+std::span<const InlineSpan> spans_overlapping(const Document& document, std::uint64_t a, std::uint64_t b) {
+  return spans_overlapping(std::span<const InlineSpan>(document.spans), a, b);
+}
+
+std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint64_t text_length) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const InlineSpan span = spans[i];
+    if (span.start >= span.end) continue;
+    if (out > 0 && spans[out - 1].style == span.style && spans[out - 1].end == span.start) {
+      spans[out - 1].end = span.end;
+      continue;
+    }
+    spans[out++] = span;
+  }
+  spans.resize(out);
+  if (spans.empty()) spans.push_back({0, text_length, InlineStyle{}});
+  return spans;
+}
+
+std::vector<Annotation> collect_annotations_in_range(std::span<const Annotation> annotations,
+                                                     std::uint64_t a, std::uint64_t b) {
+  std::vector<Annotation> out;
+  for (const Annotation& annotation : annotations) {
+    if (annotation.start < b && annotation.end > a) {
+      Annotation copy = annotation;
+      copy.start = std::max(copy.start, a) - a;
+      copy.end = std::min(copy.end, b) - a;
+      if (copy.start < copy.end) out.push_back(std::move(copy));
+    }
+  }
+  return out;
+}
+
+}  // namespace tessary::document

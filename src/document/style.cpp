@@ -1,0 +1,200 @@
+#include "document/style.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "core/check.h"
+#include "core/log.h"
+#include "text_layout/pipeline.h"
+
+namespace tessary::document {
+namespace {
+
+constexpr const char* kLogTarget = "tessary::document::style";
+
+// Splits the span that strictly contains x, so that no span crosses x.
+void split_at(std::vector<InlineSpan>& spans, std::uint64_t x) {
+  if (x == 0) return;
+  auto found = std::find_if(spans.begin(), spans.end(),
+                            [x](const InlineSpan& span) { return span.start < x && x < span.end; });
+  if (found == spans.end()) return;
+  InlineSpan tail{x, found->end, found->style};
+  found->end = x;
+  spans.insert(found + 1, tail);
+}
+
+void merge_equal_neighbours(std::vector<InlineSpan>& spans) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    if (out > 0 && spans[out - 1].style == spans[i].style) {
+      spans[out - 1].end = spans[i].end;
+      continue;
+    }
+    spans[out++] = spans[i];
+  }
+  spans.resize(out);
+}
+
+std::vector<InlineSpan> clipped_spans(const Document& document, std::uint64_t start, std::uint64_t end) {
+  std::vector<InlineSpan> out;
+  for (const InlineSpan& span : spans_overlapping(document, start, end)) {
+    out.push_back({std::max(span.start, start), std::min(span.end, end), span.style});
+  }
+  return out;
+}
+
+bool valid_range(const Document& document, std::uint64_t start, std::uint64_t end) {
+  return document.is_valid_offset(std::min(start, document.len())) &&
+         document.is_valid_offset(std::min(end, document.len()));
+}
+
+// Sets one flag, or all five when attr is absent, on every span of the range.
+std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, std::uint64_t end,
+                                      const InlineAttr* attr, bool value) {
+  if (start >= end) return {};
+  TESSARY_REFUSE_UNLESS(valid_range(document, start, end), kLogTarget) return {};
+  std::vector<InlineSpan> previous = clipped_spans(document, start, end);
+  std::vector<InlineSpan>& spans = document.spans;
+  split_at(spans, start);
+  split_at(spans, end);
+  SpanIndexRange range = span_indices_overlapping(spans, start, end);
+  for (std::size_t i = range.first; i < range.last; ++i) {
+    if (attr != nullptr) {
+      spans[i].style.set(*attr, value);
+    } else {
+      spans[i].style = InlineStyle{};
+    }
+  }
+  merge_equal_neighbours(spans);
+  document.mark_changed();
+  return previous;
+}
+
+}  // namespace
+
+std::vector<InlineSpan> set_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
+                                          InlineAttr attr, bool value) {
+  return restyle_range(document, start, end, &attr, value);
+}
+
+std::vector<InlineSpan> clear_styles_in_range(Document& document, std::uint64_t start, std::uint64_t end) {
+  return restyle_range(document, start, end, nullptr, false);
+}
+
+std::vector<InlineSpan> toggle_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
+                                             InlineAttr attr) {
+  if (start >= end) return {};
+  std::vector<InlineSpan> previous = clipped_spans(document, start, end);
+  bool all_have = std::all_of(previous.begin(), previous.end(),
+                              [attr](const InlineSpan& span) { return span.style.get(attr); });
+  set_attr_in_range(document, start, end, attr, !all_have);
+  return previous;
+}
+
+bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t end, InlineAttr attr) {
+  if (start >= end) return true;
+  for (const InlineSpan& span : spans_overlapping(document, start, end)) {
+    if (!span.style.get(attr)) return false;
+  }
+  return true;
+}
+
+void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement) {
+  if (start >= end && replacement.empty()) return;
+  TESSARY_REFUSE_UNLESS(valid_range(*this, start, end), kLogTarget) return;
+  split_at(spans, start);
+  split_at(spans, end);
+  std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
+  auto at = std::partition_point(spans.begin(), spans.end(),
+                                 [start](const InlineSpan& span) { return span.end <= start; });
+  spans.insert(at, replacement.begin(), replacement.end());
+  merge_equal_neighbours(spans);
+  if (spans.empty()) spans.push_back(InlineSpan{0, len(), InlineStyle{}});
+  mark_changed();
+}
+
+void insert_annotations(Document& document, std::vector<Annotation> added) {
+  if (added.empty()) return;
+  std::vector<Annotation>& annotations = document.annotations;
+  for (Annotation& annotation : added) {
+    auto at = std::partition_point(annotations.begin(), annotations.end(),
+                                   [&](const Annotation& existing) { return existing.start < annotation.start; });
+    annotations.insert(at, std::move(annotation));
+  }
+  document.mark_changed();
+}
+
+void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement) {
+  std::size_t before = document.annotations.size();
+  std::erase_if(document.annotations,
+                [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
+  if (before != document.annotations.size()) document.mark_changed();
+  insert_annotations(document, std::move(replacement));
+}
+
+Block set_block(Document& document, std::uint64_t line, Block block) {
+  TESSARY_REFUSE_UNLESS(line < document.blocks.size(), kLogTarget) return block;
+  Block& slot = document.blocks[static_cast<std::size_t>(line)];
+  Block old = std::move(slot);
+  auto logger = log::get(kLogTarget);
+  if (logger->should_log(spdlog::level::trace) &&
+      (!(old.kind == block.kind) || old.space_after != block.space_after)) {
+    logger->trace("[set_block] para={} {}(sa={}) → {}(sa={})", line, debug_form(old.kind), old.space_after,
+                  debug_form(block.kind), block.space_after);
+  }
+  slot = std::move(block);
+  document.mark_changed();
+  return old;
+}
+
+std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size) {
+  if (kind.tag != BlockTag::Heading) return size;
+  float scale = kind.level == 1 ? 2.0f : kind.level == 2 ? 1.5f : kind.level == 3 ? 1.25f : 0.0f;
+  if (scale == 0.0f) return size;
+  float scaled = static_cast<float>(size) * scale;
+  if (!(scaled > 0.0f)) return 0;
+  if (scaled >= 4294967296.0f) return std::numeric_limits<std::uint32_t>::max();
+  return static_cast<std::uint32_t>(scaled);
+}
+
+StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks,
+                              const std::vector<InlineSpan>& spans, std::uint64_t line,
+                              std::uint32_t font_size, std::array<float, 4> base_color) {
+  StyledLine styled;
+  styled.start = text.line_start(line);
+  styled.end = text.line_end(line);
+  styled.has_newline = line + 1 < text.len_lines();
+  static const Block kDefaultBlock{};
+  const Block& block = blocks.empty() ? kDefaultBlock : blocks[std::min<std::size_t>(line, blocks.size() - 1)];
+  styled.kind = block.kind;
+  styled.space_after = block.space_after;
+  styled.depth = block.depth;
+  if (styled.start >= styled.end) return styled;
+
+  bool fits = false;
+  std::string_view view = text.line_view(line, fits);
+  styled.text = fits ? std::string(view) : text.slice(styled.start, styled.end);
+
+  const std::uint32_t size = heading_size(block.kind, font_size);
+  const bool in_code_block = block.kind.tag == BlockTag::CodeBlock;
+  for (const InlineSpan& span : spans_overlapping(std::span<const InlineSpan>(spans), styled.start, styled.end)) {
+    std::uint64_t start = std::max(span.start, styled.start);
+    std::uint64_t end = std::min(span.end, styled.end);
+    if (start >= end) continue;
+    text_layout::RunDrawAttributes attributes = text_layout::run_draw_attributes(span.style, base_color);
+    StyledRun run;
+    run.start = start - styled.start;
+    run.end = end - styled.start;
+    run.color = attributes.color;
+    run.size = size;
+    run.face = in_code_block ? static_cast<std::uint8_t>(attributes.face | 4) : attributes.face;
+    run.strikethrough = attributes.strikethrough;
+    run.highlight = attributes.highlight;
+    run.inline_code = !in_code_block && span.style.code;
+    styled.runs.push_back(run);
+  }
+  return styled;
+}
+
+}  // namespace tessary::document
