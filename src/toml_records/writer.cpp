@@ -39,25 +39,29 @@ bool is_array_of_tables(const TomlValue& value) {
 
 bool is_section(const TomlValue& value) { return is_table(value) || is_array_of_tables(value); }
 
+bool needs_escape(unsigned char byte) { return byte < 0x20 || byte == 0x7F || byte == '"' || byte == '\\'; }
+
 void append_escaped(std::string& out, std::string_view text, bool multi_line) {
-  for (char character : text) {
+  std::size_t plain_start = 0;
+  for (std::size_t index = 0; index < text.size(); ++index) {
+    char character = text[index];
     unsigned char byte = static_cast<unsigned char>(character);
+    if (!needs_escape(byte) || (multi_line && character == '\n')) continue;
+    // Runs of characters written as they are go in one piece.
+    out.append(text.substr(plain_start, index - plain_start));
+    plain_start = index + 1;
     switch (character) {
       case '\b': out += "\\b"; break;
       case '\t': out += "\\t"; break;
-      case '\n': out += multi_line ? "\n" : "\\n"; break;
+      case '\n': out += "\\n"; break;
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
-      default:
-        if (byte < 0x20 || byte == 0x7F) {
-          out += fmt::format("\\u{:04X}", byte);
-        } else {
-          out += character;
-        }
+      default: out += fmt::format("\\u{:04X}", byte);
     }
   }
+  out.append(text.substr(plain_start));
 }
 
 // Literal strings need no escapes, so they are preferred for text with
@@ -74,48 +78,64 @@ bool suits_literal_form(std::string_view text) {
   return true;
 }
 
-std::expected<std::string, TomlWriteError> inline_value(const TomlValue& value);
+void append_toml_string(std::string& out, std::string_view text);
 
-std::expected<std::string, TomlWriteError> inline_array(const TomlArray& array) {
-  if (array.empty()) return std::string("[]");
-  if (array.size() == 1) {
-    auto element = inline_value(array.front());
-    if (!element) return element;
-    return "[" + *element + "]";
+// Appends one value as it stands on a key/value line or in an array.
+WriteOutcome append_inline_value(std::string& out, const TomlValue& value);
+
+WriteOutcome append_inline_array(std::string& out, const TomlArray& array) {
+  if (array.size() <= 1) {
+    out += '[';
+    if (!array.empty()) {
+      if (WriteOutcome outcome = append_inline_value(out, array.front()); !outcome) return outcome;
+    }
+    out += ']';
+    return {};
   }
-  std::string text = "[";
-  for (const TomlValue& element_value : array) {
-    auto element = inline_value(element_value);
-    if (!element) return element;
-    text += "\n    ";
-    text += *element;
-    text += ',';
+  out += '[';
+  for (const TomlValue& element : array) {
+    out += "\n    ";
+    if (WriteOutcome outcome = append_inline_value(out, element); !outcome) return outcome;
+    out += ',';
   }
-  text += "\n]";
-  return text;
+  out += "\n]";
+  return {};
 }
 
-std::expected<std::string, TomlWriteError> inline_value(const TomlValue& value) {
-  struct Visitor {
-    std::expected<std::string, TomlWriteError> operator()(const std::string& text) const {
-      return format_toml_string(text);
-    }
-    std::expected<std::string, TomlWriteError> operator()(std::int64_t integer) const {
-      return fmt::format("{}", integer);
-    }
-    std::expected<std::string, TomlWriteError> operator()(double number) const { return format_toml_float(number); }
-    std::expected<std::string, TomlWriteError> operator()(bool flag) const {
-      return std::string(flag ? "true" : "false");
-    }
-    std::expected<std::string, TomlWriteError> operator()(const TomlArray& array) const {
-      return inline_array(array);
-    }
-    std::expected<std::string, TomlWriteError> operator()(const TomlTable&) const {
-      // The layout never writes inline tables; no record asks for one.
-      return std::unexpected(TomlWriteError{TomlWriteError::Kind::Unsupported, "a table cannot stand inside an array"});
-    }
-  };
-  return std::visit(Visitor{}, value.value);
+WriteOutcome append_inline_value(std::string& out, const TomlValue& value) {
+  if (const auto* text = std::get_if<std::string>(&value.value)) {
+    append_toml_string(out, *text);
+  } else if (const auto* integer = std::get_if<std::int64_t>(&value.value)) {
+    char buffer[24];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, *integer);
+    out.append(buffer, end);
+  } else if (const auto* number = std::get_if<double>(&value.value)) {
+    out += format_toml_float(*number);
+  } else if (const auto* flag = std::get_if<bool>(&value.value)) {
+    out += *flag ? "true" : "false";
+  } else if (const auto* array = std::get_if<TomlArray>(&value.value)) {
+    return append_inline_array(out, *array);
+  } else {
+    // The layout never writes inline tables; no record asks for one.
+    return std::unexpected(TomlWriteError{TomlWriteError::Kind::Unsupported, "a table cannot stand inside an array"});
+  }
+  return {};
+}
+
+void append_toml_key(std::string& out, std::string_view key) {
+  bool bare = !key.empty();
+  for (char character : key) {
+    bool allowed = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
+                   (character >= '0' && character <= '9') || character == '-' || character == '_';
+    bare = bare && allowed;
+  }
+  if (bare) {
+    out += key;
+    return;
+  }
+  out += '"';
+  append_escaped(out, key, false);
+  out += '"';
 }
 
 class Layout {
@@ -135,11 +155,9 @@ class Layout {
   WriteOutcome lines(const TomlTable& table) {
     for (const auto& [key, value] : table.entries) {
       if (is_section(value)) continue;
-      auto text = inline_value(value);
-      if (!text) return std::unexpected(std::move(text.error()));
-      out_ += format_toml_key(key);
+      append_toml_key(out_, key);
       out_ += " = ";
-      out_ += *text;
+      if (WriteOutcome outcome = append_inline_value(out_, value); !outcome) return outcome;
       out_ += '\n';
     }
     return {};
@@ -150,7 +168,9 @@ class Layout {
     if (WriteOutcome outcome = lines(table); !outcome) return outcome;
     for (const auto& [key, value] : table.entries) {
       if (!is_section(value)) continue;
-      std::string child_path = path.empty() ? format_toml_key(key) : path + "." + format_toml_key(key);
+      std::string child_path = path;
+      if (!child_path.empty()) child_path += '.';
+      append_toml_key(child_path, key);
       if (const TomlTable* child = std::get_if<TomlTable>(&value.value)) {
         bool has_own_lines = false;
         for (const auto& entry : child->entries) has_own_lines = has_own_lines || !is_section(entry.second);
@@ -253,9 +273,21 @@ std::string format_toml_float(double value) {
 }
 
 std::string format_toml_string(std::string_view text) {
-  bool multi_line = text.find('\n') != std::string_view::npos;
   std::string out;
-  out.reserve(text.size() + 8);
+  append_toml_string(out, text);
+  return out;
+}
+
+std::string format_toml_key(std::string_view key) {
+  std::string out;
+  append_toml_key(out, key);
+  return out;
+}
+
+namespace {
+
+void append_toml_string(std::string& out, std::string_view text) {
+  bool multi_line = text.find('\n') != std::string_view::npos;
   if (suits_literal_form(text)) {
     if (multi_line) {
       out += "'''\n";
@@ -270,26 +302,13 @@ std::string format_toml_string(std::string_view text) {
       out += text;
       out += '\'';
     }
-    return out;
+    return;
   }
   out += multi_line ? "\"\"\"\n" : "\"";
   append_escaped(out, text, multi_line);
   out += multi_line ? "\"\"\"" : "\"";
-  return out;
 }
 
-std::string format_toml_key(std::string_view key) {
-  bool bare = !key.empty();
-  for (char character : key) {
-    bool allowed = (character >= 'a' && character <= 'z') || (character >= 'A' && character <= 'Z') ||
-                   (character >= '0' && character <= '9') || character == '-' || character == '_';
-    bare = bare && allowed;
-  }
-  if (bare) return std::string(key);
-  std::string out = "\"";
-  append_escaped(out, key, false);
-  out += '"';
-  return out;
-}
+}  // namespace
 
 }  // namespace tessary::toml_records
