@@ -1,13 +1,12 @@
 #include "theme/user_themes.h"
 
 #include <algorithm>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <unordered_map>
 
 #include "config/config_dir.h"
+#include "config/toml_file.h"
 #include "core/log.h"
 #include "theme/theme_toml.h"
 
@@ -31,29 +30,6 @@ struct UserThemeCache {
 UserThemeCache& user_theme_cache() {
   static UserThemeCache cache;
   return cache;
-}
-
-std::optional<std::string> read_whole_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
-}
-
-bool is_valid_utf8(std::string_view text) {
-  std::size_t index = 0;
-  while (index < text.size()) {
-    auto lead = static_cast<unsigned char>(text[index]);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    if (length == 0 || index + length > text.size()) return false;
-    for (std::size_t offset = 1; offset < length; ++offset) {
-      if ((static_cast<unsigned char>(text[index + offset]) & 0xC0) != 0x80) return false;
-    }
-    index += length;
-  }
-  return true;
 }
 
 }  // namespace
@@ -105,9 +81,10 @@ std::vector<Theme> load_user_themes(const std::filesystem::path& config_folder) 
       themes.push_back(cached->second.theme);
       continue;
     }
-    std::optional<std::string> text = read_whole_file(path);
-    if (!text || !is_valid_utf8(*text)) continue;
-    auto file = parse_theme_file(*text);
+    // A file that cannot be read as UTF-8 text is skipped without a word.
+    config::ConfigText read = config::read_config_text(path);
+    if (read.status != config::ConfigText::Status::Read) continue;
+    auto file = parse_theme_file(read.text);
     if (!file) {
       logger->warn("failed to parse theme {}: {}", path.string(), file.error().to_string());
       continue;
