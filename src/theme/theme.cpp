@@ -5,7 +5,10 @@
 #include <cmath>
 #include <mutex>
 
+#include "config/config_dir.h"
 #include "core/log.h"
+#include "settings/settings.h"
+#include "theme/user_themes.h"
 
 namespace tessary::theme {
 namespace {
@@ -18,8 +21,6 @@ struct CurrentThemeSlot {
 };
 
 std::atomic<InitialThemeResolver> initial_resolver{nullptr};
-
-Theme verdant() { return *builtin_theme_named("Verdant"); }
 
 CurrentThemeSlot& current_slot() {
   // Whichever thread reads the theme first resolves it; the static's one-time
@@ -88,13 +89,16 @@ std::vector<Theme> sort_theme_list(std::vector<Theme> themes) {
   return themes;
 }
 
-std::vector<Theme> list_themes() { return sort_theme_list(builtin_themes()); }
+std::vector<Theme> list_themes() { return list_themes(*config::CONFIG_DIR); }
 
 void set_initial_theme_resolver(InitialThemeResolver resolver) { initial_resolver.store(resolver); }
 
 Theme initial_theme() {
   InitialThemeResolver resolver = initial_resolver.load();
-  return resolver != nullptr ? resolver() : verdant();
+  if (resolver != nullptr) return resolver();
+  // The setting is read once per process, here; a user theme sharing a
+  // built-in's name is never chosen at start-up.
+  return resolve_active_theme(settings::load_settings().active_theme, *config::CONFIG_DIR);
 }
 
 CurrentThemeReader current_theme() {

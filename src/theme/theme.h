@@ -91,7 +91,8 @@ std::optional<Theme> builtin_theme_named(std::string_view name);
 // user theme of the same name).
 std::vector<Theme> sort_theme_list(std::vector<Theme> themes);
 
-// The themes the Preferences panel offers, sorted by name.
+// The themes the Preferences panel offers: the built-ins and the user's
+// theme files (user_themes.h), sorted by name.
 std::vector<Theme> list_themes();
 
 // The current theme. Reading holds the read lock for as long as the guard
@@ -112,9 +113,10 @@ class CurrentThemeReader {
 CurrentThemeReader current_theme();
 void set_current_theme(Theme theme);
 
-// How the current theme is chosen the first time it is read. Until settings
-// are wired in, this is Verdant; the settings module installs its own
-// resolver at start-up, before anything reads the theme.
+// How the current theme is chosen the first time it is read: the theme named
+// by `active_theme` in settings.toml (a built-in first, then a user theme),
+// else Verdant. A resolver installed before the first read replaces that
+// choice (for tests and tools that must not read the user's settings).
 using InitialThemeResolver = Theme (*)();
 void set_initial_theme_resolver(InitialThemeResolver resolver);
 Theme initial_theme();

@@ -1,0 +1,186 @@
+#include "config/toml_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+
+#include <fmt/format.h>
+
+#include "core/log.h"
+
+namespace tessary::config {
+
+namespace {
+
+constexpr int MAX_KEPT_INVALID_FILES = 1000;
+
+// Moving a broken file aside may happen on any thread that loads; it must
+// never move a file that a save has just put in place.
+std::mutex& keep_aside_mutex() {
+  static std::mutex mutex;
+  return mutex;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t size = text.size();
+  std::size_t index = 0;
+  while (index < size) {
+    unsigned char lead = bytes[index];
+    if (lead < 0x80) {
+      ++index;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint32_t lowest = 0;
+    std::uint32_t code = 0;
+    if ((lead & 0xE0) == 0xC0) {
+      length = 2, lowest = 0x80, code = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+      length = 3, lowest = 0x800, code = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+      length = 4, lowest = 0x10000, code = lead & 0x07;
+    } else {
+      return false;
+    }
+    if (index + length > size) return false;
+    for (std::size_t continuation = 1; continuation < length; ++continuation) {
+      unsigned char byte = bytes[index + continuation];
+      if ((byte & 0xC0) != 0x80) return false;
+      code = (code << 6) | (byte & 0x3F);
+    }
+    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
+    index += length;
+  }
+  return true;
+}
+
+bool rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+  error = errno;
+  if (error != EINVAL && error != ENOSYS) return false;
+  // A file system without the flag: take a hard link under the new name
+  // (which fails if it exists), then drop the old name.
+  if (::link(from.c_str(), to.c_str()) != 0) {
+    error = errno;
+    return false;
+  }
+  ::unlink(from.c_str());
+  return true;
+}
+
+}  // namespace
+
+ConfigText read_config_text(const std::filesystem::path& path) {
+  ConfigText result;
+  int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (descriptor < 0) {
+    if (errno == ENOENT) return result;  // Missing
+    int error = errno;
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+      result.device = existing.st_dev;
+      result.inode = existing.st_ino;
+    }
+    result.status = ConfigText::Status::Failed;
+    result.failure = fmt::format("cannot open: {}", std::error_code(error, std::system_category()).message());
+    return result;
+  }
+  struct stat opened {};
+  bool identified = ::fstat(descriptor, &opened) == 0;
+  if (identified) {
+    result.device = opened.st_dev;
+    result.inode = opened.st_ino;
+  }
+  if (!identified || !S_ISREG(opened.st_mode)) {
+    ::close(descriptor);
+    result.status = ConfigText::Status::Failed;
+    result.failure = "not a regular file";
+    return result;
+  }
+  std::string text;
+  text.reserve(static_cast<std::size_t>(opened.st_size));
+  char buffer[16384];
+  while (true) {
+    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count < 0) {
+      if (errno == EINTR) continue;
+      int error = errno;
+      ::close(descriptor);
+      result.status = ConfigText::Status::Failed;
+      result.failure = fmt::format("cannot read: {}", std::error_code(error, std::system_category()).message());
+      return result;
+    }
+    if (count == 0) break;
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(descriptor);
+  if (!is_valid_utf8(text)) {
+    result.status = ConfigText::Status::Failed;
+    result.failure = "the file is not valid UTF-8";
+    return result;
+  }
+  result.status = ConfigText::Status::Read;
+  result.text = std::move(text);
+  return result;
+}
+
+std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesystem::path& path,
+                                                             const ConfigText& read, std::string_view reason,
+                                                             std::string_view log_target) {
+  auto logger = log::get(log_target);
+  // Follow a link so that the user's own file (say, in a dotfiles folder) is
+  // the one kept, beside itself, and the link keeps pointing at its place.
+  const std::filesystem::path target = resolve_symlinks(path);
+  std::lock_guard lock(keep_aside_mutex());
+  struct stat current {};
+  if (::stat(target.c_str(), &current) != 0 || current.st_dev != read.device || current.st_ino != read.inode) {
+    // Already moved, or replaced by a save since it was read.
+    return std::nullopt;
+  }
+  int error = 0;
+  for (int attempt = 0; attempt < MAX_KEPT_INVALID_FILES; ++attempt) {
+    std::filesystem::path aside = target;
+    aside += attempt == 0 ? std::string(".invalid") : fmt::format(".invalid.{}", attempt);
+    if (rename_without_replacing(target, aside, error)) {
+      logger->warn("{} could not be loaded and was kept as {}; defaults are used instead: {}", path.string(),
+                   aside.string(), reason);
+      return aside;
+    }
+    if (error != EEXIST) break;
+  }
+  logger->warn("{} could not be loaded and could not be kept aside ({}); defaults are used instead: {}",
+               path.string(), std::error_code(error, std::system_category()).message(), reason);
+  return std::nullopt;
+}
+
+std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& folder, unsigned mode) {
+  std::error_code error;
+  if (folder.empty() || std::filesystem::is_directory(folder, error)) return {};
+  std::filesystem::path parent = folder.parent_path();
+  if (!parent.empty() && parent != folder) {
+    std::filesystem::create_directories(parent, error);
+    if (error) return std::unexpected(error);
+  }
+  if (::mkdir(folder.c_str(), static_cast<mode_t>(mode)) != 0 && errno != EEXIST) {
+    return std::unexpected(std::error_code(errno, std::system_category()));
+  }
+  return {};
+}
+
+FileWriteOutcome save_toml_text(const std::filesystem::path& path,
+                                const std::expected<std::string, toml_records::TomlWriteError>& text,
+                                unsigned folder_mode) {
+  if (!text) {
+    return std::unexpected(FileWriteError{std::make_error_code(std::errc::value_too_large), text.error().message});
+  }
+  // A failure here shows up as a failure to create the temporary file.
+  (void)ensure_folder(resolve_symlinks(path).parent_path(), folder_mode);
+  std::lock_guard lock(keep_aside_mutex());
+  return replace_file_contents(path, *text, TemporaryName::ReplaceWithTomlTmp);
+}
+
+}  // namespace tessary::config

@@ -1,0 +1,80 @@
+#pragma once
+// The load and save discipline of the program's TOML files (settings.toml,
+// session.toml, neuro.toml, manuscript.toml, keybindings.toml).
+//
+// Loading never fails: a missing file gives the record's defaults. A file that
+// exists but cannot be used (unreadable, not UTF-8, not TOML, or not matching
+// the record) also gives the defaults of the whole file, but is first renamed
+// aside ("settings.toml.invalid", then ".invalid.1", ...) with a warning, so
+// that the next save, which writes the in-memory record, never costs the user
+// the hand-edited file.
+//
+// Saving renders the record, writes it to "<name>.toml.tmp" beside the
+// target, flushes it, renames it over the target and syncs the folder.
+
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "config/atomic_write.h"
+#include "toml_records/reader.h"
+#include "toml_records/writer.h"
+
+namespace tessary::config {
+
+// What reading the raw text of a configuration file gave.
+struct ConfigText {
+  enum class Status { Missing, Read, Failed };
+  Status status = Status::Missing;
+  std::string text;
+  // Why the file could not be used (Failed).
+  std::string failure;
+  // Identity of the file that was read, so that only that very file is ever
+  // moved aside.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+// Reads a configuration file whole and checks that it is UTF-8.
+ConfigText read_config_text(const std::filesystem::path& path);
+
+// Moves a file that failed to load out of the way under the first free name
+// "<name>.invalid", "<name>.invalid.1", ..., provided it is still the file
+// that was read. Logs a warning under `log_target`. Returns the new name.
+std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesystem::path& path,
+                                                             const ConfigText& read, std::string_view reason,
+                                                             std::string_view log_target);
+
+// Creates a folder and its missing ancestors; the folder itself (when it has
+// to be made) gets `mode`, the ancestors the usual permissions.
+std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& folder, unsigned mode);
+
+// The load discipline for top record R.
+template <toml_records::DescribedRecord R>
+R load_toml_file(const std::filesystem::path& path, std::string_view log_target) {
+  ConfigText read = read_config_text(path);
+  if (read.status == ConfigText::Status::Missing) return R{};
+  if (read.status == ConfigText::Status::Failed) {
+    keep_invalid_file_aside(path, read, read.failure, log_target);
+    return R{};
+  }
+  toml_records::ReadResult<R> record = toml_records::read_toml_record<R>(read.text);
+  if (!record) {
+    keep_invalid_file_aside(path, read, record.error().to_string(), log_target);
+    return R{};
+  }
+  return std::move(*record);
+}
+
+// The save discipline: folder created (with `folder_mode` when it is new),
+// text written through "<name>.toml.tmp". A rendering error writes nothing.
+FileWriteOutcome save_toml_text(const std::filesystem::path& path,
+                                const std::expected<std::string, toml_records::TomlWriteError>& text,
+                                unsigned folder_mode = 0777);
+
+// Folder mode of the configuration folder: private to the user.
+inline constexpr unsigned CONFIG_FOLDER_MODE = 0700;
+
+}  // namespace tessary::config
