@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/paths.h"
 #include "session/content_hash.h"
 
 namespace tessary::editor {
@@ -9,17 +10,6 @@ namespace {
 
 bool any_in_editor(const std::vector<FileEdit>& edits) {
   return std::any_of(edits.begin(), edits.end(), [](const FileEdit& edit) { return edit.applied_in_editor; });
-}
-
-// Paths compare component by component: "a//b/" and "a/b" are the same file.
-std::filesystem::path comparable(const std::filesystem::path& path) {
-  std::filesystem::path normal = path.lexically_normal();
-  if (!normal.has_filename() && normal.has_relative_path()) normal = normal.parent_path();
-  return normal;
-}
-
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return comparable(a) == comparable(b);
 }
 
 void saturating_decrement(std::uint64_t& value) {
