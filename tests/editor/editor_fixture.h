@@ -2,12 +2,35 @@
 // A rich editor over a small document with a clock the test moves by hand.
 
 #include <chrono>
+#include <ostream>
 #include <string>
 
 #include "core/clock.h"
 #include "document/document.h"
 #include "editor/wysiwyg_editor.h"
 #include "support/random_document.h"
+
+namespace tessary::document {
+
+// Readable failure output for whole documents.
+inline void PrintTo(const ParsedDocument& doc, std::ostream* out) {
+  *out << "text \"" << doc.text << "\"\n  blocks";
+  for (const Block& block : doc.blocks) {
+    *out << " " << debug_form(block.kind) << "/" << int(block.depth) << (block.continuation ? "c" : "")
+         << (block.space_after ? "s" : "");
+  }
+  *out << "\n  spans";
+  for (const InlineSpan& span : doc.spans) {
+    *out << " [" << span.start << "," << span.end << ")" << (span.style.bold ? "b" : "") << (span.style.italic ? "i" : "")
+         << (span.style.code ? "c" : "") << (span.style.strikethrough ? "s" : "") << (span.style.highlight ? "h" : "");
+  }
+  *out << "\n  annotations";
+  for (const Annotation& annotation : doc.annotations) {
+    *out << " " << annotation.kind.index() << "[" << annotation.start << "," << annotation.end << ")";
+  }
+}
+
+}  // namespace tessary::document
 
 namespace tessary::editor::testing {
 
