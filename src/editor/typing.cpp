@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/check.h"
 #include "document/style.h"
 #include "editor/smart_punctuation.h"
 #include "editor/wysiwyg_editor.h"
@@ -62,6 +63,8 @@ constexpr std::array<InlineAttr, 5> kAttributesInOrder{InlineAttr::Bold, InlineA
 }  // namespace
 
 void WysiwygEditor::type_char(char32_t typed) {
+  // Nothing may be recorded for an insertion the document would refuse.
+  TESSARY_REFUSE_UNLESS(document.is_valid_offset(anchor) && document.is_valid_offset(head), "tessary::editor") return;
   // A character typed with a chosen style is an undo step of its own.
   const std::optional<document::InlineStyle> style = typing_style;
   typing_style.reset();
@@ -171,8 +174,9 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
   const std::int64_t length_after = static_cast<std::int64_t>(document.len());
   const std::int64_t line_feeds_after = static_cast<std::int64_t>(document.text.line_feed_count());
   const std::int64_t line_delta = line_feeds_after - static_cast<std::int64_t>(line_feeds_before);
-  const std::uint64_t end_line = std::min<std::uint64_t>(
-      static_cast<std::uint64_t>(line_feeds_after) + 1, line + static_cast<std::uint64_t>(std::max<std::int64_t>(line_delta, 0)) + 1);
+  const std::uint64_t lines_added = static_cast<std::uint64_t>(std::max<std::int64_t>(line_delta, 0));
+  const std::uint64_t end_line =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(line_feeds_after) + 1, line + lines_added + 1);
   const std::int64_t new_length =
       length_after - static_cast<std::int64_t>(length_before) + static_cast<std::int64_t>(typed_length);
   EditHint& stored = editor.edit_hint;

@@ -90,6 +90,27 @@ void revert_op(Document& document, const EditOp& op) {
       op.change);
 }
 
+void revert_ops(Document& document, const std::vector<EditOp>& ops) {
+  std::size_t index = ops.size();
+  while (index > 0) {
+    --index;
+    const auto* last = std::get_if<EditOp::Insert>(&ops[index].change);
+    if (last == nullptr) {
+      revert_op(document, ops[index]);
+      continue;
+    }
+    std::uint64_t run_start = last->pos;
+    const std::uint64_t run_end = last->pos + last->text.size();
+    while (index > 0) {
+      const auto* previous = std::get_if<EditOp::Insert>(&ops[index - 1].change);
+      if (previous == nullptr || previous->pos + previous->text.size() != run_start) break;
+      run_start = previous->pos;
+      --index;
+    }
+    document.remove_range(run_start, run_end);
+  }
+}
+
 EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t lines_before,
                    std::uint64_t length_before, const Document& after) {
   std::uint64_t start = std::numeric_limits<std::uint64_t>::max();

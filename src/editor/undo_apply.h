@@ -15,6 +15,11 @@ namespace tessary::editor {
 void apply_op(document::Document& document, const EditOp& op);
 // Takes the change back (Undo).
 void revert_op(document::Document& document, const EditOp& op);
+// Takes a group's changes back, last first. A run of insertions that each
+// continued the one before (a burst of typing) is removed in one piece: the
+// result is the same as removing each in turn, and a removal costs about as
+// much for one character as for a whole burst.
+void revert_ops(document::Document& document, const std::vector<EditOp>& ops);
 
 // Puts back the annotations a deletion changed, at their places in the list,
 // once the deleted text is back: the shortened parts left behind are removed

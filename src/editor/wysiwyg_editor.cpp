@@ -160,7 +160,7 @@ void WysiwygEditor::undo() {
   const std::uint64_t length_before = document.len();
   const UndoGroup* group = history.step_back();
   if (group == nullptr) return;
-  for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) revert_op(document, *op);
+  revert_ops(document, group->ops);
   merge_edit_hint(step_hint(group->ops, false, lines_before, length_before, document));
   set_selection(group->selection_before());
   preferred_x.reset();
