@@ -1,0 +1,118 @@
+#pragma once
+// The rich editor: edits a Document directly, shown styled with its Markdown
+// markers hidden.
+//
+// Every editing operation follows one protocol: open or continue the undo
+// group, remove text only through delete_range (which records what it
+// removes), record every other change while making it, fold its hint into
+// `edit_hint`, and collapse the selection at the new caret. Because every
+// change is recorded, undoing everything gives back the document exactly.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "document/document.h"
+#include "editor/edit_hint.h"
+#include "editor/selection.h"
+#include "editor/undo.h"
+
+namespace tessary::editor {
+
+// The styled part of the editor's last copy: the text itself travels through
+// the system clipboard.
+struct ClipboardFragment {
+  // One per line of the copied text.
+  std::vector<document::Block> blocks;
+  // Clipped to the copied range, relative to its start.
+  std::vector<document::InlineSpan> spans;
+  // Clipped to the copied range, relative to its start, in document order.
+  std::vector<document::Annotation> annotations;
+};
+
+// The start of a scene-break line that the last command created.
+struct SceneBreakCue {
+  std::uint64_t offset = 0;
+  // True when typing "***" made it, false for the insert command.
+  bool typed = false;
+  bool operator==(const SceneBreakCue&) const = default;
+};
+
+// The result of a recorded deletion, as Document::remove_range reports it.
+using RemovedCounts = document::EditCounts;
+
+class WysiwygEditor {
+ public:
+  // The clock decides undo grouping; it must outlive the editor.
+  explicit WysiwygEditor(document::Document document, const Clock& clock = SystemClock::instance());
+
+  // FNV-1a 64 hash of the text of the last copy to the system clipboard.
+  std::optional<std::uint64_t> last_copy_hash;
+  document::Document document;
+  UndoHistory history;
+  std::optional<ClipboardFragment> clipboard;
+  // The horizontal position that vertical caret motion keeps; every edit
+  // clears it.
+  std::optional<float> preferred_x;
+  std::optional<SceneBreakCue> scene_break_cue;
+  // What the edits since the shell last took the hint changed.
+  EditHint edit_hint;
+  // The selection, kept as plain fields so that caret motions can work on
+  // references to them; `head` is the caret.
+  std::uint64_t anchor = 0;
+  std::uint64_t head = 0;
+  std::uint8_t affinity = 1;
+  bool copied_whole_line = false;
+  // The style the next typed character takes (an inline toggle with an empty
+  // selection sets it).
+  std::optional<document::InlineStyle> typing_style;
+
+  Selection selection() const { return {anchor, head, affinity}; }
+  void set_selection(const Selection& selection);
+
+  // Types one character at the caret, with smart punctuation outside code
+  // blocks and the "***" / "---" break shortcut.
+  void type_char(char32_t character);
+  // Replaces [start, end) by plain text as one undo step.
+  void replace_range(std::uint64_t start, std::uint64_t end, std::string_view text);
+  // Replaces the whole contents as one undo step; the caret goes to `caret`,
+  // clamped to the new text.
+  void replace_all(const document::ParsedDocument& contents, std::uint64_t caret);
+  // Removes [start, end) and records the removal (text, spans, changed
+  // annotations, merged-away blocks) in the open group. With `carry`, the
+  // joined line takes over the blank-line-after flag of the last line the
+  // deletion merged into it.
+  RemovedCounts delete_range(std::uint64_t start, std::uint64_t end, bool carry);
+  std::string text_in_range(std::uint64_t start, std::uint64_t end) const;
+
+  void undo();
+  void redo();
+  // Closes the open undo group with the current selection.
+  void commit_pending_edits();
+  void merge_edit_hint(const EditHint& hint) { tessary::editor::merge_edit_hint(edit_hint, hint); }
+
+  // True when the document differs from what was last written.
+  bool is_modified() const { return history.is_modified(); }
+  // The document was written as it is now.
+  void mark_saved() { history.mark_saved(); }
+
+  // Open or continue the undo group, with the current selection as the
+  // selection before.
+  void begin_edit();
+  // Sets a line's block and records the change.
+  void set_block_recorded(std::uint64_t line, document::Block block);
+  // Collapses the selection at the caret after an edit.
+  void place_caret_after_edit(std::uint64_t caret);
+
+ private:
+  const Clock* clock_;
+};
+
+// Called after "*" and "-" are typed: turns a paragraph line typed as one of
+// the patterns into a break line of the given kind.
+void apply_break_shortcut(WysiwygEditor& editor, const document::BlockKind& kind,
+                          const std::vector<std::string_view>& patterns);
+
+}  // namespace tessary::editor
