@@ -51,6 +51,27 @@ void insert_in_middle(benchmark::State& state, const std::string& text) {
   state.counters["bytes"] = static_cast<double>(doc.len());
 }
 
+// Removing the character before a caret in the middle, as Backspace does.
+void BM_RemoveCharCorpus(benchmark::State& state) {
+  static const std::string corpus = tessary::corpus::generate_novel();
+  Document doc = document_from(corpus);
+  std::uint64_t at = doc.len() / 2;
+  std::uint64_t removed = 0;
+  for (auto _ : state) {
+    while (!doc.text.is_char_boundary(at - 1)) --at;
+    doc.remove_range(at - 1, at);
+    --at;
+    if (++removed == 2000) {
+      state.PauseTiming();
+      doc.insert_text(at, std::string(removed, 'x'));
+      at += removed;
+      removed = 0;
+      state.ResumeTiming();
+    }
+  }
+}
+BENCHMARK(BM_RemoveCharCorpus)->Repetitions(5)->ReportAggregatesOnly(true);
+
 void BM_InsertCharCorpus(benchmark::State& state) {
   static const std::string corpus = tessary::corpus::generate_novel();
   insert_in_middle(state, corpus);

@@ -15,21 +15,6 @@ std::uint64_t count_line_feeds(std::string_view text) {
 
 InlineSpan empty_span() { return InlineSpan{0, 0, InlineStyle{}}; }
 
-// Removes empty spans and merges neighbours of equal style, left to right.
-void drop_empty_and_merge(std::vector<InlineSpan>& spans) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (spans[i].start >= spans[i].end) continue;
-    if (out > 0 && spans[out - 1].style == spans[i].style) {
-      spans[out - 1].end = spans[i].end;
-      continue;
-    }
-    spans[out++] = spans[i];
-  }
-  spans.resize(out);
-  if (spans.empty()) spans.push_back(empty_span());
-}
-
 // The six cases of removing [a, b) from a range; false when the range goes.
 template <class Ranged>
 bool shrink_for_removal(Ranged& item, std::uint64_t a, std::uint64_t b) {
@@ -141,13 +126,36 @@ EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t n = text.line_of_offset(b) - line;
   text.remove(a, b);
 
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
+  // Spans that end at or before a are untouched and already merged; only the
+  // ones from the first span reaching past a can change, shrink away or come
+  // to touch an equal neighbour. The rest just move back.
+  const auto first_affected = std::partition_point(spans.begin(), spans.end(),
+                                                   [a](const InlineSpan& span) { return span.end <= a; });
+  const std::size_t first = static_cast<std::size_t>(first_affected - spans.begin());
+  std::size_t out = first;
+  std::size_t i = first;
+  for (; i < spans.size() && spans[i].start < b; ++i) {
     InlineSpan span = spans[i];
-    if (shrink_for_removal(span, a, b)) spans[out++] = span;
+    if (shrink_for_removal(span, a, b) && span.start < span.end) {
+      if (out > 0 && spans[out - 1].style == span.style) {
+        spans[out - 1].end = span.end;
+      } else {
+        spans[out++] = span;
+      }
+    }
   }
-  spans.resize(out);
-  drop_empty_and_merge(spans);
+  // The first span after the range may now touch an equal style.
+  if (i < spans.size() && out > 0 && spans[out - 1].style == spans[i].style) {
+    spans[out - 1].end = spans[i].end - (b - a);
+    ++i;
+  }
+  // Close the gap once, then move the tail back in place.
+  spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(out), spans.begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t k = out; k < spans.size(); ++k) {
+    spans[k].start -= b - a;
+    spans[k].end -= b - a;
+  }
+  if (spans.empty()) spans.push_back(empty_span());
 
   std::erase_if(annotations, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
 
