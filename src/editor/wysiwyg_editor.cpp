@@ -131,9 +131,14 @@ void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::u
   const std::uint64_t line_feeds_before = document.text.line_feed_count();
   document::ParsedDocument before = document.slice(0, length_before);
   document.replace_range(0, length_before, contents);
-
-  begin_edit();
   document::ParsedDocument after{contents.text, contents.blocks, contents.spans, contents.annotations, std::nullopt};
+  record_whole_replacement(std::move(before), std::move(after), length_before, line_feeds_before, caret);
+}
+
+void WysiwygEditor::record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
+                                             std::uint64_t length_before, std::uint64_t line_feeds_before,
+                                             std::uint64_t caret) {
+  begin_edit();
   history.record(EditOp{EditOp::ReplaceDocument{std::move(before), std::move(after), 0}});
 
   const std::uint64_t length_after = document.len();

@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "document/document.h"
+#include "document/scene_detection.h"
 #include "editor/edit_hint.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
@@ -80,6 +81,9 @@ class WysiwygEditor {
   // Replaces the whole contents as one undo step; the caret goes to `caret`,
   // clamped to the new text.
   void replace_all(const document::ParsedDocument& contents, std::uint64_t caret);
+  // Moves scene `from` before the scene at position `to` as one undo step;
+  // false (and nothing recorded) when the move is refused or changes nothing.
+  bool move_scene(std::size_t from, std::size_t to, const document::SceneDetection& settings);
   // Removes [start, end) and records the removal (text, spans, changed
   // annotations, merged-away blocks) in the open group. With `carry`, the
   // joined line takes over the blank-line-after flag of the last line the
@@ -107,6 +111,12 @@ class WysiwygEditor {
   void place_caret_after_edit(std::uint64_t caret);
 
  private:
+  // Records a whole-content change already made to the document (from
+  // `before`, which had the given length and line feeds, to `after`) as one
+  // undo step with its hint, and puts the caret at `caret`.
+  void record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
+                                std::uint64_t length_before, std::uint64_t line_feeds_before, std::uint64_t caret);
+
   const Clock* clock_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "document/style.h"
 #include "editor_fixture.h"
+#include "support/random_document.h"
 
 namespace tessary::editor {
 namespace {
@@ -152,6 +153,38 @@ TEST(ReplaceAll, IsOneStepAndClampsTheCaret) {
   f.editor.redo();
   EXPECT_EQ(f.text(), "new");
   EXPECT_EQ(f.editor.document.blocks, replacement.blocks);
+}
+
+}  // namespace
+}  // namespace tessary::editor
+
+namespace tessary::editor {
+namespace {
+
+TEST(EditorSceneMove, OneUndoStepRestoringContentsAndCaret) {
+  FakeClock clock;
+  document::Document doc = tessary::testing::plain_document("A1\nA2\n\nB1");
+  doc.blocks[2].kind = document::BlockKind::scene_break();
+  WysiwygEditor editor(std::move(doc), clock);
+  editor.place_caret_after_edit(1);
+  const document::ParsedDocument before = editor.document.to_parsed();
+  const document::SceneDetection settings;
+
+  EXPECT_FALSE(editor.move_scene(0, 1, settings));  // to its own place
+  EXPECT_FALSE(editor.move_scene(7, 0, settings));
+  EXPECT_TRUE(editor.history.undo.empty());
+
+  ASSERT_TRUE(editor.move_scene(1, 0, settings));
+  EXPECT_EQ(editor.document.text.to_string(), "B1\n\nA1\nA2");
+  EXPECT_EQ(editor.head, 0u);
+  EXPECT_EQ(editor.edit_hint.kind, EditHintKind::Replaced);
+  EXPECT_TRUE(editor.is_modified());
+
+  editor.undo();
+  EXPECT_EQ(editor.document.to_parsed(), before);
+  EXPECT_EQ(editor.head, 1u);
+  editor.redo();
+  EXPECT_EQ(editor.document.text.to_string(), "B1\n\nA1\nA2");
 }
 
 }  // namespace
