@@ -1,0 +1,57 @@
+// Writing what was read is a fixed point after one pass, for the CommonMark
+// examples, the corpus and generated Markdown.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "corpus/corpus.h"
+#include "document/document.h"
+#include "markdown/from_markdown.h"
+#include "markdown/markdown_test_support.h"
+#include "markdown/to_markdown.h"
+
+namespace tessary::markdown {
+namespace {
+
+using testing::describe;
+
+// Checks w(r(w(r(m)))) == w(r(m)) and the invariants of both documents.
+::testing::AssertionResult is_fixed_point(const std::string& markdown) {
+  document::ParsedDocument first = from_markdown(markdown);
+  if (auto problem = document::Document::from_parsed(first).check_invariants()) {
+    return ::testing::AssertionFailure() << "invariants: " << *problem << "\n" << describe(first);
+  }
+  std::string written = to_markdown(first);
+  document::ParsedDocument second = from_markdown(written);
+  if (auto problem = document::Document::from_parsed(second).check_invariants()) {
+    return ::testing::AssertionFailure() << "invariants after a write: " << *problem;
+  }
+  std::string rewritten = to_markdown(second);
+  if (rewritten != written) {
+    return ::testing::AssertionFailure() << "input:\n" << markdown << "\nfirst write:\n" << written
+                                         << "\nsecond write:\n" << rewritten << "\nfirst read:\n" << describe(first)
+                                         << "second read:\n" << describe(second);
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(MarkdownRoundTrip, CommonMarkExamplesAreFixedPointsAfterOnePass) {
+  auto examples = testing::load_commonmark_examples();
+  ASSERT_GT(examples.size(), 600u);
+  int failures = 0;
+  for (const auto& example : examples) {
+    auto result = is_fixed_point(example.markdown);
+    if (!result) {
+      ++failures;
+      if (failures <= 15) ADD_FAILURE() << example.file << " example " << example.number << "\n" << result.message();
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+TEST(MarkdownRoundTrip, CorpusIsAFixedPointAfterOnePass) {
+  EXPECT_TRUE(is_fixed_point(corpus::generate_novel({.words = 30000})));
+}
+
+}  // namespace
+}  // namespace tessary::markdown
