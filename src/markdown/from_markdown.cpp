@@ -10,7 +10,7 @@
 #include "core/log.h"
 #include "markdown/fence.h"
 #include "markdown/front_matter.h"
-#include "markdown/highlight_marks.h"
+#include "markdown/escaped_equals.h"
 #include "markdown/reader_state.h"
 #include "markdown/source_guard.h"
 
@@ -102,21 +102,10 @@ Kind kind_of(cmark_node* node) {
 }
 
 // Byte offsets of the starts of the body's lines, with the parser's line
-// endings (LF, CR, CR LF), to find a node's source text.
+// endings (LF, CR, CR LF), to look at a node's source.
 class SourceLines {
  public:
   explicit SourceLines(std::string_view body) : body_(body) {}
-  std::string_view slice(cmark_node* node) {
-    if (starts_.empty()) index();
-    int start_line = cmark_node_get_start_line(node), end_line = cmark_node_get_end_line(node);
-    int start_column = cmark_node_get_start_column(node), end_column = cmark_node_get_end_column(node);
-    if (start_line < 1 || end_line < start_line || start_column < 1 || end_column < 1) return {};
-    if (static_cast<std::size_t>(end_line) > starts_.size()) return {};
-    std::size_t from = starts_[static_cast<std::size_t>(start_line) - 1] + static_cast<std::size_t>(start_column) - 1;
-    std::size_t to = starts_[static_cast<std::size_t>(end_line) - 1] + static_cast<std::size_t>(end_column);
-    if (from >= body_.size() || to <= from) return {};
-    return body_.substr(from, std::min(to, body_.size()) - from);
-  }
   // The first character of the node's source other than indentation.
   char first_char(cmark_node* node) {
     if (starts_.empty()) index();
@@ -142,7 +131,7 @@ class SourceLines {
 
 class EventWalker {
  public:
-  explicit EventWalker(std::string_view body) : source_(body) {}
+  EventWalker(std::string_view body, EscapedEquals marks) : source_(body), marks_(std::move(marks)) {}
 
   void enter(cmark_node* node, Kind kind);
   void exit(cmark_node* node, Kind kind);
@@ -158,8 +147,28 @@ class EventWalker {
   void start_table(cmark_node* node);
   void end_link(Kind kind);
 
+  // Text where a sentinel stands for "\=": in processed text it is "=", in
+  // raw text (code, autolinks) the two characters written.
+  std::string restored(std::string_view text, bool raw) const {
+    if (marks_.sentinel.empty() || text.find(marks_.sentinel) == std::string_view::npos) return std::string(text);
+    return restore_escaped_equals(text, marks_, raw ? "\\=" : "=");
+  }
+
   SourceLines source_;
+  EscapedEquals marks_;
+  // Inside an autolink: its text is the address, taken as it stands.
+  int autolink_depth_ = 0;
 };
+
+// An autolink is a link whose one child is text equal to the destination
+// (or to it without "mailto:").
+bool is_autolink(cmark_node* link) {
+  cmark_node* child = cmark_node_first_child(link);
+  if (child == nullptr || cmark_node_next(child) != nullptr || cmark_node_get_type(child) != CMARK_NODE_TEXT) return false;
+  std::string_view url = cmark_node_get_url(link) ? cmark_node_get_url(link) : "";
+  std::string_view text = literal_of(child);
+  return url == text || (url.size() == text.size() + 7 && url.substr(0, 7) == "mailto:" && url.substr(7) == text);
+}
 
 // Paragraphs that are the direct content of a tight list item carry no line
 // of their own: the item is the line.
@@ -195,7 +204,9 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
           !s.last_block()->continuation) {
         s.last_block()->space_after = true;
       }
-      s.lists.push_back({cmark_node_get_list_type(node) == CMARK_ORDERED_LIST, false});
+      // The parser knows whether a list is loose before its first item; an
+      // item without a paragraph (an empty one) would not tell.
+      s.lists.push_back({cmark_node_get_list_type(node) == CMARK_ORDERED_LIST, cmark_node_get_list_tight(node) == 0});
       break;
     case Kind::Item: {
       bool loose = !s.lists.empty() && s.lists.back().loose;
@@ -228,8 +239,10 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::Strikethrough: s.strikethrough_depth.raise(); break;
     case Kind::Link:
     case Kind::Image: {
-      std::string url = string_of(cmark_node_get_url(node));
-      std::string title = string_of(cmark_node_get_title(node));
+      bool autolink = kind == Kind::Link && is_autolink(node);
+      if (autolink) ++autolink_depth_;
+      std::string url = restored(string_of(cmark_node_get_url(node)), autolink);
+      std::string title = restored(string_of(cmark_node_get_title(node)), false);
       if (has_line_break(url)) url = without_line_breaks(url);
       if (has_line_break(title)) title = without_line_breaks(title);
       s.links.push_back({kind == Kind::Image, std::move(url), std::move(title), s.text.size()});
@@ -239,8 +252,8 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::Code: {
       InlineStyle code;
       code.code = true;
-      std::string_view literal = literal_of(node);
-      s.append(has_line_break(literal) ? std::string_view(without_line_breaks(literal)) : literal, code);
+      std::string literal = restored(literal_of(node), true);
+      s.append(has_line_break(literal) ? without_line_breaks(literal) : literal, code);
       break;
     }
     case Kind::HtmlBlock:
@@ -250,6 +263,10 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
       s.line_highlight = false;
       break;
     case Kind::LineBreak: {
+      // A break before any text of a paragraph would leave an empty line
+      // that the Markdown form cannot hold.
+      bool plain_line = !s.pending_kind || s.pending_kind->is(BlockTag::Paragraph) || s.pending_kind->is(BlockTag::Blockquote);
+      if (plain_line && s.line_is_empty() && !s.pending_continuation) break;
       s.append("\n", s.current_style());
       Block block;
       block.kind = s.pending_kind.value_or(BlockKind::paragraph());
@@ -304,7 +321,10 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
     case Kind::Strong: s.strong_depth.lower(); break;
     case Kind::Strikethrough: s.strikethrough_depth.lower(); break;
     case Kind::Link:
-    case Kind::Image: end_link(kind); break;
+    case Kind::Image:
+      if (kind == Kind::Link && is_autolink(node) && autolink_depth_ > 0) --autolink_depth_;
+      end_link(kind);
+      break;
     default: break;
   }
 }
@@ -355,35 +375,39 @@ void EventWalker::text(cmark_node* node) {
     replaced = without_line_breaks(literal);
     literal = replaced;
   }
-  if (literal.find("==") == std::string_view::npos) {
+  const std::string& sentinel = marks_.sentinel;
+  bool has_sentinel = !sentinel.empty() && literal.find(sentinel) != std::string_view::npos;
+  if (autolink_depth_ > 0) {
+    s.append(has_sentinel ? restored(literal, true) : std::string(literal), s.current_style());
+    return;
+  }
+  if (!has_sentinel && literal.find("==") == std::string_view::npos) {
     s.append(literal, s.current_style());
     return;
   }
-  std::vector<bool> bare = bare_equals_signs(literal, source_.slice(node));
-  std::size_t equals_index = 0;
-  std::size_t piece_start = 0;
-  for (std::size_t i = 0; i < literal.size(); ++i) {
-    if (literal[i] != '=') continue;
-    bool marker = i + 1 < literal.size() && literal[i + 1] == '=' && bare[equals_index] && bare[equals_index + 1];
-    if (!marker) {
-      ++equals_index;
-      continue;
+  std::string piece;
+  for (std::size_t i = 0; i < literal.size();) {
+    if (has_sentinel && literal.compare(i, sentinel.size(), sentinel) == 0) {
+      piece.push_back('=');
+      i += sentinel.size();
+    } else if (literal[i] == '=' && i + 1 < literal.size() && literal[i + 1] == '=') {
+      s.append(piece, s.current_style());
+      piece.clear();
+      s.line_highlight = !s.line_highlight;
+      i += 2;
+    } else {
+      piece.push_back(literal[i++]);
     }
-    s.append(literal.substr(piece_start, i - piece_start), s.current_style());
-    s.line_highlight = !s.line_highlight;
-    equals_index += 2;
-    ++i;
-    piece_start = i + 1;
   }
-  s.append(literal.substr(piece_start), s.current_style());
+  s.append(piece, s.current_style());
 }
 
 void EventWalker::code_block(cmark_node* node) {
   ReaderState& s = state;
   s.flush_pending_line();
   s.code_depth.raise();
-  std::optional<std::string> lang = fence_info_language(string_of(cmark_node_get_fence_info(node)));
-  std::string buffer(literal_of(node));
+  std::optional<std::string> lang = fence_info_language(restored(string_of(cmark_node_get_fence_info(node)), false));
+  std::string buffer = restored(literal_of(node), true);
   // Carriage returns are line ends in Markdown; the document knows only LF.
   if (buffer.find('\r') != std::string::npos) {
     std::string normalised;
@@ -465,9 +489,12 @@ ParsedDocument from_markdown(std::string_view markdown) {
   FrontMatterSplit split = split_front_matter(markdown);
   std::string guarded;
   std::string_view body = guard_markdown_source(split.body, guarded) ? std::string_view(guarded) : split.body;
+  std::string marked;
+  EscapedEquals marks;
+  if (mark_escaped_equals(body, marked, marks)) body = marked;
 
   std::unique_ptr<cmark_node, NodeDeleter> root(parse_markdown(body));
-  EventWalker walker(body);
+  EventWalker walker(body, std::move(marks));
   if (root) {
     std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root.get()));
     for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;

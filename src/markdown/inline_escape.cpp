@@ -153,22 +153,17 @@ void append_code_span(std::string& out, std::string_view code, bool table_cell) 
 }
 
 void append_link_destination(std::string& out, std::string_view url) {
-  bool pointy = false;
-  for (char c : url) {
-    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7F) pointy = true;
-  }
-  if (pointy) {
-    out.push_back('<');
-    for (std::size_t i = 0; i < url.size(); ++i) {
-      char c = url[i];
-      if (c == '<' || c == '>' || c == '\\' || (c == '&' && looks_like_character_reference(url, i))) out.push_back('\\');
-      out.push_back(c);
-    }
-    out.push_back('>');
-    return;
-  }
+  // White space and control characters are written as character references:
+  // the parser trims a destination and ends it at a space.
   for (std::size_t i = 0; i < url.size(); ++i) {
     char c = url[i];
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      out.append("&#");
+      out.append(std::to_string(byte));
+      out.push_back(';');
+      continue;
+    }
     if (c == '(' || c == ')' || c == '\\' || (c == '<' && i == 0) ||
         (c == '&' && looks_like_character_reference(url, i))) {
       out.push_back('\\');

@@ -55,3 +55,40 @@ TEST(MarkdownRoundTrip, CorpusIsAFixedPointAfterOnePass) {
 
 }  // namespace
 }  // namespace tessary::markdown
+
+namespace tessary::markdown {
+namespace {
+
+// Markdown stitched from syntax fragments, so that markers meet each other
+// and the text in every arrangement.
+std::string random_markdown(std::mt19937_64& random, std::size_t pieces) {
+  static const char* const kFragments[] = {
+      "a", "b", "word", " ", " ", "  ", "\t", "\n", "\n", "\n\n", "é", "—", "*", "**", "***", "_", "__",
+      "==", "=", "===", "`", "``", "```", "~", "~~", "~~~", "[", "]", "](", "(", ")", "](u)", "](<a b>)",
+      " \"t\")", "![", "<", ">", "<mark>", "</mark>", "<b>", "&amp;", "&#61;", "&#32;", "\\", "\\=", "\\*",
+      "#", "# ", "## ", "- ", "+ ", "* ", "1. ", "2) ", "10. ", "> ", "> > ", "   ", "    ", "|", "| ",
+      " |", "|---|", "| --- | :-: |", "---", "+++", "***\n", "___", "-", ":", "!", "&", "www.x.org",
+      "<http://x.org/a==b>", "`a==b`", "\\\n", "  \n", "\r\n", "\r", "```toml\n", "~~~\n", "12.", "\xC3",
+      "1.", "a_b", "x*y", "**a*", "*a**",
+  };
+  std::string out;
+  for (std::size_t i = 0; i < pieces; ++i) out += kFragments[random() % std::size(kFragments)];
+  return out;
+}
+
+TEST(MarkdownRoundTrip, GeneratedMarkdownIsAFixedPointAfterOnePass) {
+  std::mt19937_64 random(20240611);
+  int failures = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string markdown = random_markdown(random, 1 + random() % 40);
+    auto result = is_fixed_point(markdown);
+    if (!result) {
+      ++failures;
+      if (failures <= 8) ADD_FAILURE() << "round " << round << "\n" << result.message();
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace tessary::markdown
