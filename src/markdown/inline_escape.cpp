@@ -58,7 +58,7 @@ void append_escaped_text(std::string& out, std::string_view text, const TextEsca
   std::size_t n = text.size();
   if (n == 0) return;
   if (context.segment_start) {
-    if (context.table_cell && is_space_or_tab(text[0])) {
+    if ((context.table_cell || context.line_start) && is_space_or_tab(text[0])) {
       append_whitespace_reference(out, text[0]);
       k = 1;
     } else if (context.line_start) {

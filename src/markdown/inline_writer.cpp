@@ -99,6 +99,8 @@ class SegmentWriter {
   std::vector<Token> build_tokens(const std::vector<bool>& dropped) const;
   std::vector<std::size_t> misplaced_frames(const std::vector<Token>& tokens) const;
   bool is_code_at(std::uint64_t position) const;
+  std::uint64_t code_run_end(std::uint64_t position) const;
+  std::uint64_t code_run_start(std::uint64_t position) const;
 
   std::uint64_t start_, end_;
   const WriterSource& source_;
@@ -179,19 +181,48 @@ std::vector<Interval> SegmentWriter::flag_intervals(int flag) const {
 }
 
 void SegmentWriter::trim_whitespace(Interval& interval) const {
+  // Emphasis that starts or ends with white space is not recognised, and a
+  // code span at an edge carries no emphasis of its own when read back: both
+  // are left outside the markers.
   std::string_view text = source_.text;
-  while (interval.start < interval.end && !is_code_at(interval.start)) {
-    std::size_t length = 0;
-    if (!is_unicode_whitespace(decode_utf8_at(text, interval.start, length))) break;
-    interval.start += length;
+  for (bool changed = true; changed && interval.start < interval.end;) {
+    changed = false;
+    while (interval.start < interval.end && is_code_at(interval.start)) {
+      interval.start = code_run_end(interval.start);
+      changed = true;
+    }
+    while (interval.start < interval.end && is_code_at(interval.end - 1)) {
+      interval.end = code_run_start(interval.end - 1);
+      changed = true;
+    }
+    while (interval.start < interval.end && !is_code_at(interval.start)) {
+      std::size_t length = 0;
+      if (!is_unicode_whitespace(decode_utf8_at(text, interval.start, length))) break;
+      interval.start += length;
+      changed = true;
+    }
+    while (interval.start < interval.end && !is_code_at(interval.end - 1)) {
+      std::size_t at = previous_char_start(text, interval.end);
+      if (at < interval.start) at = interval.start;
+      std::size_t length = 0;
+      if (!is_unicode_whitespace(decode_utf8_at(text, at, length))) break;
+      interval.end = at;
+      changed = true;
+    }
   }
-  while (interval.start < interval.end && !is_code_at(interval.end - 1)) {
-    std::size_t at = previous_char_start(text, interval.end);
-    if (at < interval.start) at = interval.start;
-    std::size_t length = 0;
-    if (!is_unicode_whitespace(decode_utf8_at(text, at, length))) break;
-    interval.end = at;
-  }
+  if (interval.start > interval.end) interval.start = interval.end;
+}
+
+std::uint64_t SegmentWriter::code_run_end(std::uint64_t position) const {
+  auto run = std::upper_bound(runs_.begin(), runs_.end(), position,
+                              [](std::uint64_t p, const Run& r) { return p < r.end; });
+  return run == runs_.end() ? position + 1 : run->end;
+}
+
+std::uint64_t SegmentWriter::code_run_start(std::uint64_t position) const {
+  auto run = std::upper_bound(runs_.begin(), runs_.end(), position,
+                              [](std::uint64_t p, const Run& r) { return p < r.end; });
+  return run == runs_.end() ? position : run->start;
 }
 
 void SegmentWriter::split_at_links(std::vector<Interval>& intervals) const {
@@ -385,7 +416,9 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
     if (j < tokens.size()) classify(tokens[j].output, false, after_space, after_punct);
     bool left = !after_space && (!after_punct || before_space || before_punct);
     bool right = !before_space && (!before_punct || after_space || after_punct);
-    bool fine = opens != closes && (opens ? left : right) && (!(left && right) || j - i == 1);
+    // A run that could both open and close is left to the parser's
+    // tie-breaking rules; it is not written.
+    bool fine = opens != closes && (opens ? left && !right : right && !left);
     if (!fine) {
       for (std::size_t k = i; k < j; ++k) misplaced.push_back(tokens[k].frame);
     }
@@ -420,11 +453,10 @@ void push_inline_runs(std::string& out, std::uint64_t start, std::uint64_t end, 
 
 void push_line_segment(std::string& out, std::uint64_t start, std::uint64_t end, const WriterSource& source,
                        SegmentPlace place) {
-  if (start < end && (source.text[start] == '\t' || source.text[start] == ' ')) {
-    out.append(source.text[start] == '\t' ? "&#9;" : "&#32;");
-    ++start;
-    place.line_start = false;
-  }
+  // A leading tab or space is written as a character reference (inside any
+  // link or style that covers it), which also keeps the line from starting
+  // a block; the inline writer does both.
+  place.line_start = true;
   push_inline_runs(out, start, end, source, place);
 }
 

@@ -32,6 +32,7 @@ struct ListLine {
   std::uint8_t depth = 0;
   std::size_t list = 0;
   bool starts_list = false;
+  BlockTag tag = BlockTag::UnorderedListItem;  // the marker written
 };
 
 class BlockWriter {
@@ -134,9 +135,20 @@ void BlockWriter::plan_lists() {
     if (!in_run) open.clear();
     std::uint8_t depth = 0;
     if (in_run) depth = static_cast<std::uint8_t>(std::min<unsigned>(block(i).depth, list_lines_[item].depth + 1u));
-    while (!open.empty() && open.back().depth > depth) open.pop_back();
-    ListLine line{depth, 0, false};
     BlockTag tag = block(i).kind.tag;
+    // An empty item cannot begin a list below another item's text (it would
+    // read as that text's continuation): it joins the nearest open list.
+    bool empty = lines_[i].start == lines_[i].end;
+    if (in_run && empty) {
+      auto joinable = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.depth <= depth; });
+      bool opens_list = joinable == open.rend() || joinable->depth != depth || joinable->tag != tag;
+      if (opens_list && joinable != open.rend()) {
+        depth = joinable->depth;
+        tag = joinable->tag;
+      }
+    }
+    while (!open.empty() && open.back().depth > depth) open.pop_back();
+    ListLine line{depth, 0, false, tag};
     if (!open.empty() && open.back().depth == depth && open.back().tag == tag) {
       line.list = open.back().list;
       // A blank line between two items of one list makes the whole list
@@ -199,7 +211,6 @@ void BlockWriter::write_separator(std::size_t line, std::optional<std::size_t> p
 }
 
 void BlockWriter::write_list_item(std::size_t line) {
-  const Block& b = block(line);
   const ListLine& list_line = list_lines_[line];
   SegmentPlace place{true, false, false};
   if (continued_[line]) {
@@ -210,7 +221,7 @@ void BlockWriter::write_list_item(std::size_t line) {
   std::size_t indent = list_line.depth == 0 ? 0 : content_column_[list_line.depth - 1];
   out_.append(indent, ' ');
   std::size_t marker_width = 2;
-  if (b.kind.is(BlockTag::OrderedListItem)) {
+  if (list_line.tag == BlockTag::OrderedListItem) {
     // Items deeper than the counters reach share the deepest counter.
     std::size_t level = std::min<std::size_t>(list_line.depth, kCounterDepths - 1);
     ++counters_[level];
@@ -289,6 +300,8 @@ void BlockWriter::open_code_block(std::size_t line) {
   fence_.assign(std::max<std::size_t>(3, longest + 1), marker);
   out_.append(fence_);
   if (lang) {
+    // A language starting with the fence character would lengthen the fence.
+    if (!lang->empty() && lang->front() == marker) out_.push_back(' ');
     for (std::size_t i = 0; i < lang->size(); ++i) {
       char c = (*lang)[i];
       if (c == '\\' || (c == '&' && looks_like_character_reference(*lang, i))) out_.push_back('\\');
@@ -354,7 +367,7 @@ std::string BlockWriter::write(std::vector<std::uint64_t>* line_map) {
     // there would open front matter when the file is read again.
     bool leading_rule = out_.empty() && b.kind.is(BlockTag::HorizontalRule);
     write_separator(i, previous);
-    if (!b.kind.is(BlockTag::OrderedListItem)) counters_.fill(0);
+    if (!(is_list(b) && list_lines_[i].tag == BlockTag::OrderedListItem)) counters_.fill(0);
     bool opens_code = b.kind.is(BlockTag::CodeBlock) && (!previous || *previous != i - 1 || !block(i - 1).kind.is(BlockTag::CodeBlock));
     if (opens_code) open_code_block(i);
     if (line_map) (*line_map)[i] = current_line();
