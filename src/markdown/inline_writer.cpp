@@ -328,7 +328,13 @@ std::vector<Token> SegmentWriter::build_tokens(const std::vector<bool>& dropped)
         const std::string* title = nullptr;
         if (auto* link = std::get_if<LinkData>(&frame.annotation->kind)) url = &link->url, title = &link->title;
         if (auto* image = std::get_if<ImageData>(&frame.annotation->kind)) url = &image->url, title = &image->title;
-        append_link_destination(token.output, *url);
+        // An empty destination before a title is written "<>": otherwise the
+        // title would be read as the destination.
+        if (url->empty() && !title->empty()) {
+          token.output.append("<>");
+        } else {
+          append_link_destination(token.output, *url);
+        }
         if (!title->empty()) append_link_title(token.output, *title);
         token.output.push_back(')');
         tokens.push_back(std::move(token));
@@ -416,9 +422,11 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
     if (j < tokens.size()) classify(tokens[j].output, false, after_space, after_punct);
     bool left = !after_space && (!after_punct || before_space || before_punct);
     bool right = !before_space && (!before_punct || after_space || after_punct);
-    // A run that could both open and close is left to the parser's
-    // tie-breaking rules; it is not written.
-    bool fine = opens != closes && (opens ? left && !right : right && !left);
+    // Closers and openers of one character at the same place would merge
+    // into one delimiter run: such a run is not written. A run that could
+    // both open and close pairs as intended here, because runs nest and the
+    // parser's rule of three only blocks pairs of different lengths.
+    bool fine = opens != closes && (opens ? left : right);
     if (!fine) {
       for (std::size_t k = i; k < j; ++k) misplaced.push_back(tokens[k].frame);
     }

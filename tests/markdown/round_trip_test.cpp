@@ -92,3 +92,50 @@ TEST(MarkdownRoundTrip, GeneratedMarkdownIsAFixedPointAfterOnePass) {
 
 }  // namespace
 }  // namespace tessary::markdown
+
+#include "markdown/canonical_document.h"
+
+namespace tessary::markdown {
+namespace {
+
+std::string first_difference(const document::ParsedDocument& expected, const document::ParsedDocument& actual) {
+  if (expected.text != actual.text) return "text differs:\n" + describe(expected) + "read:\n" + describe(actual);
+  for (std::size_t i = 0; i < std::max(expected.blocks.size(), actual.blocks.size()); ++i) {
+    if (i >= expected.blocks.size() || i >= actual.blocks.size() || expected.blocks[i] != actual.blocks[i]) {
+      return "block " + std::to_string(i) + " differs\n" + describe(expected) + "read:\n" + describe(actual);
+    }
+  }
+  if (expected.spans != actual.spans) {
+    for (std::size_t i = 0; i < std::max(expected.spans.size(), actual.spans.size()); ++i) {
+      if (i >= expected.spans.size() || i >= actual.spans.size() || expected.spans[i] != actual.spans[i]) {
+        std::size_t at = i < expected.spans.size() ? expected.spans[i].start : 0;
+        return "span " + std::to_string(i) + " at " + std::to_string(at) + " differs; text there: " +
+               expected.text.substr(at, 30);
+      }
+    }
+  }
+  if (expected.annotations != actual.annotations) return "annotations differ:\n" + describe(expected) + "read:\n" + describe(actual);
+  return "front matter differs";
+}
+
+// Documents in the canonical form survive a write and a read exactly.
+TEST(MarkdownRoundTrip, CanonicalDocumentsSurviveWriteAndRead) {
+  std::mt19937_64 random(424242);
+  int failures = 0;
+  for (int round = 0; round < 3000; ++round) {
+    document::ParsedDocument document = testing::canonical_document(random);
+    ASSERT_FALSE(document::Document::from_parsed(document).check_invariants()) << describe(document);
+    std::string written = to_markdown(document);
+    document::ParsedDocument back = from_markdown(written);
+    if (back != document) {
+      ++failures;
+      if (failures <= 5) {
+        ADD_FAILURE() << "round " << round << "\nwritten:\n" << written << "\n" << first_difference(document, back);
+      }
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace tessary::markdown
