@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -33,7 +34,9 @@ struct IterDeleter {
 cmark_node* parse_markdown(std::string_view body) {
   static std::once_flag registered;
   std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
-  std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_VALIDATE_UTF8));
+  // The source guard has already replaced invalid UTF-8 (as the parser's
+  // own validation would), so the parser need not check it again.
+  std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
   for (const char* name : {"table", "strikethrough"}) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
       cmark_parser_attach_syntax_extension(parser.get(), extension);
@@ -62,7 +65,9 @@ std::string without_line_breaks(std::string_view text) {
   return out;
 }
 
-bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+bool has_line_break(std::string_view text) {
+  return std::memchr(text.data(), '\n', text.size()) != nullptr || std::memchr(text.data(), '\r', text.size()) != nullptr;
+}
 
 enum class Kind {
   Other, Document, BlockQuote, List, Item, CodeBlock, HtmlBlock, Paragraph, Heading, Rule,
@@ -495,6 +500,11 @@ ParsedDocument from_markdown(std::string_view markdown) {
 
   std::unique_ptr<cmark_node, NodeDeleter> root(parse_markdown(body));
   EventWalker walker(body, std::move(marks));
+  // One allocation for the text and the block list: the document is about
+  // as long as its source.
+  walker.state.text.reserve(body.size());
+  walker.state.blocks.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
+  walker.state.spans.reserve(body.size() / 64 + 1);
   if (root) {
     std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root.get()));
     for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;

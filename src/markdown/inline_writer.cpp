@@ -404,17 +404,20 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
     punct = is_unicode_punctuation(c);
   };
   std::vector<std::size_t> misplaced;
+  int open_stars = 0;  // asterisk runs open around the current token
   for (std::size_t i = 0; i < tokens.size();) {
     const Token& token = tokens[i];
     if ((token.kind != TokenKind::Open && token.kind != TokenKind::Close)) {
       ++i;
       continue;
     }
+    int stars_outside = open_stars;
     std::size_t j = i;
     bool opens = false, closes = false;
     while (j < tokens.size() && (tokens[j].kind == TokenKind::Open || tokens[j].kind == TokenKind::Close) &&
            tokens[j].marker == token.marker) {
       (tokens[j].kind == TokenKind::Open ? opens : closes) = true;
+      if (tokens[j].marker == '*') open_stars += tokens[j].kind == TokenKind::Open ? 1 : -1;
       ++j;
     }
     bool before_space = true, before_punct = false, after_space = true, after_punct = false;
@@ -423,10 +426,13 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
     bool left = !after_space && (!after_punct || before_space || before_punct);
     bool right = !before_space && (!before_punct || after_space || after_punct);
     // Closers and openers of one character at the same place would merge
-    // into one delimiter run: such a run is not written. A run that could
-    // both open and close pairs as intended here, because runs nest and the
-    // parser's rule of three only blocks pairs of different lengths.
-    bool fine = opens != closes && (opens ? left : right);
+    // into one delimiter run: such a run is not written. A closing run that
+    // could also open meets its own opener first, since runs nest. An opening
+    // run that could also close would first try to close an asterisk run
+    // still open around it (whose length the parser's rule of three may
+    // accept), so it is written only when none is open.
+    bool ambiguous_opener = opens && left && right && token.marker == '*' && stars_outside > 0;
+    bool fine = opens != closes && (opens ? left : right) && !ambiguous_opener;
     if (!fine) {
       for (std::size_t k = i; k < j; ++k) misplaced.push_back(tokens[k].frame);
     }

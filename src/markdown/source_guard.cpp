@@ -136,30 +136,48 @@ std::size_t delimiter_row_columns(std::string_view content) {
 bool guard_tables(std::string_view source, std::string& out) {
   if (source.find('|') == std::string_view::npos) return false;
   std::vector<SourceLine> lines = split_source_lines(source);
-  std::vector<std::size_t> cells(lines.size(), 0);
-  std::vector<bool> blank(lines.size(), false);
-  for (std::size_t i = 0; i < lines.size(); ++i) {
+  auto content_of = [&](const SourceLine& line) { return source.substr(line.content, line.end - line.content); };
+  // Candidate delimiter rows; most lines are rejected by their first
+  // character.
+  std::vector<std::size_t> candidates;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    std::size_t first = lines[i].start;
+    while (first < lines[i].end && (source[first] == ' ' || source[first] == '\t' || source[first] == '>')) ++first;
+    if (first >= lines[i].end) continue;
+    char c = source[first];
+    if (c != '|' && c != ':' && c != '-' && c != '*' && c != '+' && !(c >= '0' && c <= '9')) continue;
     lines[i].content = skip_container_prefix(source, lines[i].start, lines[i].end);
-    std::string_view content = source.substr(lines[i].content, lines[i].end - lines[i].content);
-    blank[i] = content.find_first_not_of(" \t") == std::string_view::npos;
-    cells[i] = blank[i] ? 0 : count_cells(content);
+    if (delimiter_row_columns(content_of(lines[i])) > 0) candidates.push_back(i);
   }
-  // Suffix pass: the end of each run of non-blank lines and the cells in it,
-  // so that every candidate table is measured in constant time.
-  std::vector<std::size_t> run_end(lines.size() + 1, lines.size());
-  std::vector<std::size_t> cells_after(lines.size() + 1, 0);
-  for (std::size_t i = lines.size(); i-- > 0;) {
-    run_end[i] = blank[i] ? i : run_end[i + 1];
-    cells_after[i] = blank[i] ? 0 : cells[i] + cells_after[i + 1];
+  if (candidates.empty()) return false;
+  // Cells are counted only in the runs of non-blank lines that hold a
+  // candidate; the runs are disjoint, so this stays linear.
+  std::vector<std::size_t> cells(lines.size(), 0), run_end(lines.size(), 0), cells_after(lines.size() + 1, 0);
+  std::vector<bool> measured(lines.size(), false);
+  auto blank = [&](std::size_t i) {
+    return source.substr(lines[i].start, lines[i].end - lines[i].start).find_first_not_of(" \t>") == std::string_view::npos;
+  };
+  for (std::size_t candidate : candidates) {
+    if (measured[candidate]) continue;
+    std::size_t first = candidate, last = candidate;
+    while (first > 0 && !blank(first - 1)) --first;
+    while (last + 1 < lines.size() && !blank(last + 1)) ++last;
+    for (std::size_t i = first; i <= last; ++i) {
+      measured[i] = true;
+      lines[i].content = skip_container_prefix(source, lines[i].start, lines[i].end);
+      cells[i] = count_cells(content_of(lines[i]));
+    }
+    for (std::size_t i = last + 1; i-- > first;) {
+      run_end[i] = last + 1;
+      cells_after[i] = cells[i] + (i + 1 <= last ? cells_after[i + 1] : 0);
+    }
   }
   std::vector<std::size_t> neutralise;
-  for (std::size_t i = 1; i < lines.size(); ++i) {
-    if (blank[i] || blank[i - 1]) continue;
-    std::size_t columns = delimiter_row_columns(source.substr(lines[i].content, lines[i].end - lines[i].content));
-    if (columns == 0) continue;
-    std::size_t body_rows = run_end[i + 1 < lines.size() ? i + 1 : i] - (i + 1);
-    if (i + 1 >= lines.size()) body_rows = 0;
-    std::size_t written = cells[i - 1] + columns + (i + 1 < lines.size() ? cells_after[i + 1] : 0);
+  for (std::size_t i : candidates) {
+    if (blank(i - 1)) continue;
+    std::size_t columns = delimiter_row_columns(content_of(lines[i]));
+    std::size_t body_rows = run_end[i] - (i + 1);
+    std::size_t written = cells[i - 1] + columns + (i + 1 < run_end[i] ? cells_after[i + 1] : 0);
     std::size_t padded = columns * (body_rows + 1);
     if (padded > MAX_TABLE_CELLS || padded > MAX_TABLE_PADDING_FACTOR * written) neutralise.push_back(lines[i].content);
   }
@@ -183,6 +201,11 @@ bool guard_tables(std::string_view source, std::string& out) {
 bool clean_utf8(std::string_view text, std::string& out) {
   std::size_t position = 0;
   while (position < text.size()) {
+    unsigned char byte = static_cast<unsigned char>(text[position]);
+    if (byte != 0 && byte < 0x80) {
+      ++position;
+      continue;
+    }
     std::size_t length = valid_sequence_length(text, position);
     if (length == 0) break;
     position += length;
