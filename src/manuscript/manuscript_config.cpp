@@ -1,7 +1,5 @@
 #include "manuscript/manuscript_config.h"
 
-#include <sys/stat.h>
-
 #include "config/toml_file.h"
 #include "core/log.h"
 #include "manuscript/manuscript_config_toml.h"
@@ -66,26 +64,6 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "tessary::manuscript";
 
-bool is_plain_file(const std::filesystem::path& path) {
-  struct stat status {};
-  return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-// A configuration that a save is about to replace but that does not load is
-// moved aside first: the defaults the writer started from would otherwise
-// silently take the place of the user's goals, order and words.
-void keep_unusable_file_aside(const std::filesystem::path& path) {
-  if (!is_plain_file(path)) return;
-  config::ConfigText read = config::read_config_text(path);
-  if (read.status == config::ConfigText::Status::Missing) return;
-  if (read.status == config::ConfigText::Status::Failed) {
-    config::keep_invalid_file_aside(path, read, read.failure, LOG_TARGET);
-    return;
-  }
-  auto parsed = parse_manuscript_config(read.text);
-  if (!parsed) config::keep_invalid_file_aside(path, read, parsed.error().to_string(), LOG_TARGET);
-}
-
 }  // namespace
 
 std::expected<ManuscriptConfig, toml_records::TomlReadError> parse_manuscript_config(std::string_view text) {
@@ -118,7 +96,9 @@ ManuscriptConfig read_manuscript_config(const std::filesystem::path& path) {
 void save_manuscript_config(const ManuscriptConfig& config, const std::filesystem::path& path) {
   auto text = render_manuscript_config(config);
   if (!text) return;
-  keep_unusable_file_aside(path);
+  // Writers load through read_manuscript_config, which leaves an unusable
+  // file in place (the folder must stay a manuscript): keep it aside now.
+  if (!config::keep_unloadable_file_aside<ManuscriptConfig>(path, LOG_TARGET)) return;
   (void)config::save_toml_text(path, text);
 }
 
