@@ -42,9 +42,10 @@ void warn_about_cap(const std::filesystem::path& folder, std::size_t found) {
 
 std::optional<std::filesystem::path> document_filter(const std::filesystem::directory_entry& entry) {
   std::error_code error;
-  // The type the listing reported, without following a link.
-  std::filesystem::file_status status = entry.symlink_status(error);
-  if (error || status.type() != std::filesystem::file_type::regular) return std::nullopt;
+  // The type the folder listing reported, when it did (no system call then);
+  // a link is never followed.
+  if (entry.is_symlink(error) || error) return std::nullopt;
+  if (!entry.is_regular_file(error) || error) return std::nullopt;
   const std::string name = entry.path().filename().native();
   if (name == MANUSCRIPT_FOLDER_NAME) return std::nullopt;
   if (!has_document_extension(name)) return std::nullopt;
