@@ -41,7 +41,8 @@ std::string lower_case(std::string_view utf8) {
     }
     return lowered;
   }
-  icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
+  icu::UnicodeString text =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(utf8.data(), static_cast<std::int32_t>(utf8.size())));
   text.toLower(icu::Locale::getRoot());
   std::string lowered;
   text.toUTF8String(lowered);

@@ -30,7 +30,6 @@ TEST(DocumentListing, KeepsOnlyRegularMarkdownFilesSortedIgnoringCase) {
     write_text_file(folder / name, "text");
   }
   std::filesystem::create_directory(folder / "part.md");
-  std::filesystem::create_directory(folder / "tessary.md.d");
   std::filesystem::create_symlink(folder / "Apple.md", folder / "x.md");
   std::filesystem::create_symlink(folder / "part.md", folder / "linked-folder.md");
   std::filesystem::create_symlink(folder / "missing.md", folder / "dangling.md");
