@@ -146,7 +146,7 @@ std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesyst
     std::filesystem::path aside = target;
     aside += attempt == 0 ? std::string(".invalid") : fmt::format(".invalid.{}", attempt);
     if (rename_without_replacing(target, aside, error)) {
-      logger->warn("{} could not be loaded and was kept as {}; defaults are used instead: {}", path.string(),
+      logger->warn("{} could not be loaded and was kept aside as {}; defaults are used instead: {}", path.string(),
                    aside.string(), reason);
       return aside;
     }
@@ -155,6 +155,28 @@ std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesyst
   logger->warn("{} could not be loaded and could not be kept aside ({}); defaults are used instead: {}",
                path.string(), std::error_code(error, std::system_category()).message(), reason);
   return std::nullopt;
+}
+
+bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_view log_target,
+                                const std::function<std::optional<std::string>(std::string_view)>& why_unloadable) {
+  struct stat status {};
+  // Nothing there, or a folder, pipe or device: nothing a save could lose.
+  if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode)) return true;
+  ConfigText read = read_config_text(path);
+  std::string reason;
+  if (read.status == ConfigText::Status::Missing) return true;
+  if (read.status == ConfigText::Status::Failed) {
+    reason = read.failure;
+  } else if (std::optional<std::string> why = why_unloadable(read.text)) {
+    reason = std::move(*why);
+  } else {
+    return true;
+  }
+  if (keep_invalid_file_aside(path, read, reason, log_target)) return true;
+  // Not moved: safe only when that very file is gone or was replaced.
+  struct stat current {};
+  if (::stat(resolve_symlinks(path).c_str(), &current) != 0) return true;
+  return current.st_dev != read.device || current.st_ino != read.inode;
 }
 
 std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& folder, unsigned mode) {

@@ -14,6 +14,7 @@
 
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -66,6 +67,24 @@ R load_toml_file(const std::filesystem::path& path, std::string_view log_target)
     return R{};
   }
   return std::move(*record);
+}
+
+// A file that does not load is kept aside before a save replaces it: used by
+// the files whose writers do not load them just before (a file read long ago,
+// damaged by hand since, or read without moving it aside). Returns false when
+// an unloadable file is still in place, so that the caller writes nothing
+// over it. `why_unloadable` returns why a text does not load, or nothing.
+bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_view log_target,
+                                const std::function<std::optional<std::string>(std::string_view)>& why_unloadable);
+
+// The same for a file of top record R.
+template <toml_records::DescribedRecord R>
+bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_view log_target) {
+  return keep_unloadable_file_aside(path, log_target, [](std::string_view text) -> std::optional<std::string> {
+    toml_records::ReadResult<R> record = toml_records::read_toml_record<R>(text);
+    if (record) return std::nullopt;
+    return record.error().to_string();
+  });
 }
 
 // The save discipline: folder created (with `folder_mode` when it is new),

@@ -2,8 +2,9 @@
 // neuro.toml in the configuration folder: loading with the empty history as
 // the fallback, and the atomic save (a temporary neuro.toml.tmp, flushed to
 // disk, renamed over the file, the folder synced). A file that exists but
-// cannot be loaded is first renamed aside to neuro.toml.invalid, so the
-// history written later never silently replaces what the writer had.
+// cannot be loaded is first renamed aside (neuro.toml.invalid, then
+// .invalid.1, ...), so the history written later never silently replaces
+// what the writer had.
 
 #include <filesystem>
 #include <optional>

@@ -19,6 +19,9 @@ void TomlTable::put(std::string key, TomlValue value) {
 
 namespace {
 
+// The longest number, in characters, that the TOML reader accepts.
+constexpr std::size_t LONGEST_READABLE_NUMBER = 126;
+
 WriteOutcome put_value(TomlTable& table, std::string_view key, TomlValue value) {
   table.put(std::string(key), std::move(value));
   return {};
@@ -268,6 +271,13 @@ std::string format_toml_float(double value) {
   char buffer[400];
   auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   std::string text(buffer, error == std::errc{} ? end : buffer);
+  if (text.empty() || text.size() > LONGEST_READABLE_NUMBER) {
+    // Only magnitudes far beyond any real figure get here; their plain form
+    // could not be read back, and a file the program cannot read again would
+    // cost the whole record. The shortest exponent form reads back exactly.
+    auto [short_end, short_error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    return std::string(buffer, short_error == std::errc{} ? short_end : buffer);
+  }
   if (text.find('.') == std::string::npos) text += ".0";
   return text;
 }

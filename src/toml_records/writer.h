@@ -75,6 +75,9 @@ WriteOutcome serialize_table_field(TomlTable& table, std::string_view key,
 std::expected<std::string, TomlWriteError> render_toml_document(const TomlTable& root);
 
 // ---- text of single values (exposed for tests) ----
+// Plain notation, except for magnitudes whose plain form is too long for the
+// reader (beyond about 1e125 or below about 1e-123): those take the shortest
+// exponent form.
 std::string format_toml_float(double value);
 std::string format_toml_string(std::string_view text);
 std::string format_toml_key(std::string_view key);

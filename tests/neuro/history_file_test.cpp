@@ -94,12 +94,12 @@ TEST_F(NeuroFile, DamagedFileIsKeptAsideNeverOverwritten) {
   save_neuro_history(folder, sample_history());
   EXPECT_EQ(load_neuro_history(folder), sample_history());
 
-  // A second damaged file: the newest sits at .invalid, the older is kept.
+  // A second damaged file goes to the next free name; the older is kept.
   const std::string damaged_second = "not toml at all [";
   write_file(file, damaged_second);
   EXPECT_EQ(load_neuro_history(folder), SessionHistory{});
-  EXPECT_EQ(read_file(folder / "neuro.toml.invalid"), damaged_second);
-  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.1"), damaged_first);
+  EXPECT_EQ(read_file(folder / "neuro.toml.invalid"), damaged_first);
+  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.1"), damaged_second);
 
   // A file damaged after loading (by hand, while the program runs) is still
   // moved aside before a save replaces it.
@@ -107,9 +107,9 @@ TEST_F(NeuroFile, DamagedFileIsKeptAsideNeverOverwritten) {
   write_file(file, damaged_third);
   save_neuro_history(folder, sample_history());
   EXPECT_EQ(load_neuro_history(folder), sample_history());
-  EXPECT_EQ(read_file(folder / "neuro.toml.invalid"), damaged_third);
-  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.1"), damaged_first);
-  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.2"), damaged_second);
+  EXPECT_EQ(read_file(folder / "neuro.toml.invalid"), damaged_first);
+  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.1"), damaged_second);
+  EXPECT_EQ(read_file(folder / "neuro.toml.invalid.2"), damaged_third);
 
   bool warned = false;
   for (const std::string& line : log.lines()) warned |= line.find("kept aside") != std::string::npos;
@@ -142,13 +142,15 @@ TEST_F(NeuroFile, FailedWriteLeavesThePreviousFile) {
   EXPECT_EQ(read_file(file), before);
   fs::remove(folder / "neuro.toml.tmp");
 
-  // A link planted at the temporary name is never written through.
+  // A link planted at the temporary name is never written through: it is
+  // replaced by a private file of the folder.
   const fs::path elsewhere = root / "elsewhere.txt";
   write_file(elsewhere, "keep me");
   fs::create_symlink(elsewhere, folder / "neuro.toml.tmp");
   save_neuro_history(folder, changed);
-  EXPECT_EQ(read_file(file), before);
+  EXPECT_EQ(read_file(file), render_neuro_toml(changed));
   EXPECT_EQ(read_file(elsewhere), "keep me");
+  EXPECT_FALSE(fs::exists(folder / "neuro.toml.tmp"));
 }
 
 }  // namespace

@@ -39,6 +39,18 @@ TEST(TomlWriter, FloatText) {
   for (const auto& test : cases) {
     EXPECT_EQ(format_toml_float(test.value), test.text);
   }
+  // Magnitudes whose plain form the reader cannot take are written with an
+  // exponent, and read back exactly.
+  EXPECT_EQ(format_toml_float(1e120).find('e'), std::string::npos);
+  EXPECT_EQ(format_toml_float(1e-120).find('e'), std::string::npos);
+  EXPECT_EQ(format_toml_float(std::numeric_limits<double>::max()), "1.7976931348623157e+308");
+  EXPECT_EQ(format_toml_float(-std::numeric_limits<double>::denorm_min()), "-5e-324");
+  for (double value : {1e120, 1e125, 1e126, -1e200, std::numeric_limits<double>::max(), 1e-120, 1e-125, 1e-200,
+                       std::numeric_limits<double>::denorm_min(), 123456.789e100}) {
+    auto parsed = parse_toml_text("v = " + format_toml_float(value));
+    ASSERT_TRUE(parsed) << format_toml_float(value);
+    EXPECT_EQ(parsed->get("v")->value<double>(), value) << format_toml_float(value);
+  }
   // Every written f32 reads back as the same f32.
   for (float value : {0.1f, 0.78f, 1.3f, 1e-30f, 3.4e38f, -7.25f}) {
     std::string text = format_toml_float(static_cast<double>(value));
