@@ -39,6 +39,15 @@ struct DeletedAnnotation {
   bool operator==(const DeletedAnnotation&) const = default;
 };
 
+// An annotation that an insertion added, with the index it took in the
+// document's list. Redo puts it back at that index and Undo removes it from
+// there, so the list comes back in exactly the same order.
+struct PlacedAnnotation {
+  document::Annotation annotation;
+  std::size_t index = 0;
+  bool operator==(const PlacedAnnotation&) const = default;
+};
+
 // One recorded change. Offsets are those of the document at the moment of the
 // change.
 struct EditOp {
@@ -77,8 +86,14 @@ struct EditOp {
     std::uint64_t pos = 0;
     bool operator==(const ReplaceDocument&) const = default;
   };
+  // Annotations added to the list (links, images and tables of pasted or
+  // inserted Markdown), in the order they were added.
+  struct AddAnnotations {
+    std::vector<PlacedAnnotation> added;
+    bool operator==(const AddAnnotations&) const = default;
+  };
 
-  std::variant<Insert, Delete, Restyle, SetBlock, ReplaceDocument> change;
+  std::variant<Insert, Delete, Restyle, SetBlock, ReplaceDocument, AddAnnotations> change;
   bool operator==(const EditOp&) const = default;
 };
 

@@ -26,6 +26,17 @@ void restore_deletion(Document& document, const EditOp::Delete& deletion) {
   }
 }
 
+// Puts annotations back at the indices they were first added at (Redo).
+void reinsert_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  std::vector<document::Annotation>& list = document.annotations;
+  for (const PlacedAnnotation& entry : placed) {
+    const std::size_t at = std::min(entry.index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+  }
+  document.mark_changed();
+}
+
 }  // namespace
 
 void restore_deleted_annotations(Document& document, const std::vector<DeletedAnnotation>& recorded) {
@@ -52,6 +63,39 @@ void restore_deleted_annotations(Document& document, const std::vector<DeletedAn
   document.mark_changed();
 }
 
+std::vector<PlacedAnnotation> place_annotations(Document& document, std::vector<document::Annotation> added) {
+  std::vector<PlacedAnnotation> placed;
+  if (added.empty()) return placed;
+  placed.reserve(added.size());
+  std::vector<document::Annotation>& list = document.annotations;
+  for (document::Annotation& annotation : added) {
+    auto at = std::partition_point(list.begin(), list.end(), [&](const document::Annotation& existing) {
+      return existing.start < annotation.start;
+    });
+    const auto index = static_cast<std::size_t>(at - list.begin());
+    list.insert(at, annotation);
+    placed.push_back(PlacedAnnotation{std::move(annotation), index});
+  }
+  document.mark_changed();
+  return placed;
+}
+
+void remove_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  std::vector<document::Annotation>& list = document.annotations;
+  for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
+    if (entry->index < list.size() && list[entry->index] == entry->annotation) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(entry->index));
+      continue;
+    }
+    // The list is not as the record expects; remove an equal copy rather
+    // than whatever sits at the recorded index.
+    auto found = std::find(list.begin(), list.end(), entry->annotation);
+    if (found != list.end()) list.erase(found);
+  }
+  document.mark_changed();
+}
+
 void apply_op(Document& document, const EditOp& op) {
   std::visit(
       [&document](const auto& change) {
@@ -64,8 +108,10 @@ void apply_op(Document& document, const EditOp& op) {
           document.set_spans(change.start, change.end, change.new_spans);
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.new_block);
-        } else {
+        } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
           document.replace_range(change.pos, change.pos + change.before.text.size(), change.after);
+        } else {
+          reinsert_placed_annotations(document, change.added);
         }
       },
       op.change);
@@ -83,8 +129,10 @@ void revert_op(Document& document, const EditOp& op) {
           document.set_spans(change.start, change.end, change.old_spans);
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.old_block);
-        } else {
+        } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
           document.replace_range(change.pos, change.pos + change.after.text.size(), change.before);
+        } else {
+          remove_placed_annotations(document, change.added);
         }
       },
       op.change);

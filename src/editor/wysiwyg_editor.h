@@ -20,6 +20,10 @@
 #include "editor/selection.h"
 #include "editor/undo.h"
 
+namespace tessary::text_layout {
+struct TextLayout;
+}  // namespace tessary::text_layout
+
 namespace tessary::editor {
 
 // The styled part of the editor's last copy: the text itself travels through
@@ -43,6 +47,8 @@ struct SceneBreakCue {
 
 // The result of a recorded deletion, as Document::remove_range reports it.
 using RemovedCounts = document::EditCounts;
+
+class ClipboardProvider;
 
 class WysiwygEditor {
  public:
@@ -90,6 +96,17 @@ class WysiwygEditor {
   // deletion merged into it.
   RemovedCounts delete_range(std::uint64_t start, std::uint64_t end, bool carry);
   std::string text_in_range(std::uint64_t start, std::uint64_t end) const;
+
+  // Clipboard (clipboard_commands.cpp). Plain text goes to the provider, the
+  // styles stay in `clipboard`. With an empty selection Copy and Cut take the
+  // caret's visual line from the layout (nothing happens without one). Cut,
+  // Paste and Insert Markdown are each one undo step.
+  void copy(ClipboardProvider& provider, const text_layout::TextLayout* layout);
+  void cut(ClipboardProvider& provider, const text_layout::TextLayout* layout);
+  void paste(ClipboardProvider& provider);
+  // Inserts Markdown at the caret with its styles (text handed over by the
+  // shell, never the clipboard's); a front-matter block is dropped.
+  void insert_markdown(std::string_view markdown);
 
   void undo();
   void redo();
