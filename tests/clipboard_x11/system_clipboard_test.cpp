@@ -180,6 +180,13 @@ TEST_F(SystemClipboardTest, OtherClientsReadWhatTheProgramOffers) {
     // The program's own offer is answered without asking the server.
     EXPECT_EQ(clipboard.get_text(), text);
   }
+  // An empty text is offered as an empty text.
+  clipboard.set_text("");
+  EXPECT_EQ(run_xclip(std::nullopt), "");
+  EXPECT_EQ(clipboard.get_text(), "");
+  // Text that is not UTF-8 is not offered: the clipboard keeps what it had.
+  clipboard.set_text("bad \xC3\x28");
+  EXPECT_EQ(run_xclip(std::nullopt), "");
 }
 
 TEST_F(SystemClipboardTest, ReadsWhatOtherClientsOffer) {
