@@ -19,12 +19,14 @@ namespace {
 
 constexpr const char* kLogTarget = "tessary::editor";
 
-// A change of line kinds only, as one step: the text and the caret stay.
+// A change of line kinds only, as one step: the text and the caret stay
+// (like every edit, it forgets the sticky x of vertical motion).
 template <class Change>
 void restyle_step(WysiwygEditor& editor, Change&& change) {
   editor.begin_edit();
   change();
   editor.merge_edit_hint(EditHint::restyled());
+  editor.preferred_x.reset();
   editor.commit_pending_edits();
 }
 

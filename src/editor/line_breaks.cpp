@@ -65,6 +65,7 @@ bool break_list_line(WysiwygEditor& editor, std::uint64_t line, const Block& blo
       editor.leave_list_at_line(line);
     }
     editor.merge_edit_hint(EditHint::restyled());
+    editor.preferred_x.reset();
     editor.commit_pending_edits();
     return true;
   }
