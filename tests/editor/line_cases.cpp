@@ -12,10 +12,8 @@ Block parse_block(const std::string& notation) {
   Block block;
   std::size_t at = 1;
   std::uint32_t number = 0;
-  bool has_number = false;
   while (at < notation.size() && std::isdigit(static_cast<unsigned char>(notation[at]))) {
     number = number * 10 + static_cast<std::uint32_t>(notation[at++] - '0');
-    has_number = true;
   }
   std::optional<std::string> lang;
   if (at < notation.size() && notation[at] == ':') {
@@ -40,7 +38,6 @@ Block parse_block(const std::string& notation) {
     case 'C': block.kind = BlockKind::code_block(lang); block.depth = depth; break;
     default: ADD_FAILURE() << "unknown block notation " << notation;
   }
-  (void)has_number;
   return block;
 }
 
@@ -114,8 +111,10 @@ std::vector<Line> marked_lines(const WysiwygEditor& editor) {
   return lines;
 }
 
-LineFixture::LineFixture(const std::vector<Line>& lines) : EditorFixture(marked_document(lines).document) {
-  editor.set_selection(marked_document(lines).selection);
+LineFixture::LineFixture(const std::vector<Line>& lines) : LineFixture(marked_document(lines)) {}
+
+LineFixture::LineFixture(MarkedDocument marked) : EditorFixture(std::move(marked.document)) {
+  editor.set_selection(marked.selection);
 }
 
 }  // namespace tessary::editor::testing

@@ -49,6 +49,7 @@ std::vector<Line> marked_lines(const WysiwygEditor& editor);
 // A fixture holding the marked document, with its selection set.
 struct LineFixture : EditorFixture {
   explicit LineFixture(const std::vector<Line>& lines);
+  explicit LineFixture(MarkedDocument marked);
   std::vector<Line> lines() const { return marked_lines(editor); }
 };
 
