@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include <unicode/bytestream.h>
 #include <unicode/casemap.h>
@@ -29,6 +30,12 @@ struct Folded {
 
 Folded fold_with_edits(std::string_view text) {
   Folded folded;
+  if (text.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    // Beyond what ICU takes in one call; the character-by-character
+    // comparison has no such limit.
+    folded.ok = false;
+    return folded;
+  }
   folded.text.reserve(text.size());
   icu::StringByteSink<std::string> sink(&folded.text);
   icu::Edits edits;

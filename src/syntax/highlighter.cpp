@@ -125,6 +125,8 @@ SyntaxHighlighter SyntaxHighlighter::from_theme(const theme::Theme& theme) {
   return highlighter;
 }
 
+SyntaxHighlighter SyntaxHighlighter::from_current_theme() { return from_theme(*theme::current_theme()); }
+
 void fence_state_before_line(SyntaxHighlighter& highlighter, const Rope& source, std::uint64_t line) {
   highlighter.set_fence_state(scan_fence_state(source, line));
 }

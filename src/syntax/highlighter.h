@@ -41,6 +41,7 @@ struct SyntaxHighlighter {
   // Colours taken from a theme once, when a raw editor is created; a later
   // change of theme reaches the next raw editor only.
   static SyntaxHighlighter from_theme(const theme::Theme& theme);
+  static SyntaxHighlighter from_current_theme();
 
   FenceState fence_state() const { return {in_fence, opening_fence}; }
   void set_fence_state(const FenceState& state) {
