@@ -117,14 +117,19 @@ FenceState scan_fence_state(const Rope& text, std::uint64_t line) {
   return walk_lines(text, 0, line, FenceState{}, [](std::uint64_t, const FenceState&) {});
 }
 
-FenceState FenceIndex::known_state_before(std::uint64_t line) const {
-  if (!transitions_ || valid_transitions_ == 0) return {};
+std::size_t FenceIndex::transitions_before(std::uint64_t line) const {
+  if (!transitions_) return 0;
   auto begin = transitions_->begin();
   auto end = begin + static_cast<std::ptrdiff_t>(valid_transitions_);
-  auto after = std::lower_bound(begin, end, line,
-                                [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
-  if (after == begin) return {};
-  return std::prev(after)->after;
+  auto first_not_before = std::lower_bound(
+      begin, end, line, [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
+  return static_cast<std::size_t>(first_not_before - begin);
+}
+
+FenceState FenceIndex::known_state_before(std::uint64_t line) const {
+  std::size_t count = transitions_before(line);
+  if (count == 0) return {};
+  return (*transitions_)[count - 1].after;
 }
 
 FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
@@ -155,12 +160,7 @@ FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
 void FenceIndex::invalidate_from(std::uint64_t line) {
   if (line >= scanned_lines_) return;
   scanned_lines_ = line;
-  if (!transitions_) return;
-  auto begin = transitions_->begin();
-  auto end = begin + static_cast<std::ptrdiff_t>(valid_transitions_);
-  auto first_forgotten = std::lower_bound(
-      begin, end, line, [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
-  valid_transitions_ = static_cast<std::size_t>(first_forgotten - begin);
+  valid_transitions_ = transitions_before(line);
 }
 
 }  // namespace tessary::syntax

@@ -76,6 +76,8 @@ class FenceIndex {
   };
   using Transitions = std::vector<Transition>;
 
+  // The number of remembered transitions on lines before `line`.
+  std::size_t transitions_before(std::uint64_t line) const;
   FenceState known_state_before(std::uint64_t line) const;
 
   std::shared_ptr<const Transitions> transitions_;

@@ -71,8 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FoldCase, UsesFullLowerCasingWithTheFinalSigma) {
   EXPECT_EQ(fold_case("HELLO"), "hello");
-  EXPECT_EQ(fold_case("\xC4\xB0"), "i\xCC\x87");                                          // İ → i + dot above
-  EXPECT_EQ(fold_case("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");  // ΟΔΟΣ → οδος
+  // İ becomes i and a combining dot above; ΟΔΟΣ ends in a final sigma.
+  EXPECT_EQ(fold_case("\xC4\xB0"), "i\xCC\x87");
+  EXPECT_EQ(fold_case("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3"), "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");
   FindState state;
   state.set_query("\xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3", std::string_view("\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82"), 0);
   EXPECT_EQ(state.query_folded, "\xCE\xBF\xCE\xB4\xCE\xBF\xCF\x82");
