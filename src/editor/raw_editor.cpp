@@ -149,7 +149,10 @@ void RawEditor::place_caret(std::uint64_t caret) {
   preferred_x.reset();
 }
 
+// Every raw edit closes its group, so none is open here; should one be, it is
+// closed first so that its changes are never replayed out of order.
 void RawEditor::undo() {
+  commit_pending_edits();
   const UndoGroup* group = history.step_back();
   if (group == nullptr) return;
   for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) {
@@ -167,6 +170,7 @@ void RawEditor::undo() {
 }
 
 void RawEditor::redo() {
+  commit_pending_edits();
   const UndoGroup* group = history.step_forward();
   if (group == nullptr) return;
   for (const EditOp& op : group->ops) {
