@@ -129,7 +129,7 @@ bool RawEditor::fence_line_among(std::uint64_t first_line, std::uint64_t last_li
   return false;
 }
 
-void RawEditor::fence_check(std::uint64_t edit_line, bool fence_before) {
+void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
   if (fence_before) {
     edit_hint = EditHint::none();
     return;

@@ -160,10 +160,13 @@ class RawEditor {
   // True when a line in [first_line, last_line] (clamped to the text) begins,
   // after leading white space, with three backquotes or three tildes.
   bool fence_line_among(std::uint64_t first_line, std::uint64_t last_line) const;
-  // After an edit from `edit_line`: forgets the hint when `fence_before` (the
-  // edited lines held a fence line before the edit) or when one of the lines
-  // from the edit's line to the hint's last line is a fence line now.
-  void fence_check(std::uint64_t edit_line, bool fence_before);
+  // The code-fence check after an edit from `edit_line`: forgets the hint
+  // when `fence_before` (the edited lines held a fence line before the edit)
+  // or when one of the lines from the edit's line to the hint's last line is
+  // a fence line now. Any fence line counts, whatever its marker and length,
+  // so a kept hint means that no fence line changed and every block stays
+  // open or closed as it was, however the colouring pairs fences.
+  void update_edit_hint(std::uint64_t edit_line, bool fence_before);
   // The caret's visual line as [start, end), the end holding the line feed on
   // a text line's last visual line; clamped to the text and moved back to
   // character boundaries, since the layout may be older than the text. An

@@ -95,7 +95,7 @@ void RawEditor::toggle_wrap_marker(std::string_view marker) {
     // the hint's sizes add up to what the text grew by.
     edit_hint = EditHint::inserted(start, (end - start) + 2 * length, end - start, line_feeds, first_line, line_feeds,
                                    false);
-    fence_check(first_line, fence_before);
+    update_edit_hint(first_line, fence_before);
   }
   preferred_x.reset();
   history.commit(selection());
@@ -129,7 +129,7 @@ void RawEditor::insert_block_marker(std::string_view marker) {
   const RawEditRecord added = insert_recorded(at, marker);
   anchor = head = at + added.bytes;
   edit_hint = EditHint::inserted(at, added.bytes, 0, 0, added.line, added.line_feeds, false);
-  fence_check(added.line, fence_before);
+  update_edit_hint(added.line, fence_before);
   preferred_x.reset();
   history.commit(selection());
 }

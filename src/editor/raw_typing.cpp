@@ -31,7 +31,7 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
   place_caret(start + added.bytes);
   merge_edit_hint(edit_hint, EditHint::inserted(start, added.bytes, removed.bytes, removed.line_feeds, added.line,
                                                 added.line_feeds, typed));
-  fence_check(added.line, fence_before);
+  update_edit_hint(added.line, fence_before);
   history.commit(selection());
 }
 
@@ -47,13 +47,13 @@ void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::strin
     // change of the text.
     if (removed.bytes > 0) {
       merge_edit_hint(edit_hint, EditHint::deleted(start, end, removed.line, removed.line_feeds, false));
-      fence_check(removed.line, fence_before);
+      update_edit_hint(removed.line, fence_before);
     }
   } else {
     const RawEditRecord added = insert_recorded(start, inserted);
     merge_edit_hint(edit_hint, EditHint::inserted(start, added.bytes, removed.bytes, removed.line_feeds, added.line,
                                                   added.line_feeds, false));
-    fence_check(added.line, fence_before);
+    update_edit_hint(added.line, fence_before);
   }
   place_caret(start + inserted.size());
   history.commit(selection());
@@ -65,7 +65,7 @@ void RawEditor::delete_step(std::uint64_t start, std::uint64_t end, std::optiona
   const bool fence_before = fence_line_among(text.line_of_offset(start), text.line_of_offset(end));
   const RawEditRecord removed = delete_range(start, end);
   merge_edit_hint(edit_hint, EditHint::deleted(start, end, removed.line, removed.line_feeds, mergeable));
-  fence_check(removed.line, fence_before);
+  update_edit_hint(removed.line, fence_before);
   if (caret) place_caret(*caret);
   history.commit(selection());
 }

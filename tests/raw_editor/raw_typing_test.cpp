@@ -176,6 +176,8 @@ TEST(RawFenceCheck, ForgetsTheHintWhenAFenceLineChanges) {
       {"inserted text holding a fence line", "a|",
        [](RawFixture& fixture) { fixture.editor.insert_text("\n```\nb"); }, true},
       {"line under a fence", "```\nab|", type(U"c"), false},
+      {"code line in a longer fence", "````\nab|\n````", type(U"c"), false},
+      {"shorter run inside a longer fence", "````\n``|\n````", type(U"`"), true},
       // Edits that break a fence line leave no fence line behind; the check
       // also looks at the lines as they were.
       {"letter typed before a fence", "|```", type(U"x"), true},
