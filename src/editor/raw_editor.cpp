@@ -103,7 +103,7 @@ RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view 
   const RawEditRecord record{inserted.size(), text.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
   text.insert(offset, inserted);
-  ++edit_version_;
+  note_change(offset);
   history.record(EditOp{EditOp::Insert{std::string(inserted), offset}});
   return record;
 }
@@ -116,7 +116,7 @@ RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
   const RawEditRecord record{removed.size(), text.line_of_offset(start), count_line_feeds(removed)};
   if (removed.empty()) return record;
   text.remove(start, end);
-  ++edit_version_;
+  note_change(start);
   history.record_delete(start, std::move(removed), {}, {});
   return record;
 }
@@ -158,10 +158,10 @@ void RawEditor::undo() {
   for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op->change)) {
       text.remove(insertion->pos, insertion->pos + insertion->text.size());
-      ++edit_version_;
+      note_change(insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op->change)) {
       text.insert(deletion->pos, deletion->text);
-      ++edit_version_;
+      note_change(deletion->pos);
     }
   }
   set_selection(group->selection_before());
@@ -176,15 +176,30 @@ void RawEditor::redo() {
   for (const EditOp& op : group->ops) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op.change)) {
       text.insert(insertion->pos, insertion->text);
-      ++edit_version_;
+      note_change(insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op.change)) {
       text.remove(deletion->pos, deletion->pos + deletion->text.size());
-      ++edit_version_;
+      note_change(deletion->pos);
     }
   }
   set_selection(group->selection_after());
   preferred_x.reset();
   edit_hint = EditHint::none();
+}
+
+}  // namespace tessary::editor
+
+namespace tessary::editor {
+
+void RawEditor::note_change(std::uint64_t offset) {
+  ++edit_version_;
+  changed_from_ = changed_from_ ? std::min(*changed_from_, offset) : offset;
+}
+
+std::optional<std::uint64_t> RawEditor::take_changed_from() {
+  std::optional<std::uint64_t> first = changed_from_;
+  changed_from_.reset();
+  return first;
 }
 
 }  // namespace tessary::editor

@@ -82,6 +82,10 @@ class RawEditor {
   // Increases with every change of the text (edits, undo and redo), so that
   // results computed for an older text can be recognised.
   std::uint64_t edit_version() const { return edit_version_; }
+  // The lowest offset any text change touched since the last call, so that
+  // caches of the source (the fence index of the colouring) can forget what
+  // lies after it.
+  std::optional<std::uint64_t> take_changed_from();
   bool is_modified() const { return history.is_modified(); }
   void mark_saved() { history.mark_saved(); }
 
@@ -189,8 +193,13 @@ class RawEditor {
   // `caret`, or stays where it is (with affinity and sticky x) when absent.
   void delete_step(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> caret, bool mergeable);
 
+  // Every text change goes through here: the version and the lowest
+  // changed offset.
+  void note_change(std::uint64_t offset);
+
   const Clock* clock_;
   std::uint64_t edit_version_ = 0;
+  std::optional<std::uint64_t> changed_from_;
 };
 
 // The offset clamped to the text and moved back to the start of the
