@@ -1,6 +1,7 @@
 #include "editor/dispatch.h"
 
 #include "cursor_nav/cursor_nav.h"
+#include "editor/dispatch_steps.h"
 #include "editor/lines.h"
 
 namespace tessary::editor {
@@ -8,77 +9,39 @@ namespace tessary::editor {
 using actions::ActionKind;
 using document::BlockKind;
 using document::InlineAttr;
+using dispatch_steps::caret_of;
+using dispatch_steps::formatting;
+using dispatch_steps::jump;
+using dispatch_steps::layout_motion;
+using dispatch_steps::plain_motion;
 
 namespace {
-
-cursor_nav::CaretState caret_of(WysiwygEditor& editor) {
-  return cursor_nav::CaretState{editor.document.text, editor.anchor, editor.head, editor.affinity,
-                                editor.preferred_x};
-}
 
 bool is_inline_toggle(ActionKind kind) {
   return kind == ActionKind::ToggleBold || kind == ActionKind::ToggleItalic ||
          kind == ActionKind::ToggleStrikethrough || kind == ActionKind::ToggleHighlight;
 }
 
-// Moves the caret (and the anchor unless `extend`) to an offset that a
-// word or document motion found.
-EditOutcome jump(WysiwygEditor& editor, std::uint64_t target, std::uint8_t affinity, bool extend) {
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = affinity;
-  editor.preferred_x.reset();
-  return EditOutcome::SelectionChanged;
-}
-
-// A caret motion that reads the layout; without one it does nothing (the
-// open group is closed all the same).
-template <class Motion>
-EditOutcome layout_motion(WysiwygEditor& editor, const text_layout::TextLayout* layout, Motion&& motion) {
-  editor.commit_pending_edits();
-  if (layout == nullptr) return EditOutcome::Unchanged;
-  motion(caret_of(editor), *layout);
-  return EditOutcome::SelectionChanged;
-}
-
-template <class Motion>
-EditOutcome plain_motion(WysiwygEditor& editor, Motion&& motion) {
-  editor.commit_pending_edits();
-  motion(caret_of(editor));
-  return EditOutcome::SelectionChanged;
-}
-
-template <class Command>
-EditOutcome formatting(WysiwygEditor& editor, Command&& command) {
-  editor.commit_pending_edits();
-  command();
-  return EditOutcome::TextChanged;
-}
-
-void page_motion(WysiwygEditor& editor, const text_layout::TextLayout& layout, float page_height, bool up,
-                 bool extend) {
-  editor.commit_pending_edits();
+// Page motions also forget a chosen typing style.
+void rich_page_motion(WysiwygEditor& editor, const text_layout::TextLayout& layout, float page_height, bool up,
+                      bool extend) {
   editor.typing_style.reset();
-  const std::uint64_t target = up ? cursor_nav::page_up_offset(caret_of(editor), layout, page_height)
-                                  : cursor_nav::page_down_offset(caret_of(editor), layout, page_height);
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = 1;
+  dispatch_steps::page_motion(editor, layout, page_height, up, extend);
 }
 
 }  // namespace
 
 void WysiwygEditor::page_up(const text_layout::TextLayout& layout, float page_height) {
-  page_motion(*this, layout, page_height, true, false);
+  rich_page_motion(*this, layout, page_height, true, false);
 }
 void WysiwygEditor::page_down(const text_layout::TextLayout& layout, float page_height) {
-  page_motion(*this, layout, page_height, false, false);
+  rich_page_motion(*this, layout, page_height, false, false);
 }
 void WysiwygEditor::select_page_up(const text_layout::TextLayout& layout, float page_height) {
-  page_motion(*this, layout, page_height, true, true);
+  rich_page_motion(*this, layout, page_height, true, true);
 }
 void WysiwygEditor::select_page_down(const text_layout::TextLayout& layout, float page_height) {
-  page_motion(*this, layout, page_height, false, true);
+  rich_page_motion(*this, layout, page_height, false, true);
 }
 
 EditOutcome apply_editor_action(WysiwygEditor& editor, const actions::Action& action,

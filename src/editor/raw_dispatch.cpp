@@ -7,64 +7,17 @@
 #include <string>
 
 #include "cursor_nav/cursor_nav.h"
+#include "editor/dispatch_steps.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
 
 using actions::ActionKind;
-
-namespace {
-
-cursor_nav::CaretState caret_of(RawEditor& editor) {
-  return cursor_nav::CaretState{editor.text, editor.anchor, editor.head, editor.affinity, editor.preferred_x};
-}
-
-// Moves the caret (and the anchor unless `extend`) to an offset a word or
-// document motion found.
-EditOutcome jump(RawEditor& editor, std::uint64_t target, std::uint8_t affinity, bool extend) {
-  editor.commit_pending_edits();
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = affinity;
-  editor.preferred_x.reset();
-  return EditOutcome::SelectionChanged;
-}
-
-template <class Motion>
-EditOutcome plain_motion(RawEditor& editor, Motion&& motion) {
-  editor.commit_pending_edits();
-  motion(caret_of(editor));
-  return EditOutcome::SelectionChanged;
-}
-
-// A motion over visual lines; without a layout it does nothing (the open
-// group is closed all the same).
-template <class Motion>
-EditOutcome layout_motion(RawEditor& editor, const text_layout::TextLayout* layout, Motion&& motion) {
-  editor.commit_pending_edits();
-  if (layout == nullptr) return EditOutcome::Unchanged;
-  motion(caret_of(editor), *layout);
-  return EditOutcome::SelectionChanged;
-}
-
-template <class Command>
-EditOutcome formatting(RawEditor& editor, Command&& command) {
-  editor.commit_pending_edits();
-  command();
-  return EditOutcome::TextChanged;
-}
-
-void page_motion(RawEditor& editor, const text_layout::TextLayout& layout, float page_height, bool up,
-                 bool extend) {
-  editor.commit_pending_edits();
-  const std::uint64_t target = up ? cursor_nav::page_up_offset(caret_of(editor), layout, page_height)
-                                  : cursor_nav::page_down_offset(caret_of(editor), layout, page_height);
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = 1;
-}
-
-}  // namespace
+using dispatch_steps::formatting;
+using dispatch_steps::jump;
+using dispatch_steps::layout_motion;
+using dispatch_steps::page_motion;
+using dispatch_steps::plain_motion;
 
 void RawEditor::page_up(const text_layout::TextLayout& layout, float page_height) {
   page_motion(*this, layout, page_height, true, false);
