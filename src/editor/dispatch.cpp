@@ -112,28 +112,20 @@ EditOutcome apply_editor_action(WysiwygEditor& editor, const actions::Action& ac
     // Word motions start from the head, so a selection collapses at the word
     // boundary next to the head.
     case ActionKind::MoveWordLeft:
-      editor.commit_pending_edits();
       return jump(editor, cursor_nav::prev_word_boundary(editor.document.text, editor.head), 1, false);
     case ActionKind::MoveWordRight:
-      editor.commit_pending_edits();
       return jump(editor, cursor_nav::next_word_boundary(editor.document.text, editor.head), 1, false);
     case ActionKind::SelectWordLeft:
-      editor.commit_pending_edits();
       return jump(editor, cursor_nav::prev_word_boundary(editor.document.text, editor.head), 1, true);
     case ActionKind::SelectWordRight:
-      editor.commit_pending_edits();
       return jump(editor, cursor_nav::next_word_boundary(editor.document.text, editor.head), 1, true);
     case ActionKind::MoveDocumentStart:
-      editor.commit_pending_edits();
       return jump(editor, 0, 1, false);
     case ActionKind::MoveDocumentEnd:
-      editor.commit_pending_edits();
       return jump(editor, length, 0, false);
     case ActionKind::SelectDocumentStart:
-      editor.commit_pending_edits();
       return jump(editor, 0, 1, true);
     case ActionKind::SelectDocumentEnd:
-      editor.commit_pending_edits();
       return jump(editor, length, 0, true);
     case ActionKind::SelectAll:
       editor.commit_pending_edits();
