@@ -13,27 +13,34 @@ namespace {
 
 constexpr const char* kLogTarget = "tessary::document::style";
 
-// Splits the span that strictly contains x, so that no span crosses x.
+// Splits the span that strictly contains x, so that no span crosses x. The
+// spans are sorted, so the one holding x is found by bisection.
 void split_at(std::vector<InlineSpan>& spans, std::uint64_t x) {
   if (x == 0) return;
-  auto found = std::find_if(spans.begin(), spans.end(),
-                            [x](const InlineSpan& span) { return span.start < x && x < span.end; });
-  if (found == spans.end()) return;
+  auto found = std::partition_point(spans.begin(), spans.end(),
+                                    [x](const InlineSpan& span) { return span.end <= x; });
+  if (found == spans.end() || !(found->start < x && x < found->end)) return;
   InlineSpan tail{x, found->end, found->style};
   found->end = x;
   spans.insert(found + 1, tail);
 }
 
-void merge_equal_neighbours(std::vector<InlineSpan>& spans) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    if (out > 0 && spans[out - 1].style == spans[i].style) {
+// Merges neighbours of equal style. Outside [first, last) the list already
+// has no equal neighbours (every operation leaves it so), so only that window
+// and its two edges need looking at.
+void merge_equal_neighbours(std::vector<InlineSpan>& spans, std::size_t first, std::size_t last) {
+  if (spans.empty()) return;
+  first = first == 0 ? 0 : first - 1;
+  last = std::min(last == SIZE_MAX ? spans.size() : last + 1, spans.size());
+  std::size_t out = first;
+  for (std::size_t i = first; i < last; ++i) {
+    if (out > first && spans[out - 1].style == spans[i].style) {
       spans[out - 1].end = spans[i].end;
       continue;
     }
     spans[out++] = spans[i];
   }
-  spans.resize(out);
+  spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(out), spans.begin() + static_cast<std::ptrdiff_t>(last));
 }
 
 std::vector<InlineSpan> clipped_spans(const Document& document, std::uint64_t start, std::uint64_t end) {
@@ -66,7 +73,7 @@ std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, s
       spans[i].style = InlineStyle{};
     }
   }
-  merge_equal_neighbours(spans);
+  merge_equal_neighbours(spans, range.first, range.last);
   document.mark_changed();
   return previous;
 }
@@ -108,8 +115,9 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
   std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
   auto at = std::partition_point(spans.begin(), spans.end(),
                                  [start](const InlineSpan& span) { return span.end <= start; });
+  const std::size_t first = static_cast<std::size_t>(at - spans.begin());
   spans.insert(at, replacement.begin(), replacement.end());
-  merge_equal_neighbours(spans);
+  merge_equal_neighbours(spans, first, first + replacement.size());
   if (spans.empty()) spans.push_back(InlineSpan{0, len(), InlineStyle{}});
   mark_changed();
 }

@@ -4,6 +4,8 @@
 
 #include "core/check.h"
 #include "document/style.h"
+#include "editor/lines.h"
+#include "editor/raw_editor.h"
 #include "editor/undo_apply.h"
 
 namespace tessary::editor {
@@ -14,12 +16,6 @@ using document::InlineSpan;
 namespace {
 
 constexpr const char* kLogTarget = "tessary::editor::clipboard";
-
-std::uint64_t char_boundary_at_or_before(const Rope& text, std::uint64_t offset) {
-  offset = std::min(offset, text.len_bytes());
-  while (offset > 0 && !text.is_char_boundary(offset)) --offset;
-  return offset;
-}
 
 }  // namespace
 
@@ -32,20 +28,6 @@ std::uint64_t fnv1a_64(std::string_view bytes) {
   return hash;
 }
 
-std::string normalize_line_ends(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      out.push_back(text[i]);
-      continue;
-    }
-    out.push_back('\n');
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return out;
-}
-
 std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout, std::uint64_t caret,
                                            std::uint8_t affinity, const Rope& text) {
   const auto& lines = layout.lines;
@@ -54,8 +36,7 @@ std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout
                                           [caret](const text_layout::LayoutLine& line) { return line.end <= caret; });
   std::size_t index = std::min(static_cast<std::size_t>(first_after - lines.begin()), lines.size() - 1);
   if (index > 0 && affinity == 0 && lines[index].start == caret) --index;
-  return ByteRange{char_boundary_at_or_before(text, lines[index].start),
-                   char_boundary_at_or_before(text, lines[index].end)};
+  return ByteRange{snap_to_text(text, lines[index].start), snap_to_text(text, lines[index].end)};
 }
 
 ClipboardFragment capture_fragment(const document::Document& document, std::uint64_t start, std::uint64_t end) {
@@ -90,11 +71,7 @@ void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document:
       const std::uint64_t span_end = std::min(span.end, inserted.bytes);
       if (span_start < span_end) restyled.push_back({offset + span_start, offset + span_end, span.style});
     }
-    std::vector<InlineSpan> before;
-    for (const InlineSpan& span : document::spans_overlapping(document, offset, end)) {
-      before.push_back({std::max(span.start, offset), std::min(span.end, end), span.style});
-    }
-    editor.history.record(EditOp{EditOp::Restyle{std::move(before), restyled, offset, end}});
+    editor.history.record(EditOp{EditOp::Restyle{spans_clipped_to(document, offset, end), restyled, offset, end}});
     document.set_spans(offset, end, std::move(restyled));
   }
 

@@ -8,6 +8,8 @@
 //
 // The editor's commands (WysiwygEditor::copy, cut, paste, insert_markdown)
 // are declared with the editor; the pieces they are built from are here.
+// Pasted text first has its line ends made LF (normalize_line_ends, shared
+// with the raw editor): LF is the document's only line separator.
 
 #include <cstdint>
 #include <optional>
@@ -25,10 +27,6 @@ inline constexpr std::uint64_t FNV1A_64_PRIME = 0x100000001b3ULL;
 
 // The 64-bit FNV-1a hash of the bytes.
 std::uint64_t fnv1a_64(std::string_view bytes);
-
-// LF is the document's only line separator: every CR LF pair and every lone
-// CR becomes one LF.
-std::string normalize_line_ends(std::string_view text);
 
 // A byte range [start, end).
 struct ByteRange {

@@ -6,6 +6,8 @@
 #include "core/check.h"
 #include "editor/clipboard.h"
 #include "editor/clipboard_provider.h"
+#include "editor/lines.h"
+#include "editor/raw_editor.h"
 #include "editor/wysiwyg_editor.h"
 #include "markdown/from_markdown.h"
 
@@ -61,10 +63,6 @@ Replaced begin_insertion_step(WysiwygEditor& editor) {
   editor.anchor = start;
   editor.head = start;
   return {removed.bytes, removed.line_feeds};
-}
-
-std::uint64_t line_of(const WysiwygEditor& editor, std::uint64_t offset) {
-  return std::min<std::uint64_t>(editor.document.text.line_of_offset(offset), editor.document.blocks.size() - 1);
 }
 
 // Records and makes an insertion of text at an offset.
@@ -153,7 +151,7 @@ void WysiwygEditor::cut(ClipboardProvider& provider, const text_layout::TextLayo
   const std::optional<ByteRange> range = copy_range(*this, layout);
   if (!range || !copy_range_to(*this, provider, *range, whole_line)) return;
   const auto [start, end] = *range;
-  const std::uint64_t line = line_of(*this, start);
+  const std::uint64_t line = block_line_of(document, start);
 
   commit_pending_edits();
   begin_edit();
@@ -177,7 +175,7 @@ void WysiwygEditor::paste(ClipboardProvider& provider) {
 
   const Replaced replaced = begin_insertion_step(*this);
   const std::uint64_t caret = head;
-  const std::uint64_t landing_line = line_of(*this, caret);
+  const std::uint64_t landing_line = block_line_of(document, caret);
   const Block& landing = document.blocks[landing_line];
 
   if (landing.kind.is(BlockTag::CodeBlock)) {

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "editor/edit_hint.h"
 #include "editor/selection.h"
 #include "editor/undo.h"
+#include "text_layout/layout.h"
 
 namespace tessary::text_layout {
 struct TextLayout;
@@ -118,6 +120,49 @@ class WysiwygEditor {
   bool is_modified() const { return history.is_modified(); }
   // The document was written as it is now.
   void mark_saved() { history.mark_saved(); }
+
+  // Keyboard deletions (deletions.cpp). Each is an undo step of its own.
+  // Backspace at a line start first takes back the line's kind (heading,
+  // rule, list level) before it joins lines.
+  void backspace();
+  void delete_forward();
+  void delete_word_forward();
+  void delete_word_backward();
+  // Deletes from the start of the caret's visual line to the caret.
+  void delete_to_line_start(std::span<const text_layout::LayoutLine> visual_lines);
+  // Deletes a non-empty selection as one step; false when it was empty.
+  bool delete_selection(bool backward);
+  // Turns a list or quote line into a paragraph, leaving a blank line after
+  // the list above it. Records into the group the caller opened.
+  void leave_list_at_line(std::uint64_t line);
+
+  // Line breaks (line_breaks.cpp). Enter continues or leaves lists and
+  // quotes, opens and closes code blocks from typed fences and moves a
+  // heading down; the hard break continues the block on a new line.
+  void insert_newline(bool hard);
+  // Makes the line break at [offset, offset + length) plain, so that no
+  // style runs across a line end.
+  void carry_spans_over_newline(std::uint64_t offset, std::uint64_t length);
+  // Clears [start, end) of a line and gives the line a fresh block of a kind.
+  void reset_line_block(std::uint64_t line, std::uint64_t start, std::uint64_t end,
+                        const document::BlockKind& kind);
+
+  // Formatting commands (formatting.cpp), each an undo step of its own.
+  void toggle_list(const document::BlockKind& kind);
+  void toggle_heading(std::uint8_t level);
+  void toggle_blockquote();
+  void indent_list_item();
+  void outdent();
+  void insert_break(const document::BlockKind& kind);
+  // Over the selected text; with an empty selection, for the next typed
+  // character (the typing style).
+  void toggle_inline_attr(document::InlineAttr attr);
+
+  // Page motions (dispatch.cpp); only the shell knows the page height.
+  void page_up(const text_layout::TextLayout& layout, float page_height);
+  void page_down(const text_layout::TextLayout& layout, float page_height);
+  void select_page_up(const text_layout::TextLayout& layout, float page_height);
+  void select_page_down(const text_layout::TextLayout& layout, float page_height);
 
   // Open or continue the undo group, with the current selection as the
   // selection before.

@@ -1,5 +1,7 @@
 #include "markdown/source_guard.h"
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace tessary::markdown {
@@ -69,10 +71,18 @@ struct SourceLine {
 
 std::vector<SourceLine> split_source_lines(std::string_view source) {
   std::vector<SourceLine> lines;
+  lines.reserve(source.size() / 64 + 1);
+  const bool has_carriage_return = source.find('\r') != std::string_view::npos;
   std::size_t position = 0;
   while (position <= source.size()) {
-    std::size_t end = position;
-    while (end < source.size() && source[end] != '\n' && source[end] != '\r') ++end;
+    std::size_t end;
+    if (has_carriage_return) {
+      end = position;
+      while (end < source.size() && source[end] != '\n' && source[end] != '\r') ++end;
+    } else {
+      end = source.find('\n', position);
+      if (end == std::string_view::npos) end = source.size();
+    }
     lines.push_back({position, end, position});
     if (end >= source.size()) break;
     position = end + (source[end] == '\r' && end + 1 < source.size() && source[end + 1] == '\n' ? 2 : 1);
@@ -201,6 +211,17 @@ bool guard_tables(std::string_view source, std::string& out) {
 bool clean_utf8(std::string_view text, std::string& out) {
   std::size_t position = 0;
   while (position < text.size()) {
+    // Prose is mostly ASCII: skip eight bytes at a time while none has its
+    // high bit set and none is NUL.
+    while (position + 8 <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + position, 8);
+      constexpr std::uint64_t kLow = 0x0101010101010101ull;
+      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+      if ((word & kHigh) != 0 || ((word - kLow) & ~word & kHigh) != 0) break;
+      position += 8;
+    }
+    if (position >= text.size()) break;
     unsigned char byte = static_cast<unsigned char>(text[position]);
     if (byte != 0 && byte < 0x80) {
       ++position;

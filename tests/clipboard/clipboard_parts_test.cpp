@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.h"
+#include "editor/raw_editor.h"
 #include "support/random_document.h"
 
 namespace tessary::editor {

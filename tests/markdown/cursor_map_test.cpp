@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "markdown/canonical_document.h"
+#include "support/canonical_document.h"
 #include "markdown/markdown_test_support.h"
 #include "markdown/to_markdown.h"
 

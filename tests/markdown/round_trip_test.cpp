@@ -93,7 +93,7 @@ TEST(MarkdownRoundTrip, GeneratedMarkdownIsAFixedPointAfterOnePass) {
 }  // namespace
 }  // namespace tessary::markdown
 
-#include "markdown/canonical_document.h"
+#include "support/canonical_document.h"
 
 namespace tessary::markdown {
 namespace {

@@ -1,4 +1,4 @@
-#include "markdown/canonical_document.h"
+#include "support/canonical_document.h"
 
 #include <algorithm>
 

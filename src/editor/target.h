@@ -1,0 +1,111 @@
+#pragma once
+// The editing target: the one editor of the open file, rich or raw, and what
+// the shell, layout and spell checking ask of it. A style snapshot is the part
+// of the editor's state that layout needs to style lines, copied so the render
+// thread can lay out while the editor goes on editing.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/clock.h"
+#include "document/style.h"
+#include "editor/editing_mode.h"
+#include "editor/raw_editor.h"
+#include "editor/wysiwyg_editor.h"
+#include "syntax/highlighter.h"
+
+namespace tessary::editor {
+
+// How layout styles the lines of a band: prepare_line for the band's first
+// line, then style_line for it and each following line in order.
+class LineStyleSource {
+ public:
+  virtual ~LineStyleSource() = default;
+  virtual document::StyledLine style_line(const Rope& text, std::uint64_t line, std::uint32_t font_size,
+                                          std::array<float, 4> base_color) = 0;
+  virtual void prepare_line(const Rope& text, std::uint64_t line) = 0;
+};
+
+// The rich document's styles, copied; the text travels beside it as a rope copy.
+struct RichStyles {
+  std::vector<document::Block> blocks;
+  std::vector<document::InlineSpan> spans;
+  std::vector<document::Annotation> annotations;
+  std::optional<std::string> front_matter;
+};
+
+class StyleSnapshot final : public LineStyleSource {
+ public:
+  explicit StyleSnapshot(RichStyles styles) : styles_(std::move(styles)) {}
+  explicit StyleSnapshot(syntax::RawLineStyler styler) : styles_(std::move(styler)) {}
+
+  document::StyledLine style_line(const Rope& text, std::uint64_t line, std::uint32_t font_size,
+                                  std::array<float, 4> base_color) override;
+  void prepare_line(const Rope& text, std::uint64_t line) override;
+
+  bool is_rich() const { return std::holds_alternative<RichStyles>(styles_); }
+
+ private:
+  std::variant<RichStyles, syntax::RawLineStyler> styles_;
+};
+
+class Editor {
+ public:
+  explicit Editor(WysiwygEditor rich) : editor_(std::move(rich)) {}
+  // The raw colouring takes the current theme's colours once, here.
+  explicit Editor(RawEditor raw);
+
+  EditingMode mode() const { return std::holds_alternative<RawEditor>(editor_) ? EditingMode::Raw : EditingMode::Wysiwyg; }
+  WysiwygEditor* rich() { return std::get_if<WysiwygEditor>(&editor_); }
+  RawEditor* raw() { return std::get_if<RawEditor>(&editor_); }
+  const WysiwygEditor* rich() const { return std::get_if<WysiwygEditor>(&editor_); }
+  const RawEditor* raw() const { return std::get_if<RawEditor>(&editor_); }
+
+  // A snapshot for layout; the raw one reuses (and keeps up to date) the
+  // fence index, so styling a band near the end does not rescan the source.
+  std::unique_ptr<StyleSnapshot> style_snapshot();
+  // The text layout works on: a cheap shared copy of the rope.
+  Rope text() const;
+  std::string to_markdown() const;
+  std::uint64_t text_len() const;
+  std::uint32_t word_count() const;
+  // Increases with every change of the text, in either mode.
+  std::uint64_t edit_version() const;
+  Selection selection() const;
+  bool is_modified() const;
+  void mark_saved();
+
+  void replace_range(std::uint64_t start, std::uint64_t end, std::string_view text);
+  // Closes the rich editor's open undo group; raw edits never leave one open.
+  void commit_pending_edits();
+  void undo();
+  void redo();
+
+ private:
+  std::variant<WysiwygEditor, RawEditor> editor_;
+  // The raw colouring state with its fence index (raw mode only).
+  std::optional<syntax::RawLineStyler> raw_styler_;
+};
+
+// Builds a rope from a string and releases the string.
+Rope rope_from_string(std::string text);
+
+// What a mode switch reports, so that the writing rhythm can be rebased: the
+// word counts of the old and the new editor differ (code blocks and markers).
+struct ModeSwitch {
+  EditingMode new_mode = EditingMode::Wysiwyg;
+  std::uint32_t words_before = 0;
+  std::uint32_t words_after = 0;
+};
+
+// Replaces the editor by one of the other mode built from its text, with the
+// caret on the mapped line and its column kept, and an empty history that
+// still reads modified when the old one did.
+ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock = SystemClock::instance());
+
+}  // namespace tessary::editor

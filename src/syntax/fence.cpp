@@ -1,0 +1,166 @@
+#include "syntax/fence.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <unicode/uchar.h>
+#include <unicode/utf8.h>
+
+namespace tessary::syntax {
+namespace {
+
+// What the start of a line tells about it.
+enum class Prefix { NotFence, Fence, NeedMore };
+
+struct PrefixResult {
+  Prefix kind = Prefix::NotFence;
+  FenceRun run;
+};
+
+bool is_ascii_white_space(unsigned char byte) {
+  return byte == ' ' || (byte >= 0x09 && byte <= 0x0D);
+}
+
+// Classifies a line from the text that follows its start. `text` may run past
+// the line's LF (the LF ends the line) or stop before the line ends; when it
+// stops too early to decide and `complete` is false, the answer is NeedMore.
+PrefixResult classify_line_start(std::string_view text, bool complete) {
+  std::size_t position = 0;
+  while (position < text.size()) {
+    auto byte = static_cast<unsigned char>(text[position]);
+    if (byte == '\n') return {};
+    if (byte < 0x80) {
+      if (!is_ascii_white_space(byte)) break;
+      ++position;
+      continue;
+    }
+    if (!complete && position + 1 + U8_COUNT_TRAIL_BYTES(byte) > text.size()) return {Prefix::NeedMore, {}};
+    std::size_t next = position;
+    UChar32 character = 0;
+    U8_NEXT(text.data(), next, text.size(), character);
+    if (character < 0 || !u_isUWhiteSpace(character)) return {};
+    position = next;
+  }
+  if (position == text.size()) return {complete ? Prefix::NotFence : Prefix::NeedMore, {}};
+  char marker = text[position];
+  if (marker != '`' && marker != '~') return {};
+  std::size_t run_end = position;
+  while (run_end < text.size() && text[run_end] == marker) ++run_end;
+  if (run_end == text.size() && !complete) return {Prefix::NeedMore, {}};
+  std::uint64_t length = run_end - position;
+  if (length < 3) return {};
+  return {Prefix::Fence, {marker, length}};
+}
+
+// Walks the lines [first_line, end_line) of the text from `state`, calling
+// on_transition(line, state after it) for each fence line that opens or
+// closes a block; returns the state at the start of end_line. Lines are
+// classified in place in the rope's chunks; only a line whose start crosses
+// a chunk boundary is copied.
+template <class OnTransition>
+FenceState walk_lines(const Rope& text, std::uint64_t first_line, std::uint64_t end_line, FenceState state,
+                      OnTransition&& on_transition) {
+  std::uint64_t line_count = text.len_lines();
+  end_line = std::min(end_line, line_count);
+  if (first_line >= end_line) return state;
+  std::uint64_t start = text.line_start(first_line);
+  std::uint64_t end = end_line >= line_count ? text.len_bytes() : text.line_start(end_line);
+  std::uint64_t line = first_line;
+  bool at_line_start = true;
+  auto visit_line = [&](const PrefixResult& result) {
+    if (result.kind != Prefix::Fence) return;
+    FenceState after = fence_state_after(state, result.run);
+    if (after != state) {
+      state = after;
+      on_transition(line, state);
+    }
+  };
+  text.for_each_chunk(start, end, [&](std::string_view piece, std::uint64_t) {
+    std::size_t position = 0;
+    while (position < piece.size()) {
+      if (at_line_start) {
+        at_line_start = false;
+        PrefixResult result = classify_line_start(piece.substr(position), false);
+        if (result.kind == Prefix::NeedMore) {
+          result = classify_line_start(text.line_text(line), true);
+        }
+        visit_line(result);
+      }
+      const void* found = std::memchr(piece.data() + position, '\n', piece.size() - position);
+      if (found == nullptr) break;
+      position = static_cast<std::size_t>(static_cast<const char*>(found) - piece.data()) + 1;
+      ++line;
+      at_line_start = true;
+    }
+    return true;
+  });
+  // A last line that is empty (the text ends with an LF) is never a fence line.
+  return state;
+}
+
+}  // namespace
+
+std::optional<FenceRun> fence_line_run(std::string_view line) {
+  PrefixResult result = classify_line_start(line, true);
+  if (result.kind != Prefix::Fence) return std::nullopt;
+  return result.run;
+}
+
+FenceState fence_state_after(const FenceState& before, const std::optional<FenceRun>& run) {
+  if (!run) return before;
+  if (!before.in_fence) return {true, *run};
+  if (run->marker == before.opening.marker && run->length >= before.opening.length) return {};
+  return before;
+}
+
+FenceState scan_fence_state(const Rope& text, std::uint64_t line) {
+  return walk_lines(text, 0, line, FenceState{}, [](std::uint64_t, const FenceState&) {});
+}
+
+std::size_t FenceIndex::transitions_before(std::uint64_t line) const {
+  if (!transitions_) return 0;
+  auto begin = transitions_->begin();
+  auto end = begin + static_cast<std::ptrdiff_t>(valid_transitions_);
+  auto first_not_before = std::lower_bound(
+      begin, end, line, [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
+  return static_cast<std::size_t>(first_not_before - begin);
+}
+
+FenceState FenceIndex::known_state_before(std::uint64_t line) const {
+  std::size_t count = transitions_before(line);
+  if (count == 0) return {};
+  return (*transitions_)[count - 1].after;
+}
+
+FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
+  line = std::min(line, text.len_lines());
+  if (line <= scanned_lines_) return known_state_before(line);
+  FenceState state = known_state_before(scanned_lines_);
+  // The remembered transitions are shared with copies of the index, so new
+  // ones go into a new list, made only when the scan finds any.
+  std::shared_ptr<Transitions> extended;
+  state = walk_lines(text, scanned_lines_, line, state, [&](std::uint64_t at, const FenceState& after) {
+    if (!extended) {
+      extended = std::make_shared<Transitions>();
+      if (transitions_) {
+        extended->assign(transitions_->begin(),
+                         transitions_->begin() + static_cast<std::ptrdiff_t>(valid_transitions_));
+      }
+    }
+    extended->push_back({at, after});
+  });
+  if (extended) {
+    valid_transitions_ = extended->size();
+    transitions_ = std::move(extended);
+  }
+  scanned_lines_ = line;
+  return state;
+}
+
+void FenceIndex::invalidate_from(std::uint64_t line) {
+  if (line >= scanned_lines_) return;
+  scanned_lines_ = line;
+  valid_transitions_ = transitions_before(line);
+}
+
+}  // namespace tessary::syntax
