@@ -6,7 +6,7 @@ set -euo pipefail
 
 build_packages=(
   g++ cmake ninja-build pkg-config
-  libgtk-3-dev libwebkit2gtk-4.1-dev libepoxy-dev libegl-dev libgl-dev
+  libgtk-3-dev libxfixes-dev libwebkit2gtk-4.1-dev libepoxy-dev libegl-dev libgl-dev
   libharfbuzz-dev libfreetype-dev libicu-dev libgit2-dev libenchant-2-dev
   libtomlplusplus-dev nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev
   libzip-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
