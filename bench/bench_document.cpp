@@ -5,31 +5,14 @@
 #include <benchmark/benchmark.h>
 
 #include "corpus/corpus.h"
+#include "corpus/corpus_document.h"
 #include "document/document.h"
 
 namespace {
 
 using namespace tessary::document;
 
-Document document_from(const std::string& text) {
-  ParsedDocument parsed;
-  parsed.text = text;
-  tessary::Rope rope(text);
-  parsed.blocks.assign(static_cast<std::size_t>(rope.len_lines()), Block{});
-  // About one styled span every 150 bytes, on ASCII boundaries.
-  std::uint64_t position = 0;
-  bool styled = false;
-  while (position < text.size()) {
-    std::uint64_t end = std::min<std::uint64_t>(text.size(), position + 150);
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    InlineStyle style;
-    style.italic = styled;
-    parsed.spans.push_back({position, end, style});
-    styled = !styled;
-    position = end;
-  }
-  return Document::from_parsed(std::move(parsed));
-}
+Document document_from(const std::string& text) { return tessary::corpus::styled_plain_document(text); }
 
 void insert_in_middle(benchmark::State& state, const std::string& text) {
   Document doc = document_from(text);

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "corpus/corpus.h"
+#include "corpus/corpus_document.h"
 #include "cursor_nav/boundaries.h"
 #include "document/document.h"
 #include "editor/dispatch.h"
@@ -21,36 +22,7 @@ using tessary::actions::ActionKind;
 using tessary::editor::WysiwygEditor;
 using namespace std::chrono_literals;
 
-Document corpus_document() {
-  const std::string markdown = tessary::corpus::generate_novel();
-  ParsedDocument parsed;
-  std::size_t start = 0;
-  while (start <= markdown.size()) {
-    std::size_t end = markdown.find('\n', start);
-    if (end == std::string::npos) end = markdown.size();
-    if (end == start) {
-      if (!parsed.blocks.empty()) parsed.blocks.back().space_after = true;
-    } else {
-      if (!parsed.blocks.empty()) parsed.text += '\n';
-      parsed.text.append(markdown, start, end - start);
-      parsed.blocks.push_back(Block{});
-    }
-    start = end + 1;
-  }
-  const std::string& text = parsed.text;
-  std::uint64_t position = 0;
-  bool styled = false;
-  while (position < text.size()) {
-    std::uint64_t end = std::min<std::uint64_t>(text.size(), position + 150);
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    InlineStyle style;
-    style.italic = styled;
-    parsed.spans.push_back({position, end, style});
-    styled = !styled;
-    position = end;
-  }
-  return Document::from_parsed(std::move(parsed));
-}
+Document corpus_document() { return tessary::corpus::styled_paragraph_document(tessary::corpus::generate_novel()); }
 
 const Document& corpus() {
   static const Document document = corpus_document();

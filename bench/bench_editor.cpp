@@ -8,6 +8,7 @@
 
 #include "core/clock.h"
 #include "corpus/corpus.h"
+#include "corpus/corpus_document.h"
 #include "document/document.h"
 #include "editor/wysiwyg_editor.h"
 
@@ -17,25 +18,7 @@ using namespace tessary::document;
 using tessary::editor::WysiwygEditor;
 using namespace std::chrono_literals;
 
-Document document_from(const std::string& text) {
-  ParsedDocument parsed;
-  parsed.text = text;
-  tessary::Rope rope(text);
-  parsed.blocks.assign(static_cast<std::size_t>(rope.len_lines()), Block{});
-  // About one styled span every 150 bytes, on character boundaries.
-  std::uint64_t position = 0;
-  bool styled = false;
-  while (position < text.size()) {
-    std::uint64_t end = std::min<std::uint64_t>(text.size(), position + 150);
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
-    InlineStyle style;
-    style.italic = styled;
-    parsed.spans.push_back({position, end, style});
-    styled = !styled;
-    position = end;
-  }
-  return Document::from_parsed(std::move(parsed));
-}
+Document document_from(const std::string& text) { return tessary::corpus::styled_plain_document(text); }
 
 const std::string& corpus_text() {
   static const std::string text = tessary::corpus::generate_novel();
@@ -107,6 +90,7 @@ void undo_typing_group(benchmark::State& state, const std::string& text) {
 void BM_UndoTypingGroup500Corpus(benchmark::State& state) { undo_typing_group(state, corpus_text()); }
 BENCHMARK(BM_UndoTypingGroup500Corpus)
     ->UseManualTime()
+    ->Iterations(300)  // each iteration types 500 characters untimed first
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
@@ -114,6 +98,7 @@ BENCHMARK(BM_UndoTypingGroup500Corpus)
 void BM_UndoTypingGroup500_10KB(benchmark::State& state) { undo_typing_group(state, small_text()); }
 BENCHMARK(BM_UndoTypingGroup500_10KB)
     ->UseManualTime()
+    ->Iterations(300)  // each iteration types 500 characters untimed first
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
