@@ -18,3 +18,13 @@ cmake --build build/test -j "$jobs"
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARY_TSAN=ON -DTESSARY_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target test_threads
 (cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -L threads)
+
+# The fuzz targets, built with clang and libFuzzer, each run briefly from a
+# fixed seed so that a crash or hang on common inputs fails the run.
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTESSARY_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$jobs"
+for target in build/fuzz/fuzz/fuzz_*; do
+  [ -x "$target" ] || continue
+  echo "fuzzing $(basename "$target") for 20 s"
+  (cd build/fuzz && "../../$target" -seed=1 -max_total_time=20 -timeout=5 -print_final_stats=0 2>&1 | tail -n 1)
+done

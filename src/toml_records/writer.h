@@ -25,20 +25,31 @@ struct TomlWriteError {
 using WriteOutcome = std::expected<void, TomlWriteError>;
 
 struct TomlValue;
+struct TomlEntry;
 using TomlArray = std::vector<TomlValue>;
 
 // A table under construction: entries in insertion order.
 struct TomlTable {
-  std::vector<std::pair<std::string, TomlValue>> entries;
+  std::vector<TomlEntry> entries;
 
   // Appends, or replaces the value of a key already present in its place.
   void put(std::string key, TomlValue value);
-  bool empty() const { return entries.empty(); }
+  bool empty() const;
 };
 
 struct TomlValue {
   std::variant<std::string, std::int64_t, double, bool, TomlArray, TomlTable> value;
 };
+
+// A key and its value. A struct of its own rather than a std::pair, which
+// may not name a type that is still incomplete where TomlTable is declared.
+struct TomlEntry {
+  std::string first;
+  TomlValue second;
+  TomlEntry(std::string key, TomlValue value) : first(std::move(key)), second(std::move(value)) {}
+};
+
+inline bool TomlTable::empty() const { return entries.empty(); }
 
 // The largest integer TOML can hold.
 inline constexpr std::uint64_t TOML_INTEGER_MAX = 9223372036854775807ull;
