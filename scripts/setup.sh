@@ -13,7 +13,7 @@ build_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 run_packages=(hunspell-en-us libgl1-mesa-dri)
-test_packages=(xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang)
+test_packages=(xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev)
 
 missing=()
 for package in "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"; do
