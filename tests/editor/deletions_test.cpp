@@ -14,28 +14,14 @@ namespace {
 using actions::Action;
 using actions::ActionKind;
 using testing::expect_action_case;
+using testing::run_action_cases;
 using testing::Line;
 using testing::LineFixture;
 using namespace std::chrono_literals;
 
-struct Case {
-  const char* name;
-  ActionKind action;
-  std::vector<Line> before;
-  std::vector<Line> after;
-  bool records_step = true;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    expect_action_case(c.before, c.action, c.after, c.records_step);
-  }
-}
-
 TEST(Backspace, AtALineStartTakesBackTheLineKindFirst) {
   const ActionKind bs = ActionKind::Backspace;
-  run_cases({
+  run_action_cases({
       {"heading becomes a paragraph", bs, {{"a"}, {"|Title", "H1s"}}, {{"a"}, {"|Title", "P"}}},
       {"heading at offset 0", bs, {{"|Title", "H2"}}, {{"|Title", "P"}}},
       {"rule line", bs, {{"a"}, {"|", "R"}, {"b"}}, {{"a"}, {"|", "P"}, {"b"}}},
@@ -59,7 +45,7 @@ TEST(Backspace, AtALineStartTakesBackTheLineKindFirst) {
 
 TEST(Backspace, AtALineStartJoinsLines) {
   const ActionKind bs = ActionKind::Backspace;
-  run_cases({
+  run_action_cases({
       {"the joined line keeps the upper block and the lower blank line",
        bs,
        {{"a", "H1"}, {"|b", "Ps"}, {"c"}},
@@ -81,7 +67,7 @@ TEST(Backspace, AtALineStartJoinsLines) {
 
 TEST(Backspace, DeletesGraphemesAndSelections) {
   const ActionKind bs = ActionKind::Backspace;
-  run_cases({
+  run_action_cases({
       {"one character", bs, {{"abc|"}}, {{"ab|"}}},
       {"an em dash made of two hyphens", bs, {{"a—|"}}, {{"a|"}}},
       {"a letter with a combining mark", bs, {{"xe\u0301|"}}, {{"x|"}}},
@@ -97,7 +83,7 @@ TEST(Backspace, DeletesGraphemesAndSelections) {
 
 TEST(DeleteForward, Table) {
   const ActionKind del = ActionKind::DeleteForward;
-  run_cases({
+  run_action_cases({
       {"one character", del, {{"a|bc"}}, {{"a|c"}}},
       {"joins the next line and takes its blank line", del, {{"a|", "Ps"}, {"b", "P"}}, {{"a|b", "P"}}},
       {"a rule line becomes a paragraph", del, {{"|", "R"}, {"p"}}, {{"|", "P"}, {"p"}}},
@@ -113,7 +99,7 @@ TEST(DeleteForward, Table) {
 }
 
 TEST(WordDeletions, StopWhereWordMotionStops) {
-  run_cases({
+  run_action_cases({
       {"backward inside a word", ActionKind::DeleteWordBackward, {{"hello wor|ld"}}, {{"hello |ld"}}},
       {"backward after a word", ActionKind::DeleteWordBackward, {{"hello world|"}}, {{"hello |"}}},
       {"backward at a line start joins", ActionKind::DeleteWordBackward, {{"ab"}, {"|cd"}}, {{"ab|cd"}}},

@@ -2,11 +2,16 @@
 // A rich editor over a small document with a clock the test moves by hand.
 
 #include <chrono>
+#include <functional>
+#include <map>
+#include <tuple>
 #include <ostream>
 #include <string>
 
 #include "core/clock.h"
 #include "document/document.h"
+#include <gtest/gtest.h>
+
 #include "editor/wysiwyg_editor.h"
 #include "support/random_document.h"
 
@@ -53,6 +58,68 @@ struct EditorFixture {
     }
   }
   std::string text() const { return editor.document.text.to_string(); }
+};
+
+// Runs random steps on an editor and checks its history: whenever no change
+// is pending, the history's state names one document; undoing everything
+// gives back the original and redoing everything the final result.
+class HistoryRoundTrip {
+ public:
+  explicit HistoryRoundTrip(WysiwygEditor& editor) : editor_(editor) {}
+
+  // With `check_offsets` the selection must also stay on character
+  // boundaries after every step.
+  void run(int steps, const std::function<void()>& step, bool check_offsets) {
+    const document::ParsedDocument original = editor_.document.to_parsed();
+    check_point();
+    for (int i = 0; i < steps; ++i) {
+      step();
+      ASSERT_EQ(editor_.document.check_invariants(), std::nullopt) << "after step " << i;
+      if (check_offsets) {
+        ASSERT_TRUE(editor_.document.is_valid_offset(editor_.anchor) && editor_.document.is_valid_offset(editor_.head))
+            << "after step " << i;
+      }
+      check_point();
+      if (::testing::Test::HasFailure()) return;
+    }
+    editor_.commit_pending_edits();
+    check_point();
+    // The last steps may have been undos: the final state lies that many
+    // steps below the top of the redo stack.
+    const document::ParsedDocument final_state = editor_.document.to_parsed();
+    const std::size_t steps_undone = editor_.history.redo.size();
+    while (!editor_.history.undo.empty()) {
+      editor_.undo();
+      check_point();
+    }
+    EXPECT_EQ(editor_.document.to_parsed(), original);
+    while (!editor_.history.redo.empty()) {
+      editor_.redo();
+      check_point();
+    }
+    for (std::size_t i = 0; i < steps_undone; ++i) editor_.undo();
+    EXPECT_EQ(editor_.document.to_parsed(), final_state);
+  }
+
+ private:
+  struct PointOrder {
+    bool operator()(const HistoryPoint& x, const HistoryPoint& y) const {
+      return std::tie(x.serial, x.ops) < std::tie(y.serial, y.ops);
+    }
+  };
+
+  void check_point() {
+    if (editor_.history.has_open_group() && !editor_.history.pending->empty()) return;
+    const HistoryPoint point = editor_.history.effective_generation();
+    document::ParsedDocument now = editor_.document.to_parsed();
+    auto [seen, added] = seen_.try_emplace(point, now);
+    if (!added) {
+      ASSERT_EQ(now, seen->second) << "state " << point.serial << "/" << point.ops;
+    }
+  }
+
+  WysiwygEditor& editor_;
+  std::map<HistoryPoint, document::ParsedDocument, PointOrder> seen_;
 };
 
 }  // namespace tessary::editor::testing

@@ -13,30 +13,16 @@ using actions::Action;
 using actions::ActionKind;
 using document::InlineAttr;
 using testing::expect_action_case;
+using testing::run_action_cases;
 using testing::Line;
 using testing::LineFixture;
 using tessary::testing::make_spans;
-
-struct Case {
-  const char* name;
-  Action action;
-  std::vector<Line> before;
-  std::vector<Line> after;
-  bool records_step = true;
-};
-
-void run_cases(const std::vector<Case>& cases) {
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    expect_action_case(c.before, c.action, c.after, c.records_step);
-  }
-}
 
 TEST(LineKindToggles, Table) {
   const Action ul = ActionKind::ToggleUnorderedList;
   const Action ol = ActionKind::ToggleOrderedList;
   const Action quote = ActionKind::ToggleBlockquote;
-  run_cases({
+  run_action_cases({
       {"two paragraphs become items; the last gets a blank line",
        ul,
        {{"{a"}, {"b}"}, {"c"}},
@@ -72,7 +58,7 @@ TEST(LineKindToggles, Table) {
 TEST(DepthCommands, Table) {
   const Action tab = ActionKind::InsertTab;
   const Action outdent = ActionKind::Outdent;
-  run_cases({
+  run_action_cases({
       {"tab nests the list and quote lines of the selection",
        tab,
        {{"{a", "U0"}, {"p"}, {"c}", "Q7"}},
@@ -96,7 +82,7 @@ TEST(DepthCommands, LeaveARestyledHintEvenWhenNothingChanged) {
 TEST(InsertBreak, Table) {
   const Action rule = ActionKind::InsertHorizontalRule;
   const Action scene = ActionKind::InsertSceneBreak;
-  run_cases({
+  run_action_cases({
       {"inside a line", rule, {{"abc|def"}}, {{"abc"}, {"", "R"}, {"|def"}}},
       {"on an empty line between paragraphs", scene, {{"a"}, {"|"}, {"b"}}, {{"a"}, {"", "S"}, {"|b"}}},
       {"at the end of a last line with text", rule, {{"abc|"}}, {{"abc"}, {"", "R"}, {"|"}}},

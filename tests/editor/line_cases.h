@@ -82,4 +82,21 @@ inline void expect_action_case(const std::vector<Line>& before, const actions::A
       before, [&](WysiwygEditor& editor) { apply_editor_action(editor, action, nullptr); }, after, records_step);
 }
 
+// One row of a table of dispatcher cases: a named document before, the
+// action, and the document after.
+struct ActionCase {
+  const char* name;
+  actions::Action action;
+  std::vector<Line> before;
+  std::vector<Line> after;
+  bool records_step = true;
+};
+
+inline void run_action_cases(const std::vector<ActionCase>& cases) {
+  for (const ActionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    expect_action_case(c.before, c.action, c.after, c.records_step);
+  }
+}
+
 }  // namespace tessary::editor::testing

@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "line_cases.h"
@@ -22,12 +21,6 @@ using tessary::testing::random_document;
 using tessary::testing::random_offset;
 using testing::EditorFixture;
 using namespace std::chrono_literals;
-
-struct PointOrder {
-  bool operator()(const HistoryPoint& x, const HistoryPoint& y) const {
-    return std::tie(x.serial, x.ops) < std::tie(y.serial, y.ops);
-  }
-};
 
 const Action kCommands[] = {
     ActionKind::InsertNewline,       ActionKind::InsertNewline,      ActionKind::InsertHardBreak,
@@ -46,45 +39,11 @@ class RandomCommands {
   explicit RandomCommands(std::uint64_t seed) : random_(seed), fixture_(random_document(random_, 80)) {}
 
   void run(int steps) {
-    const ParsedDocument original = editor().document.to_parsed();
-    check_point();
-    for (int i = 0; i < steps; ++i) {
-      step();
-      ASSERT_EQ(editor().document.check_invariants(), std::nullopt) << "after step " << i;
-      ASSERT_TRUE(editor().document.is_valid_offset(editor().anchor) && editor().document.is_valid_offset(editor().head))
-          << "after step " << i;
-      check_point();
-      if (::testing::Test::HasFailure()) return;
-    }
-    editor().commit_pending_edits();
-    check_point();
-    const ParsedDocument final_state = editor().document.to_parsed();
-    const std::size_t steps_undone = editor().history.redo.size();
-    while (!editor().history.undo.empty()) {
-      editor().undo();
-      check_point();
-    }
-    EXPECT_EQ(editor().document.to_parsed(), original);
-    while (!editor().history.redo.empty()) {
-      editor().redo();
-      check_point();
-    }
-    for (std::size_t i = 0; i < steps_undone; ++i) editor().undo();
-    EXPECT_EQ(editor().document.to_parsed(), final_state);
+    testing::HistoryRoundTrip(editor()).run(steps, [this] { step(); }, true);
   }
 
  private:
   WysiwygEditor& editor() { return fixture_.editor; }
-
-  void check_point() {
-    if (editor().history.has_open_group() && !editor().history.pending->empty()) return;
-    const HistoryPoint point = editor().history.effective_generation();
-    ParsedDocument now = editor().document.to_parsed();
-    auto [seen, added] = seen_.try_emplace(point, now);
-    if (!added) {
-      ASSERT_EQ(now, seen->second) << "state " << point.serial << "/" << point.ops;
-    }
-  }
 
   void step() {
     fixture_.clock.advance(random_() % 5 == 0 ? 700ms : 120ms);
@@ -110,7 +69,6 @@ class RandomCommands {
 
   std::mt19937_64 random_;
   EditorFixture fixture_;
-  std::map<HistoryPoint, ParsedDocument, PointOrder> seen_;
 };
 
 TEST(RandomCommands, UndoAndRedoGiveBackEveryStateExactly) {

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "document/style.h"
@@ -23,58 +22,17 @@ using tessary::testing::random_text;
 using testing::EditorFixture;
 using namespace std::chrono_literals;
 
-struct PointOrder {
-  bool operator()(const HistoryPoint& x, const HistoryPoint& y) const {
-    return std::tie(x.serial, x.ops) < std::tie(y.serial, y.ops);
-  }
-};
-
 class RandomEditing {
  public:
   explicit RandomEditing(std::uint64_t seed) : random_(seed), fixture_(random_document(random_, 60)) {}
 
   void run(int steps) {
-    const ParsedDocument original = editor().document.to_parsed();
-    check_point();
-    for (int i = 0; i < steps; ++i) {
-      step();
-      ASSERT_EQ(editor().document.check_invariants(), std::nullopt) << "after step " << i;
-      check_point();
-      if (::testing::Test::HasFailure()) return;
-    }
-    editor().commit_pending_edits();
-    check_point();
-    // The last steps may have been undos: the final state lies that many
-    // steps below the top of the redo stack.
-    const ParsedDocument final_state = editor().document.to_parsed();
-    const std::size_t steps_undone = editor().history.redo.size();
-    while (!editor().history.undo.empty()) {
-      editor().undo();
-      check_point();
-    }
-    EXPECT_EQ(editor().document.to_parsed(), original);
-    while (!editor().history.redo.empty()) {
-      editor().redo();
-      check_point();
-    }
-    for (std::size_t i = 0; i < steps_undone; ++i) editor().undo();
-    EXPECT_EQ(editor().document.to_parsed(), final_state);
+    testing::HistoryRoundTrip(editor()).run(steps, [this] { step(); }, false);
   }
 
  private:
   WysiwygEditor& editor() { return fixture_.editor; }
   std::uint64_t offset() { return random_offset(random_, editor().document); }
-
-  // Whenever no change is pending, the history's state names one document.
-  void check_point() {
-    if (editor().history.has_open_group() && !editor().history.pending->empty()) return;
-    const HistoryPoint point = editor().history.effective_generation();
-    ParsedDocument now = editor().document.to_parsed();
-    auto [seen, added] = seen_.try_emplace(point, now);
-    if (!added) {
-      ASSERT_EQ(now, seen->second) << "state " << point.serial << "/" << point.ops;
-    }
-  }
 
   void step() {
     fixture_.clock.advance(random_() % 5 == 0 ? 700ms : 120ms);
@@ -150,7 +108,6 @@ class RandomEditing {
 
   std::mt19937_64 random_;
   EditorFixture fixture_;
-  std::map<HistoryPoint, ParsedDocument, PointOrder> seen_;
 };
 
 TEST(RandomUndo, EveryStateComesBackExactly) {
