@@ -82,7 +82,7 @@ void append_paragraph(SplitMix& random, std::string& out, std::size_t& words) {
   out += "\n\n";
 }
 
-void append_special_block(SplitMix& random, std::string& out, std::size_t& words, std::size_t kind) {
+void append_structure_block(SplitMix& random, std::string& out, std::size_t& words, std::size_t kind) {
   switch (kind) {
     case 0:  // a list
       for (std::size_t i = 0, n = 3 + random.below(4); i < n; ++i) {
@@ -139,7 +139,7 @@ std::string generate_novel(const CorpusOptions& options) {
       ++paragraphs;
       // About seven scene breaks a chapter.
       if (paragraphs % 32 == 0 && words + 200 < chapter_end) out += "***\n\n";
-      if (random.chance(90)) append_special_block(random, out, words, random.below(4));
+      if (random.chance(90)) append_structure_block(random, out, words, random.below(4));
     }
     if (chapter == chapters / 2) {
       out += "| Day | Place | Weather |\n| :--- | :---: | ---: |\n";

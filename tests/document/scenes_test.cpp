@@ -196,23 +196,23 @@ TEST(Reorder, RandomPermutationsKeepEveryScenesTextExactlyOnce) {
   std::mt19937_64 random(4242);
   for (int round = 0; round < 200; ++round) {
     // Scenes separated by breaks, each with a unique word.
-    std::vector<std::pair<std::string, std::string>> spec;
+    std::vector<std::pair<std::string, std::string>> lines;
     int scenes = 2 + static_cast<int>(random() % 5);
     std::vector<std::string> words;
     for (int s = 0; s < scenes; ++s) {
-      if (s > 0) spec.push_back({"", "sb"});
-      if (random() % 3 == 0) spec.push_back({"Heading" + std::to_string(s), "h2"});
+      if (s > 0) lines.push_back({"", "sb"});
+      if (random() % 3 == 0) lines.push_back({"Heading" + std::to_string(s), "h2"});
       words.push_back("word" + std::to_string(s));
-      spec.push_back({words.back(), "p"});
+      lines.push_back({words.back(), "p"});
     }
     std::string text;
     std::vector<Block> blocks;
-    for (std::size_t i = 0; i < spec.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0) text += '\n';
-      text += spec[i].first;
+      text += lines[i].first;
       Block block;
-      if (spec[i].second == "sb") block.kind = BlockKind::scene_break();
-      if (spec[i].second == "h2") block.kind = BlockKind::heading(2);
+      if (lines[i].second == "sb") block.kind = BlockKind::scene_break();
+      if (lines[i].second == "h2") block.kind = BlockKind::heading(2);
       blocks.push_back(block);
     }
     Document doc = testing::plain_document(text);

@@ -112,9 +112,9 @@ TEST(InsertBreak, CuesTheSceneBreakAndHintsTheReplacement) {
 TEST(InlineToggles, OverASelection) {
   struct Row {
     const char* name;
-    std::vector<tessary::testing::SpanSpec> before;
+    std::vector<tessary::testing::SpanRow> before;
     std::uint64_t anchor, head;
-    std::vector<tessary::testing::SpanSpec> after;
+    std::vector<tessary::testing::SpanRow> after;
   };
   // Text "abcdef\nghij": line 0 [0, 6), line feed 6, line 1 [7, 11).
   const Row rows[] = {
@@ -127,13 +127,13 @@ TEST(InlineToggles, OverASelection) {
     SCOPED_TRACE(row.name);
     document::Document document = tessary::testing::plain_document("abcdef\nghij");
     document.spans.clear();
-    for (const auto& spec : row.before) document.spans.push_back(tessary::testing::make_span(spec));
+    for (const auto& span : row.before) document.spans.push_back(tessary::testing::make_span(span));
     testing::EditorFixture fixture(std::move(document));
     const document::ParsedDocument before = fixture.editor.document.to_parsed();
     fixture.select(row.anchor, row.head);
     EXPECT_EQ(apply_editor_action(fixture.editor, ActionKind::ToggleBold, nullptr), EditOutcome::TextChanged);
     std::vector<document::InlineSpan> expected;
-    for (const auto& spec : row.after) expected.push_back(tessary::testing::make_span(spec));
+    for (const auto& span : row.after) expected.push_back(tessary::testing::make_span(span));
     EXPECT_EQ(fixture.editor.document.spans, expected);
     EXPECT_EQ(fixture.editor.edit_hint, EditHint::restyled());
     EXPECT_EQ(fixture.editor.selection(), (Selection{row.anchor, row.head, 1}));

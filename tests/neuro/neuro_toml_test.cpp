@@ -80,7 +80,7 @@ TEST(NeuroToml, ValuesSurviveTheRoundTrip) {
   }
 }
 
-TEST(NeuroToml, SpecialFloatsAndStringForms) {
+TEST(NeuroToml, NonFiniteFloatsAndOddStringForms) {
   SessionHistory history;
   history.last_session = PreviousSession{"C:\\x", 0, 0, std::nan(""), std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::quiet_NaN()};

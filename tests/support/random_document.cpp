@@ -81,19 +81,19 @@ Document plain_document(const std::string& text) {
   return Document::from_parsed(std::move(parsed));
 }
 
-InlineSpan make_span(const SpanSpec& spec) {
+InlineSpan make_span(const SpanRow& row) {
   InlineStyle style;
-  style.bold = std::strchr(spec.flags, 'b') != nullptr;
-  style.italic = std::strchr(spec.flags, 'i') != nullptr;
-  style.code = std::strchr(spec.flags, 'c') != nullptr;
-  style.strikethrough = std::strchr(spec.flags, 's') != nullptr;
-  style.highlight = std::strchr(spec.flags, 'h') != nullptr;
-  return {spec.start, spec.end, style};
+  style.bold = std::strchr(row.flags, 'b') != nullptr;
+  style.italic = std::strchr(row.flags, 'i') != nullptr;
+  style.code = std::strchr(row.flags, 'c') != nullptr;
+  style.strikethrough = std::strchr(row.flags, 's') != nullptr;
+  style.highlight = std::strchr(row.flags, 'h') != nullptr;
+  return {row.start, row.end, style};
 }
 
-std::vector<InlineSpan> make_spans(std::initializer_list<SpanSpec> specs) {
+std::vector<InlineSpan> make_spans(std::initializer_list<SpanRow> rows) {
   std::vector<InlineSpan> spans;
-  for (const SpanSpec& spec : specs) spans.push_back(make_span(spec));
+  for (const SpanRow& row : rows) spans.push_back(make_span(row));
   return spans;
 }
 

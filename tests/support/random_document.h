@@ -27,12 +27,12 @@ document::Document plain_document(const std::string& text);
 
 // Spans written as {start, end, "bi"} where the letters b, i, c, s, h name the
 // flags that are set.
-struct SpanSpec {
+struct SpanRow {
   std::uint64_t start;
   std::uint64_t end;
   const char* flags;
 };
-document::InlineSpan make_span(const SpanSpec& spec);
-std::vector<document::InlineSpan> make_spans(std::initializer_list<SpanSpec> specs);
+document::InlineSpan make_span(const SpanRow& row);
+std::vector<document::InlineSpan> make_spans(std::initializer_list<SpanRow> rows);
 
 }  // namespace tessary::testing
