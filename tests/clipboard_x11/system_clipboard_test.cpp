@@ -1,6 +1,7 @@
 // The system clipboard against other X clients: xclip reads what the program
 // offers and offers text the program reads; an owner that never answers
-// gives no text instead of a hang. Skipped without an X display.
+// gives no text instead of a hang. Without an X display or xclip the tests
+// skip, or fail when the test command requires them.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "editor/wysiwyg_editor.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "support/random_document.h"
+#include "support/test_requirements.h"
 
 // Xlib last: its macros (None, Status, ...) would otherwise clash.
 #include <X11/Xlib.h>
@@ -162,7 +164,8 @@ class SystemClipboardTest : public ::testing::Test {
     return available;
   }
   void SetUp() override {
-    if (!display_available()) GTEST_SKIP() << "no X display";
+    TESSARY_REQUIRE_OR_SKIP(display_available(), "no X display");
+    TESSARY_REQUIRE_OR_SKIP(tessary::testing::tool_available("xclip"), "xclip is not installed");
   }
 };
 
