@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program in release form and runs it.
+# Installs what building and running need (not the test-only tools: those
+# come with scripts/test.sh), builds the program in release form and runs it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
-# Installs, on a Debian 12 machine, every Debian package that building, running
-# and testing tessary needs. Packages already present are left alone; the ones
-# that are missing are named before they are installed.
+# Installs, on a Debian 12 machine, the Debian packages that building and
+# running tessary need; with --tests, also the ones that only the tests use.
+# Packages already present are left alone; the ones that are missing are named
+# before they are installed.
 set -euo pipefail
+
+with_tests=0
+for argument in "$@"; do
+  case "$argument" in
+    --tests) with_tests=1 ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+  esac
+done
 
 build_packages=(
   g++ cmake ninja-build pkg-config
@@ -13,10 +22,17 @@ build_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
 )
 run_packages=(hunspell-en-us libgl1-mesa-dri)
+# Tools that only tests use (an X server, X clients the tests talk to, clang
+# for the fuzz targets and ThreadSanitizer...). A tool a new test needs goes
+# here, not above: the run command must not install it. The test command
+# installs this group and makes a test whose tool is missing fail.
 test_packages=(xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev)
 
+wanted=("${build_packages[@]}" "${run_packages[@]}")
+if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi
+
 missing=()
-for package in "${build_packages[@]}" "${run_packages[@]}" "${test_packages[@]}"; do
+for package in "${wanted[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$package")
   fi
