@@ -21,7 +21,8 @@ inline constexpr const char* NEURO_FILE_NAME = "neuro.toml";
 SessionHistory load_neuro_history(const std::optional<std::filesystem::path>& folder);
 
 // Writes the history to `folder`/neuro.toml, creating the folder when
-// missing. Failures leave the previous file in place and are only logged.
+// missing. Failures leave the previous file in place and are only logged
+// (one line with the reason).
 void save_neuro_history(const std::optional<std::filesystem::path>& folder,
                         const SessionHistory& history);
 
