@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace tessary {
@@ -30,13 +31,13 @@ struct Summary {
 struct Node {
   mutable std::atomic<std::uint32_t> refs{1};
   bool is_leaf;
-  constexpr explicit Node(bool leaf) : is_leaf(leaf) {}
+  explicit Node(bool leaf) : is_leaf(leaf) {}
 };
 
 struct Leaf : Node {
   std::string text;
   std::uint64_t line_feeds = 0;
-  constexpr Leaf() : Node(true) {}
+  Leaf() : Node(true) {}
 };
 
 struct Internal : Node {
@@ -89,22 +90,23 @@ std::uint64_t count_line_feeds(std::string_view text) {
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // The one empty leaf that every empty rope holds. Its own reference is never
-// given back, so its count never reaches zero and it is never freed; it is
-// built before any code runs and never destroyed, since a rope in static
+// given back, so its count never reaches zero and it is never freed. It is
+// built in static storage on first use (building an empty leaf allocates
+// nothing and cannot throw) and never destroyed, since a rope in static
 // storage may let go of it at any time during exit.
-union SharedEmptyLeaf {
-  Leaf leaf;
-  constexpr SharedEmptyLeaf() : leaf() {}
-  ~SharedEmptyLeaf() {}
-};
-constinit SharedEmptyLeaf shared_empty;
+Leaf& shared_empty_leaf() noexcept {
+  alignas(Leaf) static unsigned char storage[sizeof(Leaf)];
+  static Leaf* const leaf = new (storage) Leaf();
+  return *leaf;
+}
 
 void retain(const Node* node) { node->refs.fetch_add(1, std::memory_order_relaxed); }
 
 // The shared empty leaf with one more reference taken: it cannot fail.
 Node* empty_leaf() noexcept {
-  retain(&shared_empty.leaf);
-  return &shared_empty.leaf;
+  Leaf& leaf = shared_empty_leaf();
+  retain(&leaf);
+  return &leaf;
 }
 
 void release(Node* node) {
