@@ -1,7 +1,7 @@
 #pragma once
 // neuro.toml in the configuration folder: loading with the empty history as
-// the fallback, and the atomic save (a temporary neuro.toml.tmp, flushed to
-// disk, renamed over the file, the folder synced). A file that exists but
+// the fallback, and the atomic save (a temporary neuro.toml.tmp.<suffix>,
+// flushed to disk, renamed over the file, the folder synced). A file that exists but
 // cannot be loaded is first renamed aside (neuro.toml.invalid, then
 // .invalid.1, ...), so the history written later never silently replaces
 // what the writer had.
