@@ -1,7 +1,9 @@
 // The rope beside std::string at 1 MB and 10 MB: random single-character
-// inserts, small removes, line lookups both ways, and copies.
+// inserts, small removes, line lookups both ways, copies, a walk over every
+// chunk and the comparison of two equal ropes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -142,6 +144,47 @@ void BM_RopeInsertWhileACopyIsHeld(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RopeInsertWhileACopyIsHeld);
+
+// A rope with the same text as Rope(text) but other chunk boundaries: built
+// by appending pieces of an odd size, cut back to character boundaries.
+tessary::Rope appended_in_pieces(const std::string& text) {
+  constexpr std::size_t piece = 777;
+  tessary::Rope rope;
+  std::size_t position = 0;
+  while (position < text.size()) {
+    std::size_t end = std::min(text.size(), position + piece);
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+    rope.insert(rope.len_bytes(), std::string_view(text).substr(position, end - position));
+    position = end;
+  }
+  return rope;
+}
+
+// Every chunk of 10 MB in order, as a search or a save walks the text.
+void BM_RopeForEachChunkWalk(benchmark::State& state) {
+  const std::string& source = text_of_size(10);
+  tessary::Rope rope(source);
+  for (auto _ : state) {
+    std::uint64_t sum = 0;
+    rope.for_each_chunk(0, rope.len_bytes(), [&](std::string_view piece, std::uint64_t) {
+      sum += static_cast<unsigned char>(piece.front());
+      return true;
+    });
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_RopeForEachChunkWalk)->Unit(benchmark::kMicrosecond);
+
+// Two equal 10 MB ropes that share no node and split their text differently.
+void BM_RopeEqualDifferentlyChunked(benchmark::State& state) {
+  const std::string& source = text_of_size(10);
+  tessary::Rope left(source);
+  tessary::Rope right = appended_in_pieces(source);
+  for (auto _ : state) benchmark::DoNotOptimize(left == right);
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(source.size()));
+}
+BENCHMARK(BM_RopeEqualDifferentlyChunked)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

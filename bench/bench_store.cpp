@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 
@@ -139,12 +140,17 @@ void BM_SaveSession50ToDisk(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveSession50ToDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// With the argument's number of other documents in the folder: each write
+// looks through the folder for temporary files a crash left.
 void BM_WriteDocument1MBToDisk(benchmark::State& state) {
   DiskFolder folder;
+  for (std::int64_t other = 0; other < state.range(0); ++other) {
+    std::ofstream(folder.path / ("chapter-" + std::to_string(other) + ".md")) << "text\n";
+  }
   std::string text = corpus::generate_document_of_size(1 << 20);
   for (auto _ : state) benchmark::DoNotOptimize(config::write_file_atomically(folder.path / "novel.md", text));
 }
-BENCHMARK(BM_WriteDocument1MBToDisk)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WriteDocument1MBToDisk)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace
 

@@ -1,11 +1,16 @@
 #include "config/atomic_write.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
-#include <optional>
+#include <chrono>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -14,6 +19,10 @@ namespace tessary::config {
 namespace {
 
 constexpr int MAX_LINK_DEPTH = 40;
+// Attempts at a fresh temporary name; a clash of random names is all but
+// impossible, so more than one is only needed when a name is taken away.
+constexpr int MAX_TEMPORARY_ATTEMPTS = 8;
+constexpr std::size_t UNIQUE_SUFFIX_DIGITS = 16;
 
 FileWriteError system_failure(int error_number, std::string_view what, const std::filesystem::path& path) {
   std::error_code code(error_number, std::system_category());
@@ -35,12 +44,6 @@ class FileDescriptor {
     if (descriptor_ >= 0) ::close(descriptor_);
     descriptor_ = descriptor;
   }
-  // Closes now and reports the result (a failing close can mean lost data).
-  int close_checked() {
-    int result = ::close(descriptor_);
-    descriptor_ = -1;
-    return result;
-  }
 
  private:
   int descriptor_;
@@ -60,41 +63,101 @@ std::filesystem::path folder_of(const std::filesystem::path& path) {
   return parent.empty() ? std::filesystem::path(".") : parent;
 }
 
-// Opens the temporary file for writing, reusing a plain file left behind by
-// an earlier crash and replacing anything else (a link, a pipe, a file with
-// other names) by a fresh file, so that the write never lands anywhere but in
-// a private file of this folder.
-std::expected<int, FileWriteError> open_temporary(int folder, const std::string& name,
-                                                  const std::filesystem::path& shown_path) {
-  constexpr int base_flags = O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    int created = ::openat(folder, name.c_str(), base_flags | O_CREAT | O_EXCL, 0666);
-    if (created >= 0) return created;
-    if (errno != EEXIST) return std::unexpected(system_failure(errno, "cannot create", shown_path));
+bool same_file(const struct stat& first, const struct stat& second) {
+  return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
-    struct stat existing {};
-    if (::fstatat(folder, name.c_str(), &existing, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;  // gone meanwhile: create afresh
-      return std::unexpected(system_failure(errno, "cannot inspect", shown_path));
-    }
-    if (S_ISREG(existing.st_mode) && existing.st_nlink == 1) {
-      int reused = ::openat(folder, name.c_str(), base_flags | O_TRUNC);
-      if (reused >= 0) {
-        struct stat opened {};
-        if (::fstat(reused, &opened) == 0 && opened.st_dev == existing.st_dev && opened.st_ino == existing.st_ino &&
-            S_ISREG(opened.st_mode) && opened.st_nlink == 1) {
-          return reused;
-        }
-        ::close(reused);
-      } else if (errno != ELOOP && errno != ENOENT) {
-        return std::unexpected(system_failure(errno, "cannot open", shown_path));
-      }
-    }
-    if (::unlinkat(folder, name.c_str(), 0) != 0 && errno != ENOENT) {
-      return std::unexpected(system_failure(errno, "cannot remove", shown_path));
-    }
+// Whether the name in the folder still names the file open at `descriptor`.
+bool still_named(int folder, const std::string& name, int descriptor) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(descriptor, &opened) == 0 && ::fstatat(folder, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+         same_file(opened, named);
+}
+
+// "." and 16 hex digits, random where the system can give randomness, else
+// made from the process, a counter and the clock (unique on this machine).
+std::string unique_suffix() {
+  std::uint64_t value = 0;
+  if (::getrandom(&value, sizeof value, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof value)) {
+    static std::atomic<std::uint64_t> counter{0};
+    auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    value = (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter.fetch_add(1) << 20) ^ now;
   }
-  return std::unexpected(system_failure(EEXIST, "cannot create", shown_path));
+  return fmt::format(".{:0{}x}", value, UNIQUE_SUFFIX_DIGITS);
+}
+
+// Removes one temporary file of the target when no writer holds it: its
+// lock can be taken, so the writer that made it has gone (crashed, or was
+// killed). A live writer holds its lock from the file's creation to its
+// rename, so its file is left alone. A link, pipe or anything else that no
+// writer makes is removed without being opened.
+void remove_if_abandoned(int folder, const std::string& name) {
+  struct stat entry {};
+  if (::fstatat(folder, name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 || S_ISDIR(entry.st_mode)) return;
+  if (!S_ISREG(entry.st_mode)) {
+    ::unlinkat(folder, name.c_str(), 0);
+    return;
+  }
+  FileDescriptor file(::openat(folder, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+  if (!file.valid()) return;
+  if (::flock(file.get(), LOCK_EX | LOCK_NB) != 0) return;
+  // The name may have been renamed into place meanwhile (then it is gone) or
+  // taken by a file just created: only remove the very file locked here.
+  if (!still_named(folder, name, file.get())) return;
+  ::unlinkat(folder, name.c_str(), 0);
+}
+
+void remove_abandoned_temporaries(int folder, std::string_view fixed_name) {
+  // A descriptor of its own, since reading a folder moves its position.
+  int listing_descriptor = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing_descriptor < 0) return;
+  DIR* listing = ::fdopendir(listing_descriptor);
+  if (listing == nullptr) {
+    ::close(listing_descriptor);
+    return;
+  }
+  std::vector<std::string> found;
+  while (const dirent* entry = ::readdir(listing)) {
+    if (is_temporary_name_of(entry->d_name, fixed_name)) found.emplace_back(entry->d_name);
+  }
+  ::closedir(listing);
+  for (const std::string& name : found) remove_if_abandoned(folder, name);
+}
+
+struct OwnTemporary {
+  int descriptor;
+  std::string name;
+};
+
+// Creates this write's own temporary file: a fresh name, made exclusively
+// (so never through a link, never someone else's file), then locked. The
+// lock is taken after the creation, so a cleaner may have taken the file
+// away in between; the name is checked once the lock is held, and a file
+// that lost its name is given up for a fresh one. A file system without
+// flock leaves the file unlocked; its temporaries are then never removed
+// by others either.
+std::expected<OwnTemporary, FileWriteError> create_temporary(int folder, const std::string& fixed_name, unsigned mode,
+                                                             const std::filesystem::path& folder_path) {
+  int last_error = EEXIST;
+  std::string name;
+  for (int attempt = 0; attempt < MAX_TEMPORARY_ATTEMPTS; ++attempt) {
+    name = fixed_name + unique_suffix();
+    int descriptor = ::openat(folder, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+    if (descriptor < 0) {
+      if (errno == EEXIST) continue;
+      return std::unexpected(system_failure(errno, "cannot create", folder_path / name));
+    }
+    int locked = 0;
+    do {
+      locked = ::flock(descriptor, LOCK_EX);
+    } while (locked != 0 && errno == EINTR);
+    if (still_named(folder, name, descriptor)) return OwnTemporary{descriptor, name};
+    last_error = ENOENT;
+    ::close(descriptor);
+  }
+  return std::unexpected(system_failure(last_error, "cannot create", folder_path / name));
 }
 
 FileWriteOutcome write_all(int descriptor, std::string_view bytes, const std::filesystem::path& shown_path) {
@@ -118,6 +181,17 @@ FileWriteOutcome write_all(int descriptor, std::string_view bytes, const std::fi
 
 }  // namespace
 
+bool is_temporary_name_of(std::string_view file_name, std::string_view fixed_name) {
+  if (!file_name.starts_with(fixed_name)) return false;
+  std::string_view suffix = file_name.substr(fixed_name.size());
+  if (suffix.empty()) return true;
+  if (suffix.size() != UNIQUE_SUFFIX_DIGITS + 1 || suffix.front() != '.') return false;
+  for (char digit : suffix.substr(1)) {
+    if (!((digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f'))) return false;
+  }
+  return true;
+}
+
 std::filesystem::path resolve_symlinks(const std::filesystem::path& path) {
   std::filesystem::path current = path;
   for (int depth = 0; depth < MAX_LINK_DEPTH; ++depth) {
@@ -135,43 +209,51 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& path, Temp
 }
 
 FileWriteOutcome replace_file_contents(const std::filesystem::path& path, std::string_view bytes,
-                                       TemporaryName naming) {
+                                       TemporaryName naming, unsigned new_file_mode) {
   const std::filesystem::path target = resolve_symlinks(path);
   const std::filesystem::path folder_path = folder_of(target);
   const std::string target_name = target.filename().string();
-  const std::string temporary_name = temporary_file_name(target.filename(), naming);
-  const std::filesystem::path temporary_shown = folder_path / temporary_name;
+  const std::string fixed_name = temporary_file_name(target.filename(), naming);
 
   FileDescriptor folder(::open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder.valid()) return std::unexpected(system_failure(errno, "cannot open folder", folder_path));
 
-  std::expected<int, FileWriteError> opened = open_temporary(folder.get(), temporary_name, temporary_shown);
-  if (!opened) return std::unexpected(std::move(opened.error()));
-  FileDescriptor file(*opened);
+  remove_abandoned_temporaries(folder.get(), fixed_name);
 
-  // From here on the temporary file is ours: every failure removes it.
+  // An existing target keeps its own bits; the temporary file is private
+  // until it gets them.
+  struct stat existing_target {};
+  const bool target_exists =
+      ::fstatat(folder.get(), target_name.c_str(), &existing_target, 0) == 0 && S_ISREG(existing_target.st_mode);
+  std::expected<OwnTemporary, FileWriteError> created =
+      create_temporary(folder.get(), fixed_name, target_exists ? 0600u : new_file_mode, folder_path);
+  if (!created) return std::unexpected(std::move(created.error()));
+  FileDescriptor file(created->descriptor);
+  const std::string& temporary_name = created->name;
+  const std::filesystem::path temporary_shown = folder_path / temporary_name;
+
+  // From here on the temporary file is ours, and locked: every failure
+  // removes it.
   auto fail = [&](FileWriteError error) -> FileWriteOutcome {
-    if (file.valid()) file.reset(-1);
     ::unlinkat(folder.get(), temporary_name.c_str(), 0);
+    file.reset(-1);
     return std::unexpected(std::move(error));
   };
 
-  struct stat existing_target {};
-  if (::fstatat(folder.get(), target_name.c_str(), &existing_target, 0) == 0 && S_ISREG(existing_target.st_mode)) {
-    if (::fchmod(file.get(), existing_target.st_mode & 07777) != 0) {
-      return fail(system_failure(errno, "cannot set permissions of", temporary_shown));
-    }
+  if (target_exists && ::fchmod(file.get(), existing_target.st_mode & 07777) != 0) {
+    return fail(system_failure(errno, "cannot set permissions of", temporary_shown));
   }
-  // The descriptor was opened non-blocking only to be safe from a pipe at
-  // the temporary path; plain files ignore the flag.
   if (FileWriteOutcome written = write_all(file.get(), bytes, temporary_shown); !written) {
     return fail(std::move(written.error()));
   }
   if (::fsync(file.get()) != 0) return fail(system_failure(errno, "cannot flush", temporary_shown));
-  if (file.close_checked() != 0) return fail(system_failure(errno, "cannot close", temporary_shown));
+  // Renamed while still locked, so no cleaner can take it away first.
   if (::renameat(folder.get(), temporary_name.c_str(), folder.get(), target_name.c_str()) != 0) {
     return fail(system_failure(errno, "cannot rename over", target));
   }
+  // The content reached the disk with the flush above; closing (which lets
+  // go of the lock) can lose nothing now.
+  file.reset(-1);
   // The new name must reach the disk too. Some file systems cannot sync a
   // folder; the rename is then as durable as they allow.
   if (::fsync(folder.get()) != 0 && errno != EINVAL && errno != ENOTSUP) {
@@ -181,7 +263,7 @@ FileWriteOutcome replace_file_contents(const std::filesystem::path& path, std::s
 }
 
 FileWriteOutcome write_file_atomically(const std::filesystem::path& path, std::string_view bytes) {
-  return replace_file_contents(path, bytes, TemporaryName::AppendSuffix);
+  return replace_file_contents(path, bytes, TemporaryName::AppendSuffix, DOCUMENT_FILE_MODE);
 }
 
 }  // namespace tessary::config

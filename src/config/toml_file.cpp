@@ -197,12 +197,13 @@ FileWriteOutcome save_toml_text(const std::filesystem::path& path,
                                 const std::expected<std::string, toml_records::TomlWriteError>& text,
                                 unsigned folder_mode) {
   if (!text) {
-    return std::unexpected(FileWriteError{std::make_error_code(std::errc::value_too_large), text.error().message});
+    return std::unexpected(FileWriteError{std::make_error_code(std::errc::value_too_large),
+                                          fmt::format("cannot render {}: {}", path.string(), text.error().message)});
   }
   // A failure here shows up as a failure to create the temporary file.
   (void)ensure_folder(resolve_symlinks(path).parent_path(), folder_mode);
   std::lock_guard lock(keep_aside_mutex());
-  return replace_file_contents(path, *text, TemporaryName::ReplaceWithTomlTmp);
+  return replace_file_contents(path, *text, TemporaryName::ReplaceWithTomlTmp, CONFIG_FILE_MODE);
 }
 
 }  // namespace tessary::config

@@ -9,8 +9,11 @@
 // that the next save, which writes the in-memory record, never costs the user
 // the hand-edited file.
 //
-// Saving renders the record, writes it to "<name>.toml.tmp" beside the
-// target, flushes it, renames it over the target and syncs the folder.
+// Saving renders the record, writes it to a temporary file of its own beside
+// the target ("<name>.toml.tmp" and a unique suffix), flushes it, renames it
+// over the target and syncs the folder. A new file is private to the user
+// (settings.toml holds the writer's address, phone and e-mail); an existing
+// one keeps its own permissions.
 
 #include <expected>
 #include <filesystem>
@@ -88,12 +91,16 @@ bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_v
 }
 
 // The save discipline: folder created (with `folder_mode` when it is new),
-// text written through "<name>.toml.tmp". A rendering error writes nothing.
+// text written through a temporary "<name>.toml.tmp.<suffix>", a new file
+// made with CONFIG_FILE_MODE. A rendering error writes nothing. The error
+// names the file.
 FileWriteOutcome save_toml_text(const std::filesystem::path& path,
                                 const std::expected<std::string, toml_records::TomlWriteError>& text,
                                 unsigned folder_mode = 0777);
 
 // Folder mode of the configuration folder: private to the user.
 inline constexpr unsigned CONFIG_FOLDER_MODE = 0700;
+// Mode of a configuration file that does not exist yet: private to the user.
+inline constexpr unsigned CONFIG_FILE_MODE = 0600;
 
 }  // namespace tessary::config

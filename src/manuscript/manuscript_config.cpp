@@ -95,11 +95,18 @@ ManuscriptConfig read_manuscript_config(const std::filesystem::path& path) {
 
 void save_manuscript_config(const ManuscriptConfig& config, const std::filesystem::path& path) {
   auto text = render_manuscript_config(config);
-  if (!text) return;
+  if (!text) {
+    log::get(LOG_TARGET)->error("{} not saved: {}", path.string(), text.error().message);
+    return;
+  }
   // Writers load through read_manuscript_config, which leaves an unusable
   // file in place (the folder must stay a manuscript): keep it aside now.
-  if (!config::keep_unloadable_file_aside<ManuscriptConfig>(path, LOG_TARGET)) return;
-  (void)config::save_toml_text(path, text);
+  if (!config::keep_unloadable_file_aside<ManuscriptConfig>(path, LOG_TARGET)) {
+    log::get(LOG_TARGET)->error("{} could not be read nor kept aside; not writing over it", path.string());
+    return;
+  }
+  config::FileWriteOutcome saved = config::save_toml_text(path, text);
+  if (!saved) log::get(LOG_TARGET)->error("manuscript configuration not saved: {}", saved.error().message);
 }
 
 }  // namespace tessary::manuscript

@@ -54,11 +54,12 @@ struct ManuscriptConfig {
 // never changes the file.
 ManuscriptConfig read_manuscript_config(const std::filesystem::path& path);
 
-// Writes the record through "manuscript.toml.tmp" and a rename, creating the
-// folder when it is missing. A file already there that cannot be read as a
-// configuration is first kept aside as "manuscript.toml.invalid" (or
-// ".invalid.1", ...), so that its goals, order and words are never lost to a
-// save made from defaults. Failures are not reported.
+// Writes the record through a temporary "manuscript.toml.tmp.<suffix>" and a
+// rename, creating the folder when it is missing. A file already there that
+// cannot be read as a configuration is first kept aside as
+// "manuscript.toml.invalid" (or ".invalid.1", ...), so that its goals, order
+// and words are never lost to a save made from defaults. Failures are logged
+// with their reason, not reported.
 void save_manuscript_config(const ManuscriptConfig& config, const std::filesystem::path& path);
 
 std::expected<ManuscriptConfig, toml_records::TomlReadError> parse_manuscript_config(std::string_view text);

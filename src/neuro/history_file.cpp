@@ -29,10 +29,9 @@ void save_neuro_history(const std::optional<std::filesystem::path>& folder, cons
     return;
   }
   // A failed write leaves the previous file as it was; like every
-  // configuration save it is not reported.
-  auto root = toml_records::serialize_session_history(history);
-  if (!root) return;
-  (void)config::save_toml_text(file, toml_records::render_toml_document(*root), config::CONFIG_FOLDER_MODE);
+  // configuration save it is logged, not reported.
+  config::FileWriteOutcome saved = config::save_toml_text(file, render_neuro_toml(history), config::CONFIG_FOLDER_MODE);
+  if (!saved) log::get(LOG_TARGET)->error("writing history not saved: {}", saved.error().message);
 }
 
 }  // namespace tessary::neuro

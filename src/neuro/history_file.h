@@ -1,7 +1,7 @@
 #pragma once
 // neuro.toml in the configuration folder: loading with the empty history as
-// the fallback, and the atomic save (a temporary neuro.toml.tmp, flushed to
-// disk, renamed over the file, the folder synced). A file that exists but
+// the fallback, and the atomic save (a temporary neuro.toml.tmp.<suffix>,
+// flushed to disk, renamed over the file, the folder synced). A file that exists but
 // cannot be loaded is first renamed aside (neuro.toml.invalid, then
 // .invalid.1, ...), so the history written later never silently replaces
 // what the writer had.
@@ -21,7 +21,8 @@ inline constexpr const char* NEURO_FILE_NAME = "neuro.toml";
 SessionHistory load_neuro_history(const std::optional<std::filesystem::path>& folder);
 
 // Writes the history to `folder`/neuro.toml, creating the folder when
-// missing. Failures leave the previous file in place and are only logged.
+// missing. Failures leave the previous file in place and are only logged
+// (one line with the reason).
 void save_neuro_history(const std::optional<std::filesystem::path>& folder,
                         const SessionHistory& history);
 

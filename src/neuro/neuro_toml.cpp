@@ -67,10 +67,10 @@ std::expected<SessionHistory, toml_records::TomlReadError> parse_neuro_toml(std:
   return toml_records::read_toml_record<SessionHistory>(text);
 }
 
-std::string render_neuro_toml(const SessionHistory& history) {
-  // Only a u64 beyond the TOML integer range can fail, and these records
-  // hold none.
-  return toml_records::render_toml_document(*toml_records::serialize_session_history(history)).value();
+std::expected<std::string, toml_records::TomlWriteError> render_neuro_toml(const SessionHistory& history) {
+  auto table = toml_records::serialize_session_history(history);
+  if (!table) return std::unexpected(std::move(table.error()));
+  return toml_records::render_toml_document(*table);
 }
 
 }  // namespace tessary::neuro

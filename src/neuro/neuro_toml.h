@@ -83,8 +83,8 @@ namespace tessary::neuro {
 // text.
 std::expected<SessionHistory, toml_records::TomlReadError> parse_neuro_toml(std::string_view text);
 
-// The file text of a history. None of its values is one the writer can
-// refuse, so there is always a text.
-std::string render_neuro_toml(const SessionHistory& history);
+// The file text of a history, or the writer's error (an integer beyond what
+// TOML can hold).
+std::expected<std::string, toml_records::TomlWriteError> render_neuro_toml(const SessionHistory& history);
 
 }  // namespace tessary::neuro

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace tessary {
@@ -88,7 +89,25 @@ std::uint64_t count_line_feeds(std::string_view text) {
 
 bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
+// The one empty leaf that every empty rope holds. Its own reference is never
+// given back, so its count never reaches zero and it is never freed. It is
+// built in static storage on first use (building an empty leaf allocates
+// nothing and cannot throw) and never destroyed, since a rope in static
+// storage may let go of it at any time during exit.
+Leaf& shared_empty_leaf() noexcept {
+  alignas(Leaf) static unsigned char storage[sizeof(Leaf)];
+  static Leaf* const leaf = new (storage) Leaf();
+  return *leaf;
+}
+
 void retain(const Node* node) { node->refs.fetch_add(1, std::memory_order_relaxed); }
+
+// The shared empty leaf with one more reference taken: it cannot fail.
+Node* empty_leaf() noexcept {
+  Leaf& leaf = shared_empty_leaf();
+  retain(&leaf);
+  return &leaf;
+}
 
 void release(Node* node) {
   if (node->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
@@ -191,6 +210,7 @@ std::vector<Node*> group_into_parents(const std::vector<Node*>& nodes) {
 }
 
 Node* build(std::string_view text) {
+  if (text.empty()) return empty_leaf();
   std::vector<Node*> level;
   for (std::string_view piece : split_text(text)) level.push_back(make_leaf(piece));
   while (level.size() > 1) level = group_into_parents(level);
@@ -367,7 +387,7 @@ bool check_node(const Node* node, std::size_t depth, std::size_t& leaf_depth, bo
 
 using rope_detail::Node;
 
-Rope::Rope() : root_(rope_detail::make_leaf({})) {}
+Rope::Rope() noexcept : root_(rope_detail::empty_leaf()) {}
 
 Rope::Rope(std::string_view text) : root_(rope_detail::build(text)) {
   bytes_ = text.size();
@@ -381,7 +401,7 @@ Rope::Rope(const Rope& other) noexcept
 
 Rope::Rope(Rope&& other) noexcept
     : root_(other.root_), bytes_(other.bytes_), line_feeds_(other.line_feeds_) {
-  other.root_ = rope_detail::make_leaf({});
+  other.root_ = rope_detail::empty_leaf();
   other.bytes_ = 0;
   other.line_feeds_ = 0;
 }
@@ -494,7 +514,7 @@ void Rope::remove(std::uint64_t start, std::uint64_t end) {
   while (!root_->is_leaf && rope_detail::as_internal(root_)->count <= 1) {
     Node* old_root = root_;
     if (rope_detail::as_internal(old_root)->count == 0) {
-      root_ = rope_detail::make_leaf({});
+      root_ = rope_detail::empty_leaf();
     } else {
       root_ = rope_detail::as_internal(old_root)->children[0];
       rope_detail::retain(root_);
@@ -557,10 +577,95 @@ bool Rope::check_structure() const {
   return total.bytes == bytes_ && total.line_feeds == line_feeds_;
 }
 
+Rope::ChunkCursor::ChunkCursor(const Node* root, std::uint64_t offset) {
+  const Node* node = root;
+  while (!node->is_leaf) {
+    const rope_detail::Internal* internal = rope_detail::as_internal(node);
+    std::uint32_t index = 0;
+    while (index + 1 < internal->count && offset >= internal->sums[index].bytes) {
+      offset -= internal->sums[index].bytes;
+      start_ += internal->sums[index].bytes;
+      ++index;
+    }
+    push({node, index});
+    node = internal->children[index];
+  }
+  text_ = rope_detail::as_leaf(node)->text;
+}
+
+void Rope::ChunkCursor::push(Step value) {
+  if (depth_ < kInlineDepth) {
+    inline_[depth_] = value;
+  } else if (depth_ - kInlineDepth < deeper_.size()) {
+    deeper_[depth_ - kInlineDepth] = value;
+  } else {
+    deeper_.push_back(value);
+  }
+  ++depth_;
+}
+
+void Rope::ChunkCursor::descend(const Node* node, bool to_last) {
+  while (!node->is_leaf) {
+    const rope_detail::Internal* internal = rope_detail::as_internal(node);
+    std::uint32_t index = to_last ? internal->count - 1 : 0;
+    push({node, index});
+    node = internal->children[index];
+  }
+  text_ = rope_detail::as_leaf(node)->text;
+}
+
+bool Rope::ChunkCursor::next() {
+  std::size_t level = depth_;
+  while (level > 0 && step(level - 1).index + 1 >= rope_detail::as_internal(step(level - 1).node)->count) --level;
+  if (level == 0) return false;
+  const std::uint64_t following = start_ + text_.size();
+  Step& parent = step(level - 1);
+  ++parent.index;
+  depth_ = level;
+  descend(rope_detail::as_internal(parent.node)->children[parent.index], false);
+  start_ = following;
+  return true;
+}
+
+bool Rope::ChunkCursor::previous() {
+  std::size_t level = depth_;
+  while (level > 0 && step(level - 1).index == 0) --level;
+  if (level == 0) return false;
+  Step& parent = step(level - 1);
+  --parent.index;
+  depth_ = level;
+  descend(rope_detail::as_internal(parent.node)->children[parent.index], true);
+  start_ -= text_.size();
+  return true;
+}
+
 bool Rope::operator==(const Rope& other) const {
   if (bytes_ != other.bytes_ || line_feeds_ != other.line_feeds_) return false;
-  if (root_ == other.root_) return true;
-  return to_string() == other.to_string();
+  if (root_ == other.root_ || bytes_ == 0) return true;
+  // The two trees cut the text in different places: compare the overlap of
+  // the current chunks, then step whichever ran out. Only the root leaf can
+  // be empty, so both run out together at the end.
+  ChunkCursor left(root_, 0);
+  ChunkCursor right(other.root_, 0);
+  std::string_view left_text = left.chunk().text;
+  std::string_view right_text = right.chunk().text;
+  for (;;) {
+    std::size_t common = std::min(left_text.size(), right_text.size());
+    // A chunk the two ropes still share is equal to itself.
+    if (left_text.data() != right_text.data() && std::memcmp(left_text.data(), right_text.data(), common) != 0) {
+      return false;
+    }
+    left_text.remove_prefix(common);
+    right_text.remove_prefix(common);
+    if (left_text.empty()) {
+      if (!left.next()) return true;
+      left_text = left.chunk().text;
+    }
+    if (right_text.empty()) {
+      if (!right.next()) return true;
+      right_text = right.chunk().text;
+    }
+  }
 }
 
 }  // namespace tessary

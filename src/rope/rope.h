@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessary {
 
@@ -30,7 +31,9 @@ class Rope {
     std::uint64_t end() const { return start + text.size(); }
   };
 
-  Rope();
+  // An empty rope, and a rope moved from, share one process-wide empty leaf:
+  // neither allocates, so moving can never fail.
+  Rope() noexcept;
   explicit Rope(std::string_view text);
   Rope(const Rope& other) noexcept;
   Rope(Rope&& other) noexcept;
@@ -89,6 +92,40 @@ class Rope {
   bool operator==(const Rope& other) const;
 
  private:
+  // Steps through the chunks in order from the one holding an offset. It
+  // keeps its path from the root, so a step to the next chunk climbs only as
+  // far as the nearest ancestor with a further child: a walk over the whole
+  // text costs O(n), not a descent per chunk. Valid while the rope is not
+  // changed.
+  class ChunkCursor {
+   public:
+    ChunkCursor(const rope_detail::Node* root, std::uint64_t offset);
+    Chunk chunk() const { return {text_, start_}; }
+    // Move to the following (preceding) chunk; false, with nothing moved, at
+    // the last (first) one.
+    bool next();
+    bool previous();
+
+   private:
+    struct Step {
+      const rope_detail::Node* node;
+      std::uint32_t index;
+    };
+    // Trees are shallow (16 children a node); the fixed part holds any tree
+    // of realistic size without allocating, the rest is a guard.
+    static constexpr std::size_t kInlineDepth = 16;
+    Step& step(std::size_t level) { return level < kInlineDepth ? inline_[level] : deeper_[level - kInlineDepth]; }
+    void push(Step value);
+    // Descends from the child chosen at the top step to its first (last) leaf.
+    void descend(const rope_detail::Node* node, bool to_last);
+
+    Step inline_[kInlineDepth];
+    std::vector<Step> deeper_;
+    std::size_t depth_ = 0;
+    std::string_view text_;
+    std::uint64_t start_ = 0;
+  };
+
   rope_detail::Node* root_;
   std::uint64_t bytes_ = 0;
   std::uint64_t line_feeds_ = 0;
@@ -97,26 +134,32 @@ class Rope {
 template <class Visitor>
 void Rope::for_each_chunk(std::uint64_t start, std::uint64_t end, Visitor&& visit) const {
   if (end > bytes_) end = bytes_;
+  if (start >= end) return;
+  ChunkCursor cursor(root_, start);
   std::uint64_t position = start;
-  while (position < end) {
-    Chunk chunk = chunk_at(position);
+  for (;;) {
+    Chunk chunk = cursor.chunk();
     std::uint64_t from = position - chunk.start;
     std::uint64_t to = (end < chunk.end() ? end : chunk.end()) - chunk.start;
     if (!visit(chunk.text.substr(from, to - from), position)) return;
     position = chunk.start + to;
+    if (position >= end || !cursor.next()) return;
   }
 }
 
 template <class Visitor>
 void Rope::for_each_chunk_backward(std::uint64_t start, std::uint64_t end, Visitor&& visit) const {
   if (end > bytes_) end = bytes_;
+  if (start >= end) return;
+  ChunkCursor cursor(root_, end - 1);
   std::uint64_t position = end;
-  while (position > start) {
-    Chunk chunk = chunk_at(position - 1);
+  for (;;) {
+    Chunk chunk = cursor.chunk();
     std::uint64_t from = (start > chunk.start ? start : chunk.start) - chunk.start;
     std::uint64_t to = position - chunk.start;
     if (!visit(chunk.text.substr(from, to - from), chunk.start + from)) return;
     position = chunk.start + from;
+    if (position <= start || !cursor.previous()) return;
   }
 }
 

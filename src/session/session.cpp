@@ -6,6 +6,7 @@
 
 #include "config/config_dir.h"
 #include "config/toml_file.h"
+#include "core/log.h"
 #include "rope/rope.h"
 #include "session/session_toml.h"
 
@@ -83,7 +84,9 @@ SessionState load_session() {
 }
 
 void save_session(const std::filesystem::path& config_folder, const SessionState& state) {
-  (void)config::save_toml_text(config_folder / SESSION_FILE_NAME, render_session(state), config::CONFIG_FOLDER_MODE);
+  config::FileWriteOutcome saved =
+      config::save_toml_text(config_folder / SESSION_FILE_NAME, render_session(state), config::CONFIG_FOLDER_MODE);
+  if (!saved) log::get(LOG_TARGET)->error("session not saved: {}", saved.error().message);
 }
 
 void save_session(const SessionState& state) {

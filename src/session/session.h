@@ -71,6 +71,8 @@ struct RestoredPositions {
 
 SessionState load_session();
 SessionState load_session(const std::filesystem::path& config_folder);
+// Writes the record to session.toml; a failure is logged with its reason,
+// not reported.
 void save_session(const SessionState& state);
 void save_session(const std::filesystem::path& config_folder, const SessionState& state);
 

@@ -2,6 +2,7 @@
 
 #include "config/config_dir.h"
 #include "config/toml_file.h"
+#include "core/log.h"
 #include "settings/settings_toml.h"
 
 namespace tessary::settings {
@@ -83,9 +84,10 @@ Settings load_settings() {
 
 void save_settings(const std::filesystem::path& config_folder, const Settings& settings) {
   // Failures are not the caller's concern: the in-memory record stays right
-  // and the next change saves again.
-  (void)config::save_toml_text(config_folder / SETTINGS_FILE_NAME, render_settings(settings),
-                               config::CONFIG_FOLDER_MODE);
+  // and the next change saves again. The log says why the file is behind.
+  config::FileWriteOutcome saved =
+      config::save_toml_text(config_folder / SETTINGS_FILE_NAME, render_settings(settings), config::CONFIG_FOLDER_MODE);
+  if (!saved) log::get(LOG_TARGET)->error("settings not saved: {}", saved.error().message);
 }
 
 void save_settings(const Settings& settings) {

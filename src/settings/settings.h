@@ -64,7 +64,9 @@ struct Settings {
 Settings load_settings();
 Settings load_settings(const std::filesystem::path& config_folder);
 
-// Writes the record to settings.toml; failures are dropped.
+// Writes the record to settings.toml. A failure is logged (one error line
+// with the reason) and not reported: the record in memory stays right and
+// the next change saves again.
 void save_settings(const Settings& settings);
 void save_settings(const std::filesystem::path& config_folder, const Settings& settings);
 

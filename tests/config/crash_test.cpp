@@ -72,7 +72,11 @@ void kill_while_saving(const SavedFile& file, int rounds, std::uint32_t seed) {
 
     file.save(2);
     EXPECT_EQ(read_text_file(file.target), file.bytes(2)) << "round " << round;
-    EXPECT_FALSE(std::filesystem::exists(file.temporary)) << "round " << round;
+    // The killed writer's temporary file is no one's now: the save removed it.
+    for (const auto& entry : std::filesystem::directory_iterator(file.target.parent_path())) {
+      EXPECT_FALSE(is_temporary_name_of(entry.path().filename().string(), file.temporary.filename().string()))
+          << "round " << round << ": " << entry.path();
+    }
   }
 }
 

@@ -2,7 +2,10 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 #include "neuro/history_file.h"
 #include "neuro/neuro_toml.h"
@@ -12,6 +15,13 @@ namespace tessary::neuro {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The rendered text of a history; these histories always render.
+std::string file_text(const SessionHistory& history) {
+  auto text = render_neuro_toml(history);
+  EXPECT_TRUE(text) << text.error().message;
+  return text ? *text : std::string();
+}
 
 std::string read_file(const fs::path& path) {
   std::ifstream stream(path, std::ios::binary);
@@ -32,6 +42,29 @@ SessionHistory sample_history() {
   history.baseline = PersonalBaseline{25.5f, 3.0f, 0.25f, 0.015625f, 262.0f, 1000};
   return history;
 }
+
+// Lowers the largest file this process may write, for the life of the
+// object; a write past it fails (with the signal it would raise ignored).
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    previous_handler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit lowered = previous_;
+    lowered.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &lowered);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    std::signal(SIGXFSZ, previous_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit previous_{};
+  void (*previous_handler_)(int) = nullptr;
+};
 
 class NeuroFile : public ::testing::Test {
  protected:
@@ -61,7 +94,7 @@ TEST_F(NeuroFile, MissingFileGivesTheEmptyHistoryAndCreatesNothing) {
 TEST_F(NeuroFile, SaveCreatesTheFolderAndReadsBackTheSameBytes) {
   save_neuro_history(folder, sample_history());
   ASSERT_TRUE(fs::exists(file));
-  EXPECT_EQ(read_file(file), render_neuro_toml(sample_history()));
+  EXPECT_EQ(read_file(file), file_text(sample_history()));
   EXPECT_FALSE(fs::exists(folder / "neuro.toml.tmp"));
   EXPECT_EQ(fs::status(folder).permissions() & fs::perms::all, fs::perms::owner_all);
 
@@ -119,13 +152,13 @@ TEST_F(NeuroFile, DamagedFileIsKeptAsideNeverOverwritten) {
 TEST_F(NeuroFile, LinkedFileIsWrittenThroughWithItsPermissions) {
   fs::create_directories(folder);
   const fs::path real = root / "dotfiles-neuro.toml";
-  write_file(real, render_neuro_toml(SessionHistory{}));
+  write_file(real, file_text(SessionHistory{}));
   ::chmod(real.c_str(), 0640);
   fs::create_symlink(real, file);
 
   save_neuro_history(folder, sample_history());
   EXPECT_TRUE(fs::is_symlink(file));
-  EXPECT_EQ(read_file(real), render_neuro_toml(sample_history()));
+  EXPECT_EQ(read_file(real), file_text(sample_history()));
   EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
             fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
@@ -136,11 +169,16 @@ TEST_F(NeuroFile, FailedWriteLeavesThePreviousFile) {
   SessionHistory changed = sample_history();
   changed.streak.current_streak = 3;
 
-  // The temporary name is taken by a folder: the write cannot start.
-  fs::create_directory(folder / "neuro.toml.tmp");
-  save_neuro_history(folder, changed);
+  // The bytes cannot be written (a file size limit stands in for a full
+  // disk): the file keeps its content and no temporary file is left.
+  {
+    FileSizeLimit limit(16);
+    save_neuro_history(folder, changed);
+  }
   EXPECT_EQ(read_file(file), before);
-  fs::remove(folder / "neuro.toml.tmp");
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    EXPECT_EQ(entry.path().filename(), "neuro.toml");
+  }
 
   // A link planted at the temporary name is never written through: it is
   // replaced by a private file of the folder.
@@ -148,7 +186,7 @@ TEST_F(NeuroFile, FailedWriteLeavesThePreviousFile) {
   write_file(elsewhere, "keep me");
   fs::create_symlink(elsewhere, folder / "neuro.toml.tmp");
   save_neuro_history(folder, changed);
-  EXPECT_EQ(read_file(file), render_neuro_toml(changed));
+  EXPECT_EQ(read_file(file), file_text(changed));
   EXPECT_EQ(read_file(elsewhere), "keep me");
   EXPECT_FALSE(fs::exists(folder / "neuro.toml.tmp"));
 }

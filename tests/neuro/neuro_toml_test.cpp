@@ -8,6 +8,13 @@
 namespace tessary::neuro {
 namespace {
 
+// The rendered text of a history; these histories always render.
+std::string file_text(const SessionHistory& history) {
+  auto text = render_neuro_toml(history);
+  EXPECT_TRUE(text) << text.error().message;
+  return text ? *text : std::string();
+}
+
 // A file as the program writes it: every table, every key, in order.
 constexpr std::string_view FULL_FILE =
     "[last_session]\n"
@@ -38,15 +45,15 @@ TEST(NeuroToml, ProgramFileRoundTripsByteForByte) {
   EXPECT_EQ(*history->last_session, (PreviousSession{"2025-03-01", 700, 700, 1834.25, 0.1f, 0.78f}));
   EXPECT_EQ(history->streak, (StreakState{2, "2025-03-01", 5}));
   EXPECT_EQ(history->baseline, (PersonalBaseline{25.5f, 3.0f, 0.2f, 0.01f, 262.0f, 1000}));
-  EXPECT_EQ(render_neuro_toml(*history), FULL_FILE);
+  EXPECT_EQ(file_text(*history), FULL_FILE);
 }
 
 TEST(NeuroToml, LayoutOfSparseHistories) {
-  EXPECT_EQ(render_neuro_toml(SessionHistory{}), "[streak]\ncurrent_streak = 0\nbest_streak = 0\n");
+  EXPECT_EQ(file_text(SessionHistory{}), "[streak]\ncurrent_streak = 0\nbest_streak = 0\n");
 
   SessionHistory history;
   history.baseline = PersonalBaseline{1.0f, 0.0f, -0.0f, 1e-7f, 3e9f, 4294967295u};
-  EXPECT_EQ(render_neuro_toml(history),
+  EXPECT_EQ(file_text(history),
             "[streak]\ncurrent_streak = 0\nbest_streak = 0\n"
             "\n[baseline]\n"
             "mean_burst_length = 1.0\n"
@@ -71,11 +78,11 @@ TEST(NeuroToml, ValuesSurviveTheRoundTrip) {
       SessionHistory history;
       history.last_session = PreviousSession{text, 4294967295u, -2147483647 - 1, duration, -0.5f, 1e-30f};
       history.streak = {4294967295u, text, 0};
-      const std::string rendered = render_neuro_toml(history);
+      const std::string rendered = file_text(history);
       const auto parsed = parse_neuro_toml(rendered);
       ASSERT_TRUE(parsed) << parsed.error().message << "\n" << rendered;
       EXPECT_EQ(*parsed, history);
-      EXPECT_EQ(render_neuro_toml(*parsed), rendered);
+      EXPECT_EQ(file_text(*parsed), rendered);
     }
   }
 }
@@ -85,7 +92,7 @@ TEST(NeuroToml, NonFiniteFloatsAndOddStringForms) {
   history.last_session = PreviousSession{"C:\\x", 0, 0, std::nan(""), std::numeric_limits<float>::infinity(),
                                          -std::numeric_limits<float>::quiet_NaN()};
   history.streak.last_streak_date = "a'b\\c";
-  const std::string text = render_neuro_toml(history);
+  const std::string text = file_text(history);
   EXPECT_NE(text.find("date = 'C:\\x'\n"), std::string::npos) << text;
   EXPECT_NE(text.find("session_duration_secs = nan\n"), std::string::npos) << text;
   EXPECT_NE(text.find("heat_at_close = inf\n"), std::string::npos) << text;
@@ -93,11 +100,11 @@ TEST(NeuroToml, NonFiniteFloatsAndOddStringForms) {
   EXPECT_NE(text.find("last_streak_date = '''a'b\\c'''\n"), std::string::npos) << text;
 
   history.streak.last_streak_date = "ends'\\'";
-  EXPECT_NE(render_neuro_toml(history).find("last_streak_date = \"ends'\\\\'\"\n"), std::string::npos);
+  EXPECT_NE(file_text(history).find("last_streak_date = \"ends'\\\\'\"\n"), std::string::npos);
   history.streak.last_streak_date = "esc\x1b";
-  EXPECT_NE(render_neuro_toml(history).find("last_streak_date = \"esc\\u001B\"\n"), std::string::npos);
+  EXPECT_NE(file_text(history).find("last_streak_date = \"esc\\u001B\"\n"), std::string::npos);
   history.streak.last_streak_date = "a\nb";
-  EXPECT_NE(render_neuro_toml(history).find("last_streak_date = \"\"\"\na\nb\"\"\"\n"), std::string::npos);
+  EXPECT_NE(file_text(history).find("last_streak_date = \"\"\"\na\nb\"\"\"\n"), std::string::npos);
 }
 
 TEST(NeuroToml, ReadingRules) {
