@@ -109,7 +109,12 @@ bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t
 
 void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement) {
   if (start >= end && replacement.empty()) return;
-  TESSARY_REFUSE_UNLESS(valid_range(*this, start, end), kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(start <= end && is_valid_offset(start) && is_valid_offset(end), kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(std::all_of(replacement.begin(), replacement.end(),
+                                    [start, end](const InlineSpan& span) {
+                                      return start <= span.start && span.start <= span.end && span.end <= end;
+                                    }),
+                        kLogTarget) return;
   split_at(spans, start);
   split_at(spans, end);
   std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
