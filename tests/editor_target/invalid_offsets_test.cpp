@@ -4,9 +4,9 @@
 // and Document::slice past the end, the style ranges past the end, both
 // editors' set_selection, which also snaps back to a character start, and
 // the caret of replace_all) the result is that of the clamped offset.
-// Every other invalid offset is refused: the text, the styles, the
-// selection, the history and the edit version stay as they were, and exactly
-// one error is logged.
+// Every other invalid offset, including the ends of annotations handed to
+// the document, is refused: the text, the styles, the selection, the history
+// and the edit version stay as they were, and exactly one error is logged.
 //
 // The rows run with the refusing policy of release builds switched on, so the
 // refusals are checked in debug builds too.
@@ -159,6 +159,12 @@ TEST(InvalidOffsets, Document) {
        [](Document& d) { return std::to_string(document::set_attr_in_range(d, 4, kLength, InlineAttr::Italic, true).size()); }},
       {"clear_styles_in_range inside a character",
        [](Document& d) { return std::to_string(document::clear_styles_in_range(d, 0, kInside).size()); }},
+      {"insert_annotations inside a character",
+       [&](Document& d) { return document::insert_annotations(d, {{document::LinkData{"v", ""}, 0, kInside}}), done(); }},
+      {"insert_annotations past the end",
+       [&](Document& d) { return document::insert_annotations(d, {{document::LinkData{"v", ""}, 4, kPast}}), done(); }},
+      {"set_annotations past the end",
+       [&](Document& d) { return document::set_annotations(d, 0, kLength, {{document::LinkData{"v", ""}, 4, kPast}}), done(); }},
   };
   check_rows<Document>(sample_document, rows);
 }
