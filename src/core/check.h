@@ -5,7 +5,9 @@
 // (the default of debug builds); `Refuse` logs one error and the operation
 // refuses to run, so the writer's text is never corrupted (the default of
 // release builds). Tests switch to `Refuse` to check that every operation
-// refuses cleanly.
+// refuses cleanly; tests/editor_target/invalid_offsets_test.cpp lists what
+// each offset-taking operation of the document and the editors does with an
+// offset past the end or inside a character.
 
 #include <cstdint>
 #include <string_view>
