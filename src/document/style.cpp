@@ -136,8 +136,7 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
-  TESSARY_REFUSE_UNLESS(annotations_within_text(document, added),
-                        kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(annotations_within_text(document, added), kLogTarget) return;
   std::vector<Annotation>& annotations = document.annotations;
   for (Annotation& annotation : added) {
     auto at = std::partition_point(annotations.begin(), annotations.end(),
@@ -150,8 +149,7 @@ void insert_annotations(Document& document, std::vector<Annotation> added) {
 void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement) {
   // The new annotations are checked before the old ones go, so that a
   // refusal leaves the list as it was.
-  TESSARY_REFUSE_UNLESS(annotations_within_text(document, replacement),
-                        kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(annotations_within_text(document, replacement), kLogTarget) return;
   std::size_t before = document.annotations.size();
   std::erase_if(document.annotations,
                 [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });

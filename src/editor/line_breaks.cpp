@@ -174,8 +174,8 @@ void WysiwygEditor::insert_newline(bool hard) {
 
 void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t end = offset + length;
-  TESSARY_REFUSE_UNLESS(offset <= end && document.is_valid_offset(offset) && document.is_valid_offset(end), kLogTarget)
-  return;
+  TESSARY_REFUSE_UNLESS(offset <= end && document.is_valid_offset(offset) && document.is_valid_offset(end),
+                        kLogTarget) return;
   const auto styled = document::spans_overlapping(document, offset, end);
   if (std::none_of(styled.begin(), styled.end(), [](const document::InlineSpan& span) { return span.style.any(); })) {
     return;

@@ -47,8 +47,8 @@ void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
 }
 
 std::string WysiwygEditor::text_in_range(std::uint64_t start, std::uint64_t end) const {
-  TESSARY_REFUSE_UNLESS(start <= end && document.is_valid_offset(start) && document.is_valid_offset(end), kLogTarget)
-  return {};
+  TESSARY_REFUSE_UNLESS(start <= end && document.is_valid_offset(start) && document.is_valid_offset(end),
+                        kLogTarget) return {};
   return document.text.slice(start, end);
 }
 

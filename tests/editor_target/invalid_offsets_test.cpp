@@ -271,6 +271,19 @@ TEST(InvalidOffsets, EditingTarget) {
   check_rows<Editor>([&] { return Editor(raw.make()); }, rows);
 }
 
+// Whole contents whose blocks do not give one block per line are refused
+// before anything is recorded: the history never holds a replacement the
+// document did not make.
+TEST(InvalidOffsets, ReplaceAllRefusesContentsThatDoNotFit) {
+  RichSample sample;
+  WysiwygEditor editor = sample.make();
+  const std::string before = state_of(editor);
+  tessary::testing::RefusalScope refusals;
+  editor.replace_all(ParsedDocument{"x\ny", {document::Block{}}, {{0, 3, {}}}, {}, std::nullopt}, 0);
+  EXPECT_EQ(refusals.refusals(), 1u);
+  EXPECT_EQ(state_of(editor), before);
+}
+
 // A caret kept from an older, longer text no longer blocks typing: it is
 // clamped when set, and the next character goes in at the end.
 TEST(InvalidOffsets, StaleCaretStillTypes) {
