@@ -1,24 +1,40 @@
 #pragma once
 // Preconditions whose violation is a programming error (an offset inside a
-// UTF-8 sequence, a line index past the end). Debug builds stop at once so the
-// caller is found; release builds log the violation and the operation refuses
-// to run, so the writer's text is never corrupted.
+// UTF-8 sequence, a line index past the end). What happens then is a
+// process-wide policy: `Stop` ends the program at once so the caller is found
+// (the default of debug builds); `Refuse` logs one error and the operation
+// refuses to run, so the writer's text is never corrupted (the default of
+// release builds). Tests switch to `Refuse` to check that every operation
+// refuses cleanly; tests/editor_target/invalid_offsets_test.cpp lists what
+// each offset-taking operation of the document and the editors does with an
+// offset past the end or inside a character.
 
-#include <cassert>
+#include <cstdint>
 #include <string_view>
 
 namespace tessary {
 
-// Logs a violated precondition under the given target. Never returns false:
-// the value is for use inside TESSARY_REFUSE_UNLESS.
+enum class PreconditionPolicy : std::uint8_t { Stop, Refuse };
+
+// Safe from any thread; the new policy applies to failures reported after it.
+void set_precondition_policy(PreconditionPolicy policy);
+PreconditionPolicy precondition_policy();
+
+// How many violated preconditions were reported since the program started
+// (under either policy); tests read it to see that a refusal was logged.
+std::uint64_t precondition_failure_count();
+
+// Logs a violated precondition under the given target, then stops the
+// program under the `Stop` policy; otherwise returns so that the operation
+// can refuse. For use inside TESSARY_REFUSE_UNLESS.
 void report_precondition_failure(std::string_view target, std::string_view what,
                                  std::string_view function);
 
 }  // namespace tessary
 
-// Evaluates cond; when it is false, asserts in debug builds and otherwise logs
-// and runs the statement that follows (usually `return ...;`).
+// Evaluates cond; when it is false, reports the violation (which stops the
+// program under the `Stop` policy) and runs the statement that follows
+// (usually `return ...;`).
 #define TESSARY_REFUSE_UNLESS(cond, target)                                   \
   if (!(cond)) [[unlikely]]                                                   \
-    if (assert(!"precondition failed: " #cond),                               \
-        ::tessary::report_precondition_failure((target), #cond, __func__), true)
+    if (::tessary::report_precondition_failure((target), #cond, __func__), true)

@@ -4,8 +4,9 @@
 // partition the text, annotations, and the file's front matter kept verbatim.
 //
 // Offsets are UTF-8 byte offsets on character boundaries. An operation handed
-// an offset past the end or inside a character refuses to run (and asserts in
-// debug builds): the text is never corrupted.
+// an offset inside a character, or past the end where it does not clamp,
+// refuses to run and logs one error (or stops the program, as debug builds
+// do by default; see core/check.h): the text is never corrupted.
 //
 // Every change increases `edit_version()`, so that results computed for an
 // older text (find matches, spelling ranges) can be recognised as stale.
@@ -44,11 +45,34 @@ class Document {
   // Replaces [start, end) by a fragment with its blocks, spans and
   // annotations; offsets past the end are clamped. The fragment's front
   // matter is ignored.
+  //
+  // Fragments. A fragment's spans partition its own text (a fragment
+  // replacing everything may have none: the text is then plain), and its
+  // annotations lie within that text.
+  // A whole document, and a fragment sliced up to the end of its document,
+  // has one block per line. A fragment sliced at an offset before the end
+  // lacks the block of its last line: when it is put back, that line joins
+  // the text after the range, which keeps the block of the range's last
+  // line. So a fragment fits where it lands when the document's blocks
+  // before the range's first line, the fragment's blocks and the blocks from
+  // the range's last line on (none when the range runs to the end) give
+  // exactly one block per line of the new text; a slice put back where it
+  // was cut always fits, a fragment with all its blocks fits a range that
+  // runs to the end, one lacking its last block fits a range that ends
+  // before the end. (A single line without blocks replacing everything gets
+  // one default block.) A fragment that does not fit is refused before
+  // anything changes, as a violated precondition.
   void replace_range(std::uint64_t start, std::uint64_t end, const ParsedDocument& fragment);
+  // True when replace_range would take the fragment at [start, end): valid
+  // offsets and a fragment that fits there (see above).
+  bool fragment_fits(std::uint64_t start, std::uint64_t end, const ParsedDocument& fragment) const;
   // Replaces the spans of [start, end) by the given ones, which are expected
-  // to tile the range (absolute offsets).
+  // to tile the range (absolute offsets); a range past the end, or a span
+  // outside the range, is refused.
   void set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement);
-  // The fragment of [start, end), rebased to 0, without front matter.
+  // The fragment of [start, end), rebased to 0, without front matter;
+  // offsets past the end are clamped. Cut before the end, it has no block
+  // for its last line.
   ParsedDocument slice(std::uint64_t start, std::uint64_t end) const;
 
   std::uint64_t len() const { return text.len_bytes(); }
@@ -70,6 +94,9 @@ class Document {
   std::optional<std::string> check_invariants() const;
 
  private:
+  bool fragment_fits_clamped(std::uint64_t start, std::uint64_t end, bool ends_inside,
+                             const ParsedDocument& fragment) const;
+
   std::uint64_t edit_version_ = 0;
 };
 

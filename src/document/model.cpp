@@ -169,11 +169,50 @@ EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
   return {b - a, line, n};
 }
 
+bool Document::fragment_fits(std::uint64_t a, std::uint64_t b, const ParsedDocument& fragment) const {
+  const std::uint64_t length = len();
+  const std::uint64_t ca = std::min(a, length);
+  const std::uint64_t cb = std::min(b, length);
+  if (ca > cb || !is_valid_offset(ca) || !is_valid_offset(cb)) return false;
+  return fragment_fits_clamped(ca, cb, b < length, fragment);
+}
+
+bool Document::fragment_fits_clamped(std::uint64_t ca, std::uint64_t cb, bool ends_inside,
+                                     const ParsedDocument& fragment) const {
+  const std::uint64_t inserted = fragment.text.size();
+  // The fragment's spans partition its text, leaving nothing unstyled; only
+  // a list without spans replacing everything is allowed, since the whole
+  // text then gets one plain span.
+  std::uint64_t covered = 0;
+  for (const InlineSpan& span : fragment.spans) {
+    if (span.start > span.end || (span.start != covered && span.start < span.end)) return false;
+    covered = std::max(covered, span.end);
+  }
+  if (covered > inserted) return false;
+  if (covered < inserted && !(covered == 0 && ca == 0 && cb == len())) return false;
+  for (const Annotation& annotation : fragment.annotations) {
+    if (annotation.start > annotation.end || annotation.end > inserted) return false;
+  }
+  // The blocks the document would have: those before the range's first line,
+  // the fragment's, and those from the range's last line on (none when the
+  // range runs to the end); an empty list becomes one default block.
+  const std::uint64_t wa = std::min<std::uint64_t>(text.line_of_offset(ca), blocks.size());
+  const std::uint64_t wb = ends_inside ? text.line_of_offset(cb) : blocks.size();
+  const std::uint64_t kept_after = wb < blocks.size() ? blocks.size() - wb : 0;
+  const std::uint64_t block_count = std::max<std::uint64_t>(wa + fragment.blocks.size() + kept_after, 1);
+  const std::uint64_t lines_after =
+      text.len_lines() - (text.line_of_offset(cb) - text.line_of_offset(ca)) + count_line_feeds(fragment.text);
+  return block_count == lines_after;
+}
+
 void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocument& fragment) {
   const std::uint64_t length = len();
   const std::uint64_t ca = std::min(a, length);
   const std::uint64_t cb = std::min(b, length);
   TESSARY_REFUSE_UNLESS(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget) return;
+  // Checked before anything changes: a fragment whose blocks do not give one
+  // block per line where it lands would put kinds on the wrong lines.
+  TESSARY_REFUSE_UNLESS(fragment_fits_clamped(ca, cb, b < length, fragment), kLogTarget) return;
   const std::uint64_t wa = text.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
   const std::uint64_t inserted = fragment.text.size();
@@ -235,13 +274,6 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   spans = normalize_spans(std::move(new_spans), new_length);
   annotations = std::move(new_annotations);
 
-  // A fragment whose blocks do not match its lines would break the one block
-  // per line rule; keep the document sound and say so.
-  if (blocks.size() != text.len_lines()) {
-    log::get(kLogTarget)->error("replace_range: fragment has {} blocks for its lines; block list adjusted",
-                                fragment.blocks.size());
-    blocks.resize(static_cast<std::size_t>(text.len_lines()));
-  }
   mark_changed();
 }
 

@@ -78,6 +78,13 @@ std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, s
   return previous;
 }
 
+bool annotations_within_text(const Document& document, const std::vector<Annotation>& annotations) {
+  return std::all_of(annotations.begin(), annotations.end(), [&document](const Annotation& annotation) {
+    return annotation.start <= annotation.end && document.is_valid_offset(annotation.start) &&
+           document.is_valid_offset(annotation.end);
+  });
+}
+
 }  // namespace
 
 std::vector<InlineSpan> set_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
@@ -109,7 +116,12 @@ bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t
 
 void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement) {
   if (start >= end && replacement.empty()) return;
-  TESSARY_REFUSE_UNLESS(valid_range(*this, start, end), kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(start <= end && is_valid_offset(start) && is_valid_offset(end), kLogTarget) return;
+  TESSARY_REFUSE_UNLESS(std::all_of(replacement.begin(), replacement.end(),
+                                    [start, end](const InlineSpan& span) {
+                                      return start <= span.start && span.start <= span.end && span.end <= end;
+                                    }),
+                        kLogTarget) return;
   split_at(spans, start);
   split_at(spans, end);
   std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
@@ -124,6 +136,7 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
+  TESSARY_REFUSE_UNLESS(annotations_within_text(document, added), kLogTarget) return;
   std::vector<Annotation>& annotations = document.annotations;
   for (Annotation& annotation : added) {
     auto at = std::partition_point(annotations.begin(), annotations.end(),
@@ -134,6 +147,9 @@ void insert_annotations(Document& document, std::vector<Annotation> added) {
 }
 
 void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement) {
+  // The new annotations are checked before the old ones go, so that a
+  // refusal leaves the list as it was.
+  TESSARY_REFUSE_UNLESS(annotations_within_text(document, replacement), kLogTarget) return;
   std::size_t before = document.annotations.size();
   std::erase_if(document.annotations,
                 [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });

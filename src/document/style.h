@@ -45,10 +45,13 @@ std::vector<InlineSpan> toggle_attr_in_range(Document& document, std::uint64_t s
                                              InlineAttr attr);
 bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t end, InlineAttr attr);
 
-// Inserts each annotation before the first whose start is not less than its own.
+// Inserts each annotation before the first whose start is not less than its
+// own. An annotation outside the text or not on character boundaries is
+// refused, and with it the whole list.
 void insert_annotations(Document& document, std::vector<Annotation> added);
 // Removes the annotations overlapping [start, end) (for an empty range, those
-// strictly containing the offset), then inserts the given ones.
+// strictly containing the offset), then inserts the given ones (refused, with
+// nothing removed, as insert_annotations refuses them).
 void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement);
 
 // Stores the block of a line and returns the old one.

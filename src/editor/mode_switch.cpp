@@ -57,6 +57,7 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
   ModeSwitch result;
   result.words_before = editor.word_count();
   const bool was_modified = editor.is_modified();
+  const std::uint64_t version_before = editor.edit_version();
 
   if (WysiwygEditor* rich = editor.rich()) {
     rich->commit_pending_edits();
@@ -82,6 +83,10 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
     editor = Editor(std::move(rich_editor));
     result.new_mode = EditingMode::Wysiwyg;
   }
+
+  // The new editor counts its versions from 0 again; they go on above the
+  // old editor's, so nothing computed for the old text looks current.
+  editor.version_base_ = version_before + 1;
 
   // The history does not survive the switch; a modified file stays modified.
   if (was_modified) {

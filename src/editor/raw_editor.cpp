@@ -144,6 +144,7 @@ void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
+  TESSARY_REFUSE_UNLESS(caret <= text.len_bytes() && text.is_char_boundary(caret), kLogTarget) return;
   anchor = head = caret;
   affinity = 1;
   preferred_x.reset();

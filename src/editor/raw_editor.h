@@ -94,8 +94,9 @@ class RawEditor {
   // carriage return, each become one line feed.
   void insert_char(char32_t character);
   void insert_text(std::string_view inserted);
-  // Replaces [start, end) by `replacement` (a spelling suggestion). Offsets
-  // are clamped to the text and moved back to character boundaries.
+  // Replaces [start, end) by `replacement` (a spelling suggestion); an end
+  // before the start removes nothing. Offsets past the end or inside a
+  // character are refused, like every edit's.
   void replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement);
 
   // Deletions (raw_typing.cpp). Each is one undo step; at a limit nothing

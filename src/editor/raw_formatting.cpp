@@ -8,11 +8,14 @@
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
+#include "core/check.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
 
 namespace {
+
+constexpr const char* kLogTarget = "tessary::editor::raw";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -59,6 +62,10 @@ bool RawEditor::has_wrap_markers(std::uint64_t start, std::uint64_t end, std::st
 }
 
 void RawEditor::remove_wrap_markers(std::uint64_t start, std::uint64_t end, std::uint64_t marker_length) {
+  TESSARY_REFUSE_UNLESS(marker_length <= start && start <= end && end + marker_length <= text.len_bytes() &&
+                            text.is_char_boundary(start - marker_length) && text.is_char_boundary(start) &&
+                            text.is_char_boundary(end) && text.is_char_boundary(end + marker_length),
+                        kLogTarget) return;
   delete_range(end, end + marker_length);
   delete_range(start - marker_length, start);
   anchor = start - marker_length;

@@ -3,11 +3,18 @@
 
 #include <algorithm>
 
+#include "core/check.h"
 #include "cursor_nav/boundaries.h"
 #include "document/document.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
+
+namespace {
+
+constexpr const char* kLogTarget = "tessary::editor::raw";
+
+}  // namespace
 
 void RawEditor::insert_char(char32_t character) {
   // Line feeds are the only line separator of the source.
@@ -36,8 +43,11 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
 }
 
 void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement) {
-  start = snap_to_text(text, start);
-  end = std::max(start, snap_to_text(text, end));
+  TESSARY_REFUSE_UNLESS(start <= text.len_bytes() && end <= text.len_bytes() && text.is_char_boundary(start) &&
+                            text.is_char_boundary(end),
+                        kLogTarget) return;
+  // An end before the start removes nothing: the text goes in at the start.
+  end = std::max(start, end);
   const std::string inserted = normalize_line_ends(replacement);
   begin_edit();
   const bool fence_before = fence_line_among(text.line_of_offset(start), text.line_of_offset(end));

@@ -59,8 +59,8 @@ std::uint32_t Editor::word_count() const {
 }
 
 std::uint64_t Editor::edit_version() const {
-  if (const WysiwygEditor* editor = rich()) return editor->document.edit_version();
-  return raw()->edit_version();
+  if (const WysiwygEditor* editor = rich()) return version_base_ + editor->document.edit_version();
+  return version_base_ + raw()->edit_version();
 }
 
 Selection Editor::selection() const {

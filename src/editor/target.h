@@ -54,6 +54,8 @@ class StyleSnapshot final : public LineStyleSource {
   std::variant<RichStyles, syntax::RawLineStyler> styles_;
 };
 
+struct ModeSwitch;
+
 class Editor {
  public:
   explicit Editor(WysiwygEditor rich) : editor_(std::move(rich)) {}
@@ -74,7 +76,9 @@ class Editor {
   std::string to_markdown() const;
   std::uint64_t text_len() const;
   std::uint32_t word_count() const;
-  // Increases with every change of the text, in either mode.
+  // Increases with every change of the text, in either mode, and across
+  // mode switches: the editor a switch builds starts above the last version
+  // of the one it replaces, so results computed before the switch are stale.
   std::uint64_t edit_version() const;
   Selection selection() const;
   bool is_modified() const;
@@ -87,7 +91,11 @@ class Editor {
   void redo();
 
  private:
+  friend ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock);
+
   std::variant<WysiwygEditor, RawEditor> editor_;
+  // Added to the editor's own version, which starts at 0 with each editor.
+  std::uint64_t version_base_ = 0;
   // The raw colouring state with its fence index (raw mode only).
   std::optional<syntax::RawLineStyler> raw_styler_;
 };

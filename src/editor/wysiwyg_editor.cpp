@@ -4,6 +4,7 @@
 
 #include "core/check.h"
 #include "document/style.h"
+#include "editor/raw_editor.h"
 #include "editor/undo_apply.h"
 
 namespace tessary::editor {
@@ -22,8 +23,8 @@ WysiwygEditor::WysiwygEditor(document::Document document_in, const Clock& clock)
     : document(std::move(document_in)), clock_(&clock) {}
 
 void WysiwygEditor::set_selection(const Selection& selection) {
-  anchor = selection.anchor;
-  head = selection.head;
+  anchor = snap_to_text(document.text, selection.anchor);
+  head = snap_to_text(document.text, selection.head);
   affinity = selection.affinity;
 }
 
@@ -38,6 +39,7 @@ void WysiwygEditor::set_block_recorded(std::uint64_t line, Block block) {
 }
 
 void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
+  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
   anchor = caret;
   head = caret;
   affinity = 1;
@@ -45,8 +47,9 @@ void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
 }
 
 std::string WysiwygEditor::text_in_range(std::uint64_t start, std::uint64_t end) const {
-  const std::uint64_t length = document.len();
-  return document.text.slice(std::min(start, length), std::min(end, length));
+  TESSARY_REFUSE_UNLESS(start <= end && document.is_valid_offset(start) && document.is_valid_offset(end),
+                        kLogTarget) return {};
+  return document.text.slice(start, end);
 }
 
 RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool carry) {
@@ -125,6 +128,9 @@ void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_
 }
 
 void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::uint64_t caret) {
+  // Refused before anything is recorded, or the history would replay a
+  // replacement the document never made.
+  TESSARY_REFUSE_UNLESS(document.fragment_fits(0, document.len(), contents), kLogTarget) return;
   typing_style.reset();
   commit_pending_edits();
   const std::uint64_t length_before = document.len();

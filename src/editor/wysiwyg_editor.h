@@ -79,6 +79,8 @@ class WysiwygEditor {
   std::optional<document::InlineStyle> typing_style;
 
   Selection selection() const { return {anchor, head, affinity}; }
+  // Clamps both ends to the text and moves them back to character
+  // boundaries, so a caret kept from an older text is safe.
   void set_selection(const Selection& selection);
 
   // Types one character at the caret, with smart punctuation outside code

@@ -31,8 +31,12 @@ TEST(DocumentRandom, InvariantsHoldAfterEveryOperation) {
         case 1: doc.insert_text(a, testing::random_text(random, 6)); break;
         case 2: doc.remove_range(a, b); break;
         case 3: {
+          // A whole document has a block for every line; in place of a
+          // range that ends before the end, its last line joins the text
+          // after the range, which keeps its own block.
           Document other = testing::random_document(random, 20);
           ParsedDocument fragment = other.slice(0, other.len());
+          if (b < doc.len()) fragment.blocks.pop_back();
           doc.replace_range(a, b, fragment);
           break;
         }

@@ -93,6 +93,10 @@ class RandomEditing {
       case 8:
         if (random_() % 4 == 0) {
           editor().replace_all(random_document(random_, 30).to_parsed(), offset());
+        } else if (random_() % 2 == 0) {
+          // Level-two headings make scenes: the move and its undo replace
+          // the whole contents, which must fit every time.
+          editor().move_scene(random_() % 4, random_() % 5, document::SceneDetection{});
         } else {
           editor().commit_pending_edits();
         }

@@ -115,5 +115,33 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   EXPECT_TRUE(editor.is_modified());
 }
 
+// Find and spelling recognise stale results by the edit version, so it never
+// goes back: not when the editor is replaced by one of the other mode, and
+// not when that one's own count starts again.
+TEST(ModeSwitch, EditVersionOnlyIncreases) {
+  FakeClock clock;
+  Editor editor = rich_from_markdown("first\n\nsecond\n", clock);
+  editor.rich()->place_caret_after_edit(0);
+  for (char32_t c : std::u32string_view(U"abcde")) editor.rich()->type_char(c);
+  std::uint64_t last = editor.edit_version();
+  ASSERT_GE(last, 5u);
+  auto expect_increase = [&](const char* what) {
+    EXPECT_GT(editor.edit_version(), last) << what;
+    last = editor.edit_version();
+  };
+  switch_editing_mode(editor, clock);
+  expect_increase("to raw");
+  editor.raw()->insert_char(U'x');
+  expect_increase("raw typing");
+  editor.undo();
+  expect_increase("raw undo");
+  switch_editing_mode(editor, clock);
+  expect_increase("back to rich");
+  editor.rich()->type_char(U'y');
+  expect_increase("rich typing");
+  switch_editing_mode(editor, clock);
+  expect_increase("to raw again");
+}
+
 }  // namespace
 }  // namespace tessary::editor

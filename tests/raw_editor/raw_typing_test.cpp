@@ -111,11 +111,6 @@ TEST(RawTyping, ReplaceRange) {
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "the qiuck fox|");
 
-  // Offsets from an older text are clamped and moved to character starts.
-  RawFixture stale("añb|");
-  stale.editor.replace_range(2, 40, "Z");
-  EXPECT_EQ(stale.shown(), "aZ|");
-
   // A reversed range removes nothing.
   RawFixture reversed("abc|");
   reversed.editor.replace_range(2, 1, "x");
