@@ -3,20 +3,28 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "cursor_nav/boundaries.h"
 #include "document/document.h"
+#include "editor/outside_text.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
 
+namespace {
+
+constexpr const char* kLogTarget = "tessary::editor::raw";
+
+}  // namespace
+
 void RawEditor::insert_char(char32_t character) {
   // Line feeds are the only line separator of the source.
   if (character == U'\r') character = U'\n';
-  replace_selection(document::encode_utf8(character), true);
+  replace_selection(utf8::encode(character), true);
 }
 
 void RawEditor::insert_text(std::string_view inserted) {
-  if (inserted.empty()) return;
+  if (inserted.empty() || !accept_outside_text(inserted, kLogTarget, "insert_text")) return;
   replace_selection(normalize_line_ends(inserted), false);
 }
 
@@ -36,6 +44,7 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
 }
 
 void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement) {
+  if (!accept_outside_text(replacement, kLogTarget, "replace_range")) return;
   start = snap_to_text(text, start);
   end = std::max(start, snap_to_text(text, end));
   const std::string inserted = normalize_line_ends(replacement);
