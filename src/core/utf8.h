@@ -49,13 +49,55 @@ struct InvalidUtf8 {
   std::size_t offset = 0;
 };
 
-namespace detail {
-Decoded next_multibyte(const unsigned char* bytes, std::size_t available);
-}
-
 // True for the bytes 80..BF, which never begin a character.
 constexpr bool is_continuation_byte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 constexpr bool is_continuation_byte(char byte) { return is_continuation_byte(static_cast<unsigned char>(byte)); }
+
+namespace detail {
+
+// The bytes allowed right after a lead byte: most leads take any
+// continuation byte, but a few narrow the range so that overlong forms,
+// surrogates and values past U+10FFFF are never begun.
+struct LeadRule {
+  std::uint8_t length;  // 0: the byte cannot begin a character
+  std::uint8_t second_low;
+  std::uint8_t second_high;
+};
+
+constexpr LeadRule rule_for(unsigned char lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead == 0xE0) return {3, 0xA0, 0xBF};
+  if (lead == 0xED) return {3, 0x80, 0x9F};
+  if (lead >= 0xE1 && lead <= 0xEF) return {3, 0x80, 0xBF};
+  if (lead == 0xF0) return {4, 0x90, 0xBF};
+  if (lead == 0xF4) return {4, 0x80, 0x8F};
+  if (lead >= 0xF1 && lead <= 0xF3) return {4, 0x80, 0xBF};
+  return {0, 0, 0};
+}
+
+constexpr Decoded invalid(std::size_t length) {
+  return Decoded{REPLACEMENT_CHARACTER, static_cast<std::uint8_t>(length), false};
+}
+
+// Decodes a character whose lead byte is not ASCII; inline because the
+// scanners of prose call it for every such character.
+constexpr Decoded next_multibyte(const unsigned char* bytes, std::size_t available) {
+  const unsigned char lead = bytes[0];
+  const LeadRule rule = rule_for(lead);
+  if (rule.length == 0) return invalid(1);
+  if (available < 2 || bytes[1] < rule.second_low || bytes[1] > rule.second_high) return invalid(1);
+  char32_t code_point = (lead & (0x7F >> rule.length));
+  code_point = (code_point << 6) | (bytes[1] & 0x3F);
+  for (std::size_t i = 2; i < rule.length; ++i) {
+    // Everything read so far could still have been a character: the bytes
+    // up to here are one maximal subpart when this one does not continue it.
+    if (i >= available || !is_continuation_byte(bytes[i])) return invalid(i);
+    code_point = (code_point << 6) | (bytes[i] & 0x3F);
+  }
+  return Decoded{code_point, rule.length, true};
+}
+
+}  // namespace detail
 
 // Decodes the character that begins at `position` (which must be below the
 // text's size).
