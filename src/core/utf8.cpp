@@ -1,5 +1,6 @@
 #include "core/utf8.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tessary::utf8 {
@@ -8,16 +9,26 @@ namespace {
 
 constexpr std::uint64_t HIGH_BITS = 0x8080808080808080ull;
 
-// Skips whole words of ASCII from `position`; returns the first position
-// whose word holds a byte with its high bit set (or the last few bytes).
-std::size_t skip_ascii_words(std::string_view text, std::size_t position) {
-  while (position + 8 <= text.size()) {
-    std::uint64_t word;
-    std::memcpy(&word, text.data() + position, 8);
-    if ((word & HIGH_BITS) != 0) break;
-    position += 8;
+// The offset within an eight-byte word (as loaded from memory) of its first
+// byte with the high bit set; `high` holds only those bits and is not 0.
+int first_high_byte(std::uint64_t high) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(high) / 8;
+  } else {
+    return std::countl_zero(high) / 8;
   }
-  return position;
+}
+
+// The length of the valid character whose lead byte (not ASCII) is at
+// `position`, or 0 when no valid character begins there.
+std::size_t valid_length(const unsigned char* bytes, std::size_t position, std::size_t size) {
+  const detail::LeadRule rule = detail::LEAD_RULES[bytes[position]];
+  if (rule.length == 0 || position + rule.length > size) return 0;
+  const unsigned char second = bytes[position + 1];
+  if (second < rule.second_low || second > rule.second_high) return 0;
+  if (rule.length >= 3 && !is_continuation_byte(bytes[position + 2])) return 0;
+  if (rule.length == 4 && !is_continuation_byte(bytes[position + 3])) return 0;
+  return rule.length;
 }
 
 }  // namespace
@@ -38,17 +49,33 @@ std::size_t previous(std::string_view text, std::size_t position) {
 
 std::expected<void, InvalidUtf8> validate(std::string_view text) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t size = text.size();
   std::size_t position = 0;
-  while (position < text.size()) {
-    position = skip_ascii_words(text, position);
-    if (position >= text.size()) break;
+  while (position < size) {
+    // Prose is mostly ASCII: skip it eight bytes at a time, and land on the
+    // first byte that is not.
+    while (position + 8 <= size) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + position, 8);
+      const std::uint64_t high = word & HIGH_BITS;
+      if (high != 0) {
+        position += static_cast<std::size_t>(first_high_byte(high));
+        break;
+      }
+      position += 8;
+    }
+    if (position >= size) break;
     if (bytes[position] < 0x80) {
       ++position;
       continue;
     }
-    const Decoded decoded = detail::next_multibyte(bytes + position, text.size() - position);
-    if (!decoded.valid) return std::unexpected(InvalidUtf8{position});
-    position += decoded.length;
+    // A run of characters that are not ASCII (a word of Greek, Japanese
+    // text) is checked without going back to the word loop.
+    do {
+      const std::size_t length = valid_length(bytes, position, size);
+      if (length == 0) return std::unexpected(InvalidUtf8{position});
+      position += length;
+    } while (position < size && bytes[position] >= 0x80);
   }
   return {};
 }

@@ -22,6 +22,7 @@
 // replaced by design (file paths as text, session keys, history reads) go
 // through `lossy`.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <expected>
@@ -59,7 +60,7 @@ namespace detail {
 // continuation byte, but a few narrow the range so that overlong forms,
 // surrogates and values past U+10FFFF are never begun.
 struct LeadRule {
-  std::uint8_t length;  // 0: the byte cannot begin a character
+  std::uint8_t length;  // 0: the byte cannot begin a character (or is ASCII)
   std::uint8_t second_low;
   std::uint8_t second_high;
 };
@@ -75,6 +76,13 @@ constexpr LeadRule rule_for(unsigned char lead) {
   return {0, 0, 0};
 }
 
+// The rules of all 256 bytes, so that a lead costs one look-up.
+inline constexpr std::array<LeadRule, 256> LEAD_RULES = [] {
+  std::array<LeadRule, 256> rules{};
+  for (unsigned byte = 0; byte < 256; ++byte) rules[byte] = rule_for(static_cast<unsigned char>(byte));
+  return rules;
+}();
+
 constexpr Decoded invalid(std::size_t length) {
   return Decoded{REPLACEMENT_CHARACTER, static_cast<std::uint8_t>(length), false};
 }
@@ -83,7 +91,7 @@ constexpr Decoded invalid(std::size_t length) {
 // scanners of prose call it for every such character.
 constexpr Decoded next_multibyte(const unsigned char* bytes, std::size_t available) {
   const unsigned char lead = bytes[0];
-  const LeadRule rule = rule_for(lead);
+  const LeadRule rule = LEAD_RULES[lead];
   if (rule.length == 0) return invalid(1);
   if (available < 2 || bytes[1] < rule.second_low || bytes[1] > rule.second_high) return invalid(1);
   char32_t code_point = (lead & (0x7F >> rule.length));

@@ -179,10 +179,13 @@ TEST(Utf8, RandomBytesStepLikeIcu) {
   const unsigned char alphabet[] = {'a',  0x00, 0x7F, 0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1, 0xC2,
                                     0xDF, 0xE0, 0xE1, 0xEC, 0xED, 0xEE, 0xEF, 0xF0, 0xF1, 0xF3, 0xF4, 0xF5, 0xFF};
   std::mt19937 random(20261217);
-  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1), size(0, 24);
+  std::uniform_int_distribution<std::size_t> pick(0, sizeof alphabet - 1), size(0, 40);
+  std::bernoulli_distribution ascii_run(0.5);
   for (int round = 0; round < 20000; ++round) {
+    // Half the bytes are plain letters, so that runs of ASCII long enough for
+    // the word-at-a-time skip sit between the interesting bytes.
     std::string text(size(random), '\0');
-    for (char& byte : text) byte = static_cast<char>(alphabet[pick(random)]);
+    for (char& byte : text) byte = ascii_run(random) ? 'a' : static_cast<char>(alphabet[pick(random)]);
     SCOPED_TRACE(::testing::PrintToString(text));
     std::size_t position = 0;
     bool all_valid = true;
