@@ -6,8 +6,11 @@
 // Valid UTF-8 is what the Unicode standard calls well-formed: no overlong
 // forms, no surrogates (U+D800..U+DFFF, i.e. ED A0..BF), nothing above
 // U+10FFFF, no continuation byte without its lead, no sequence cut short.
-// NUL is an ordinary character here (U+0000); the few readers that must not
-// see it (the Markdown source guard) deal with it themselves.
+// NUL is an ordinary character here (U+0000), and no entry point refuses
+// text for holding one. Three places treat it apart, each for its own
+// reason: the Markdown source guard turns it into U+FFFD as the parser
+// would, the system clipboard offers no text holding one (a reader would get
+// only what precedes it), and TOML allows none in a configuration file.
 //
 // Where invalid bytes are replaced, each maximal subpart of an ill-formed
 // sequence becomes one U+FFFD: a lead byte with the continuation bytes that

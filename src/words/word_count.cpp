@@ -39,7 +39,7 @@ class WordCounter {
         word = ASCII_WORD[byte];
         ++position;
       } else {
-        const utf8::Decoded character = utf8::detail::next_multibyte(bytes + position, n - position);
+        const utf8::Decoded character = utf8::next(text, position);
         word = character.valid && is_word_character(character.code_point);
         position += character.length;
       }
