@@ -25,6 +25,7 @@
 #include "session/session.h"
 #include "settings/settings.h"
 #include "support/temporary_folder.h"
+#include "theme/user_themes.h"
 
 namespace tessary {
 namespace {
@@ -165,6 +166,24 @@ TEST(Utf8EntryPoints, ConfigurationFilesThatAreNotUtf8GiveDefaultsAndAreKeptAsid
       manuscript::save_manuscript_config(manuscript::ManuscriptConfig{}, folder / "manuscript.toml");
       EXPECT_EQ(read_text_file(folder / "manuscript.toml.invalid"), manuscript_text);
     }
+
+    // A user theme is only read, never written: one that is not UTF-8 is
+    // skipped and stays where it is.
+    std::filesystem::create_directory(folder / theme::USER_THEMES_FOLDER);
+    const std::filesystem::path theme_path = folder / theme::USER_THEMES_FOLDER / "mine.theme";
+    const std::string theme_text =
+        "name = \"" + row.bytes + "\"\n[colors]\nbackground = [0.9, 0.9, 0.9, 1.0]\ntext = [0.2, 0.2, 0.2, 1.0]\n"
+        "cursor = [0.1, 0.5, 0.5, 1.0]\ndecoration = [0.7, 0.7, 0.7, 0.7]\nhighlight_bg = [0.8, 0.7, 0.3, 1.0]\n"
+        "highlight_text = [0.2, 0.2, 0.2, 1.0]\nselection = [0.1, 0.2, 0.3, 0.4]\n";
+    write_text_file(theme_path, theme_text);
+    const std::vector<theme::Theme> themes = theme::load_user_themes(folder.path());
+    if (loads) {
+      ASSERT_EQ(themes.size(), 1u);
+      EXPECT_EQ(themes[0].name, row.bytes);
+    } else {
+      EXPECT_TRUE(themes.empty());
+    }
+    EXPECT_EQ(read_text_file(theme_path), theme_text);
   }
 }
 
