@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "core/log.h"
+#include "core/utf8.h"
 
 namespace tessary::config {
 
@@ -22,40 +23,6 @@ constexpr int MAX_KEPT_INVALID_FILES = 1000;
 std::mutex& keep_aside_mutex() {
   static std::mutex mutex;
   return mutex;
-}
-
-bool is_valid_utf8(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-  std::size_t size = text.size();
-  std::size_t index = 0;
-  while (index < size) {
-    unsigned char lead = bytes[index];
-    if (lead < 0x80) {
-      ++index;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint32_t lowest = 0;
-    std::uint32_t code = 0;
-    if ((lead & 0xE0) == 0xC0) {
-      length = 2, lowest = 0x80, code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3, lowest = 0x800, code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4, lowest = 0x10000, code = lead & 0x07;
-    } else {
-      return false;
-    }
-    if (index + length > size) return false;
-    for (std::size_t continuation = 1; continuation < length; ++continuation) {
-      unsigned char byte = bytes[index + continuation];
-      if ((byte & 0xC0) != 0x80) return false;
-      code = (code << 6) | (byte & 0x3F);
-    }
-    if (code < lowest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-    index += length;
-  }
-  return true;
 }
 
 bool rename_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to, int& error) {
@@ -118,7 +85,7 @@ ConfigText read_config_text(const std::filesystem::path& path) {
     text.append(buffer, static_cast<std::size_t>(count));
   }
   ::close(descriptor);
-  if (!is_valid_utf8(text)) {
+  if (!utf8::is_valid(text)) {
     result.status = ConfigText::Status::Failed;
     result.failure = "the file is not valid UTF-8";
     return result;

@@ -1,10 +1,9 @@
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "cursor_nav/boundaries.h"
 #include "cursor_nav/text_window.h"
 #include "cursor_nav/unicode.h"
-
-#include <unicode/utf8.h>
 
 namespace tessary::cursor_nav {
 namespace {
@@ -15,15 +14,9 @@ constexpr std::uint64_t GRAPHEME_REACH = 512;
 
 // Fallback when no break iterator exists: one code point at a time.
 std::size_t next_code_point(std::string_view text, std::size_t at) {
-  std::int32_t i = static_cast<std::int32_t>(at);
-  U8_FWD_1(reinterpret_cast<const std::uint8_t*>(text.data()), i, static_cast<std::int32_t>(text.size()));
-  return static_cast<std::size_t>(i);
+  return at < text.size() ? at + utf8::next(text, at).length : at;
 }
-std::size_t prev_code_point(std::string_view text, std::size_t at) {
-  std::int32_t i = static_cast<std::int32_t>(at);
-  U8_BACK_1(reinterpret_cast<const std::uint8_t*>(text.data()), 0, i);
-  return static_cast<std::size_t>(i);
-}
+std::size_t prev_code_point(std::string_view text, std::size_t at) { return utf8::previous(text, at); }
 
 }  // namespace
 

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/utf8.h"
+
 namespace tessary::cursor_nav::detail {
 namespace {
 
 bool is_ascii_non_space(char c) { return c > ' ' && c < 0x7F; }
-bool is_continuation_byte(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
+using utf8::is_continuation_byte;
 
 // A window edge cut inside a line must be a position at which no segmentation
 // rule can join the two sides. Between a space and another ASCII character

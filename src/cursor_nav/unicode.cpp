@@ -4,9 +4,9 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
-#include <unicode/utf8.h>
 
 #include "core/log.h"
+#include "core/utf8.h"
 
 namespace tessary::cursor_nav::detail {
 namespace {
@@ -81,33 +81,28 @@ bool is_alphanumeric(UChar32 c) {
 }
 
 bool contains_alphanumeric(std::string_view text) {
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::int32_t length = static_cast<std::int32_t>(text.size());
-  std::int32_t i = 0;
-  while (i < length) {
-    UChar32 c;
-    U8_NEXT(bytes, i, length, c);
-    if (c >= 0 && is_alphanumeric(c)) return true;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const utf8::Decoded c = utf8::next(text, i);
+    if (c.valid && is_alphanumeric(static_cast<UChar32>(c.code_point))) return true;
+    i += c.length;
   }
   return false;
 }
 
 bool conjunct_joins_at(std::string_view text, std::size_t at) {
   if (at == 0 || at >= text.size()) return false;
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  std::int32_t length = static_cast<std::int32_t>(text.size());
-  std::int32_t next = static_cast<std::int32_t>(at);
-  UChar32 after;
-  U8_NEXT(bytes, next, length, after);
-  if (after < 0 || !is_conjunct_consonant(after)) return false;
+  const utf8::Decoded after = utf8::next(text, at);
+  if (!after.valid || !is_conjunct_consonant(static_cast<UChar32>(after.code_point))) return false;
   // Back over linkers and marks to the consonant that opens the conjunct; at
   // least one linker must lie between the two consonants.
   bool seen_linker = false;
-  std::int32_t position = static_cast<std::int32_t>(at);
+  std::size_t position = at;
   while (position > 0) {
-    UChar32 c;
-    U8_PREV(bytes, 0, position, c);
-    if (c < 0) return false;
+    position = utf8::previous(text, position);
+    const utf8::Decoded decoded = utf8::next(text, position);
+    if (!decoded.valid) return false;
+    const auto c = static_cast<UChar32>(decoded.code_point);
     if (is_conjunct_linker(c)) {
       seen_linker = true;
     } else if (!is_conjunct_extend(c)) {

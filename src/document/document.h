@@ -121,7 +121,4 @@ std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint
 std::vector<Annotation> collect_annotations_in_range(std::span<const Annotation> annotations,
                                                      std::uint64_t start, std::uint64_t end);
 
-// Encodes a code point as UTF-8 (invalid code points become U+FFFD).
-std::string encode_utf8(char32_t character);
-
 }  // namespace tessary::document

@@ -2,6 +2,7 @@
 
 #include "core/check.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "document/document.h"
 
 namespace tessary::document {
@@ -40,27 +41,6 @@ bool shrink_for_removal(Ranged& item, std::uint64_t a, std::uint64_t b) {
 }
 
 }  // namespace
-
-std::string encode_utf8(char32_t c) {
-  std::string out;
-  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 Document::Document() : blocks{Block{}}, spans{empty_span()} {}
 
@@ -116,7 +96,7 @@ EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
 }
 
 EditCounts Document::insert_char(std::uint64_t offset, char32_t character) {
-  return insert_text(offset, encode_utf8(character));
+  return insert_text(offset, utf8::encode(character));
 }
 
 EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {

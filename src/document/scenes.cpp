@@ -1,7 +1,8 @@
 #include "document/scenes.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::document {
 namespace {
@@ -25,23 +26,22 @@ bool is_marker(const Block& block, const SceneDetection& settings) {
 
 // Unicode white space trimmed from both ends.
 std::string_view trim_white_space(std::string_view text) {
-  auto is_space_at = [&](std::int32_t index, std::int32_t& next, bool forward) {
-    UChar32 c;
-    std::int32_t i = index;
-    if (forward) {
-      U8_NEXT(text.data(), i, static_cast<std::int32_t>(text.size()), c);
-    } else {
-      U8_PREV(text.data(), 0, i, c);
-    }
-    next = i;
-    return c >= 0 && u_hasBinaryProperty(c, UCHAR_WHITE_SPACE);
+  auto is_space = [](const utf8::Decoded& c) {
+    return c.valid && u_hasBinaryProperty(static_cast<UChar32>(c.code_point), UCHAR_WHITE_SPACE);
   };
-  std::int32_t start = 0;
-  std::int32_t end = static_cast<std::int32_t>(text.size());
-  std::int32_t next = 0;
-  while (start < end && is_space_at(start, next, true)) start = next;
-  while (end > start && is_space_at(end, next, false)) end = next;
-  return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+  std::size_t start = 0;
+  std::size_t end = text.size();
+  while (start < end) {
+    const utf8::Decoded c = utf8::next(text, start);
+    if (!is_space(c)) break;
+    start += c.length;
+  }
+  while (end > start) {
+    const std::size_t before = utf8::previous(text, end);
+    if (!is_space(utf8::next(text, before))) break;
+    end = before;
+  }
+  return text.substr(start, end - start);
 }
 
 }  // namespace

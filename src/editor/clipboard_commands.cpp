@@ -7,6 +7,7 @@
 #include "editor/clipboard.h"
 #include "editor/clipboard_provider.h"
 #include "editor/lines.h"
+#include "editor/outside_text.h"
 #include "editor/raw_editor.h"
 #include "editor/wysiwyg_editor.h"
 #include "markdown/from_markdown.h"
@@ -104,40 +105,6 @@ std::string collapse_line_feed_runs(std::string_view text, std::uint64_t& line_f
   return out;
 }
 
-bool is_valid_utf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      ++i;
-      continue;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > text.size()) return false;
-    char32_t code_point = lead & (0x7F >> length);
-    for (std::size_t j = 1; j < length; ++j) {
-      const auto next = static_cast<unsigned char>(text[i + j]);
-      if ((next & 0xC0) != 0x80) return false;
-      code_point = (code_point << 6) | (next & 0x3F);
-    }
-    if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) return false;
-    i += length;
-  }
-  return true;
-}
-
 }  // namespace
 
 void WysiwygEditor::copy(ClipboardProvider& provider, const text_layout::TextLayout* layout) {
@@ -163,8 +130,9 @@ void WysiwygEditor::cut(ClipboardProvider& provider, const text_layout::TextLayo
 
 void WysiwygEditor::paste(ClipboardProvider& provider) {
   const std::optional<std::string> clipboard_text = provider.get_text();
-  // Text that is not UTF-8 is not text: nothing to paste.
-  if (!clipboard_text || clipboard_text->empty() || !is_valid_utf8(*clipboard_text)) return;
+  // Text that is not UTF-8 is not text: nothing to paste. Providers promise
+  // never to hand it over, so one that does is logged.
+  if (!clipboard_text || clipboard_text->empty() || !accept_outside_text(*clipboard_text, kLogTarget, "paste")) return;
   std::string text = normalize_line_ends(*clipboard_text);
   const std::uint64_t hash = fnv1a_64(text);
 

@@ -1,6 +1,7 @@
 // Switching the open file between the rich and the raw editor.
 #include "editor/target.h"
 
+#include "core/utf8.h"
 #include "document/document.h"
 #include "markdown/cursor_map.h"
 #include "markdown/from_markdown.h"
@@ -21,7 +22,7 @@ LineAndColumn caret_line_and_column(const Rope& text, std::uint64_t head) {
   std::uint64_t column = 0;
   text.for_each_chunk(text.line_start(line), head, [&](std::string_view piece, std::uint64_t) {
     for (char byte : piece) {
-      if ((static_cast<unsigned char>(byte) & 0xC0) != 0x80) ++column;
+      if (!utf8::is_continuation_byte(byte)) ++column;
     }
     return true;
   });
@@ -38,7 +39,7 @@ std::uint64_t offset_of(const Rope& text, std::uint64_t line, std::uint64_t colu
   std::uint64_t walked = 0;
   text.for_each_chunk(start, end, [&](std::string_view piece, std::uint64_t piece_start) {
     for (std::size_t i = 0; i < piece.size(); ++i) {
-      if ((static_cast<unsigned char>(piece[i]) & 0xC0) == 0x80) continue;
+      if (utf8::is_continuation_byte(piece[i])) continue;
       if (walked == column) {
         offset = piece_start + i;
         return false;

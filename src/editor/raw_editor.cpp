@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "core/check.h"
+#include "core/utf8.h"
 
 namespace tessary::editor {
 
@@ -36,11 +36,9 @@ bool line_begins_with_fence(const Rope& text, std::uint64_t line) {
     if (!past_space) {
       // Chunks end on character boundaries, so every character decodes whole.
       while (position < piece.size()) {
-        std::size_t next = position;
-        UChar32 character = 0;
-        U8_NEXT(piece.data(), next, piece.size(), character);
-        if (character < 0 || !u_isUWhiteSpace(character)) break;
-        position = next;
+        const utf8::Decoded character = utf8::next(piece, position);
+        if (!character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) break;
+        position += character.length;
       }
       if (position == piece.size()) return true;
       past_space = true;

@@ -6,9 +6,9 @@
 #include <algorithm>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include "core/check.h"
+#include "core/utf8.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
@@ -25,11 +25,9 @@ std::uint64_t count_line_feeds(std::string_view text) {
 std::string_view trim_leading_white_space(std::string_view text) {
   std::size_t position = 0;
   while (position < text.size()) {
-    std::size_t next = position;
-    UChar32 character = 0;
-    U8_NEXT(text.data(), next, text.size(), character);
-    if (character < 0 || !u_isUWhiteSpace(character)) break;
-    position = next;
+    const utf8::Decoded character = utf8::next(text, position);
+    if (!character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) break;
+    position += character.length;
   }
   return text.substr(position);
 }

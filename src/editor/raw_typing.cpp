@@ -4,8 +4,10 @@
 #include <algorithm>
 
 #include "core/check.h"
+#include "core/utf8.h"
 #include "cursor_nav/boundaries.h"
 #include "document/document.h"
+#include "editor/outside_text.h"
 #include "editor/raw_editor.h"
 
 namespace tessary::editor {
@@ -19,11 +21,11 @@ constexpr const char* kLogTarget = "tessary::editor::raw";
 void RawEditor::insert_char(char32_t character) {
   // Line feeds are the only line separator of the source.
   if (character == U'\r') character = U'\n';
-  replace_selection(document::encode_utf8(character), true);
+  replace_selection(utf8::encode(character), true);
 }
 
 void RawEditor::insert_text(std::string_view inserted) {
-  if (inserted.empty()) return;
+  if (inserted.empty() || !accept_outside_text(inserted, kLogTarget, "insert_text")) return;
   replace_selection(normalize_line_ends(inserted), false);
 }
 
@@ -46,6 +48,7 @@ void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::strin
   TESSARY_REFUSE_UNLESS(start <= text.len_bytes() && end <= text.len_bytes() && text.is_char_boundary(start) &&
                             text.is_char_boundary(end),
                         kLogTarget) return;
+  if (!accept_outside_text(replacement, kLogTarget, "replace_range")) return;
   // An end before the start removes nothing: the text goes in at the start.
   end = std::max(start, end);
   const std::string inserted = normalize_line_ends(replacement);

@@ -1,7 +1,8 @@
 #include "editor/typed_code_fence.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::editor {
 namespace {
@@ -22,11 +23,9 @@ std::string_view strip_line_ends(std::string_view line) {
 // Decodes the character at `at` (U+FFFD for a malformed sequence) and
 // advances past it.
 UChar32 next_character(std::string_view text, std::size_t& at) {
-  UChar32 c = 0;
-  std::int32_t index = static_cast<std::int32_t>(at);
-  U8_NEXT(reinterpret_cast<const std::uint8_t*>(text.data()), index, static_cast<std::int32_t>(text.size()), c);
-  at = static_cast<std::size_t>(index);
-  return c < 0 ? 0xFFFD : c;
+  const utf8::Decoded character = utf8::next(text, at);
+  at += character.length;
+  return static_cast<UChar32>(character.code_point);
 }
 
 bool is_white_space(UChar32 c) { return u_hasBinaryProperty(c, UCHAR_WHITE_SPACE) != 0; }
@@ -68,8 +67,7 @@ bool is_typed_code_fence_close(std::string_view line) {
   std::size_t end = rest.size();
   // Trailing white space, character by character from the end.
   while (end > 0) {
-    std::size_t start = end - 1;
-    while (start > 0 && (static_cast<unsigned char>(rest[start]) & 0xC0) == 0x80) --start;
+    const std::size_t start = utf8::previous(rest, end);
     std::size_t at = start;
     if (!is_white_space(next_character(rest.substr(0, end), at))) break;
     end = start;

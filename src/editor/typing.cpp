@@ -5,6 +5,7 @@
 #include <array>
 
 #include "core/check.h"
+#include "core/utf8.h"
 #include "document/style.h"
 #include "editor/smart_punctuation.h"
 #include "editor/wysiwyg_editor.h"
@@ -27,22 +28,17 @@ struct CharBefore {
 
 std::optional<CharBefore> char_before(const Rope& text, std::uint64_t offset) {
   if (offset == 0 || offset > text.len_bytes()) return std::nullopt;
-  std::uint64_t start = offset - 1;
-  while (start > 0 && offset - start < 4 && (text.byte_at(start) & 0xC0) == 0x80) --start;
-  const unsigned char lead = text.byte_at(start);
-  const std::uint64_t length = offset - start;
-  char32_t character = 0;
-  if (lead < 0x80) {
-    character = lead;
-  } else if (lead >= 0xF0) {
-    character = lead & 0x07;
-  } else if (lead >= 0xE0) {
-    character = lead & 0x0F;
-  } else {
-    character = lead & 0x1F;
-  }
-  for (std::uint64_t i = 1; i < length; ++i) character = (character << 6) | (text.byte_at(start + i) & 0x3F);
-  return CharBefore{character, start};
+  const unsigned char last = text.byte_at(offset - 1);
+  if (last < 0x80) return CharBefore{last, offset - 1};
+  // The text is valid UTF-8, so the character lies within the four bytes
+  // before the offset.
+  const std::uint64_t window_start = offset >= 4 ? offset - 4 : 0;
+  std::array<char, 4> window{};
+  const std::size_t size = static_cast<std::size_t>(offset - window_start);
+  for (std::size_t i = 0; i < size; ++i) window[i] = static_cast<char>(text.byte_at(window_start + i));
+  const std::string_view bytes(window.data(), size);
+  const std::size_t start = utf8::previous(bytes, size);
+  return CharBefore{utf8::next(bytes, start).code_point, window_start + start};
 }
 
 std::vector<InlineSpan> clipped_spans(const document::Document& document, std::uint64_t start, std::uint64_t end) {
@@ -98,7 +94,7 @@ void WysiwygEditor::type_char(char32_t typed) {
     delete_range(at, caret, true);
     inserted = std::move(choice.text);
   } else {
-    inserted = document::encode_utf8(choice.character);
+    inserted = utf8::encode(choice.character);
   }
   history.record(EditOp{EditOp::Insert{inserted, at}});
   const document::EditCounts counts = document.insert_text(at, inserted);

@@ -5,6 +5,7 @@
 #include "core/check.h"
 #include "document/style.h"
 #include "editor/raw_editor.h"
+#include "editor/outside_text.h"
 #include "editor/undo_apply.h"
 
 namespace tessary::editor {
@@ -103,6 +104,7 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
 
 void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_view text) {
   TESSARY_REFUSE_UNLESS(a <= b && document.is_valid_offset(a) && document.is_valid_offset(b), kLogTarget) return;
+  if (!accept_outside_text(text, kLogTarget, "replace_range")) return;
   typing_style.reset();
   commit_pending_edits();
   begin_edit();

@@ -9,9 +9,9 @@
 #include <unicode/edits.h>
 #include <unicode/ustring.h>
 #include <unicode/utf16.h>
-#include <unicode/utf8.h>
 
 #include "core/log.h"
+#include "core/utf8.h"
 
 namespace tessary::find {
 namespace {
@@ -87,15 +87,15 @@ std::vector<char32_t> decode(std::string_view text) {
   std::vector<char32_t> characters;
   std::size_t position = 0;
   while (position < text.size()) {
-    UChar32 character = 0;
-    U8_NEXT(text.data(), position, text.size(), character);
-    characters.push_back(character < 0 ? NO_MATCH : static_cast<char32_t>(character));
+    const utf8::Decoded character = utf8::next(text, position);
+    characters.push_back(character.valid ? character.code_point : NO_MATCH);
+    position += character.length;
   }
   return characters;
 }
 
 bool continues_character(std::string_view text, std::size_t at) {
-  return at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80;
+  return at < text.size() && utf8::is_continuation_byte(text[at]);
 }
 
 // Every character kept its length, so the lower-cased text has the original's
@@ -127,9 +127,9 @@ std::vector<FindMatch> find_by_character(std::string_view text, std::string_view
   std::size_t position = 0;
   while (position < text.size()) {
     offsets.push_back(position);
-    UChar32 character = 0;
-    U8_NEXT(text.data(), position, text.size(), character);
-    lowered.push_back(lower_single(character));
+    const utf8::Decoded character = utf8::next(text, position);
+    lowered.push_back(character.valid ? lower_single(static_cast<UChar32>(character.code_point)) : NO_MATCH);
+    position += character.length;
   }
   offsets.push_back(text.size());
 

@@ -4,7 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/ustring.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::i18n {
 namespace {
@@ -21,19 +22,15 @@ bool last_digit_few(std::uint32_t count) {
 // ("ΕΞΙ") but keeps it on an initial ("Έξι"). Turkish dotted i maps to "İ".
 std::string capitalise_first(std::string_view text, std::string_view language) {
   if (text.empty()) return std::string(text);
-  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-  const auto length = static_cast<std::int32_t>(text.size());
-  std::int32_t end = 0;
-  UChar32 first = 0;
-  U8_NEXT(bytes, end, length, first);
-  if (first < 0) return std::string(text);  // Not valid UTF-8: leave it alone.
+  const utf8::Decoded first = utf8::next(text, 0);
+  if (!first.valid) return std::string(text);  // Not valid UTF-8: leave it alone.
 
-  icu::UnicodeString letter(first);
+  icu::UnicodeString letter(static_cast<UChar32>(first.code_point));
   const icu::Locale locale(std::string(language).c_str());
   letter.toTitle(nullptr, locale, U_TITLECASE_NO_LOWERCASE | U_TITLECASE_NO_BREAK_ADJUSTMENT);
   std::string result;
   letter.toUTF8String(result);
-  result.append(text.substr(static_cast<std::size_t>(end)));
+  result.append(text.substr(first.length));
   return result;
 }
 

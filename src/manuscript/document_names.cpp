@@ -2,31 +2,14 @@
 
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::manuscript {
 
-bool is_valid_utf8(std::string_view bytes) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  const auto length = static_cast<std::int32_t>(bytes.size());
-  if (bytes.size() != static_cast<std::size_t>(length)) return false;
-  std::int32_t index = 0;
-  while (index < length) {
-    if (data[index] < 0x80) {
-      ++index;
-      continue;
-    }
-    UChar32 code_point = 0;
-    // Rejects overlong forms, surrogates and values past U+10FFFF.
-    U8_NEXT(data, index, length, code_point);
-    if (code_point < 0) return false;
-  }
-  return true;
-}
-
 std::optional<std::string> file_name_text(const std::filesystem::path& path) {
   std::string name = path.filename().native();
-  if (name.empty() || !is_valid_utf8(name)) return std::nullopt;
+  if (name.empty() || !utf8::is_valid(name)) return std::nullopt;
   return name;
 }
 

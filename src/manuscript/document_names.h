@@ -12,8 +12,6 @@
 
 namespace tessary::manuscript {
 
-bool is_valid_utf8(std::string_view bytes);
-
 // The final component of a path as text; none when the path has no file name
 // or the name is not valid UTF-8.
 std::optional<std::string> file_name_text(const std::filesystem::path& path);

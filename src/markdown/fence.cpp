@@ -1,5 +1,6 @@
 #include "markdown/fence.h"
 
+#include "core/utf8.h"
 #include "markdown/unicode_class.h"
 
 namespace tessary::markdown {
@@ -8,15 +9,14 @@ std::optional<std::string> fence_info_language(std::string_view info) {
   std::size_t position = 0;
   std::size_t word_start = std::string_view::npos;
   while (position < info.size()) {
-    std::size_t length = 0;
-    char32_t character = decode_utf8_at(info, position, length);
-    bool white = is_unicode_whitespace(character);
+    const utf8::Decoded character = utf8::next(info, position);
+    bool white = is_unicode_whitespace(character.code_point);
     if (word_start == std::string_view::npos) {
       if (!white) word_start = position;
     } else if (white) {
       return std::string(info.substr(word_start, position - word_start));
     }
-    position += length;
+    position += character.length;
   }
   if (word_start == std::string_view::npos) return std::nullopt;
   return std::string(info.substr(word_start));

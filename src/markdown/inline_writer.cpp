@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <set>
 
+#include "core/utf8.h"
 #include "markdown/inline_escape.h"
 #include "markdown/to_markdown.h"
 #include "markdown/unicode_class.h"
@@ -196,16 +197,15 @@ void SegmentWriter::trim_whitespace(Interval& interval) const {
       changed = true;
     }
     while (interval.start < interval.end && !is_code_at(interval.start)) {
-      std::size_t length = 0;
-      if (!is_unicode_whitespace(decode_utf8_at(text, interval.start, length))) break;
-      interval.start += length;
+      const utf8::Decoded character = utf8::next(text, interval.start);
+      if (!is_unicode_whitespace(character.code_point)) break;
+      interval.start += character.length;
       changed = true;
     }
     while (interval.start < interval.end && !is_code_at(interval.end - 1)) {
-      std::size_t at = previous_char_start(text, interval.end);
+      std::size_t at = utf8::previous(text, interval.end);
       if (at < interval.start) at = interval.start;
-      std::size_t length = 0;
-      if (!is_unicode_whitespace(decode_utf8_at(text, at, length))) break;
+      if (!is_unicode_whitespace(utf8::next(text, at).code_point)) break;
       interval.end = at;
       changed = true;
     }
@@ -397,9 +397,8 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
       punct = false;
       return;
     }
-    std::size_t at = last ? previous_char_start(s, s.size()) : 0;
-    std::size_t length = 0;
-    char32_t c = decode_utf8_at(s, at, length);
+    std::size_t at = last ? utf8::previous(s, s.size()) : 0;
+    char32_t c = utf8::next(s, at).code_point;
     space = is_unicode_whitespace(c);
     punct = is_unicode_punctuation(c);
   };

@@ -1,67 +1,14 @@
 #include "markdown/source_guard.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <vector>
+
+#include "core/utf8.h"
 
 namespace tessary::markdown {
 
 namespace {
-
-constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-
-// Length of the valid UTF-8 sequence at `position`, or 0 when it is invalid
-// (overlong forms, surrogates and code points past U+10FFFF included).
-std::size_t valid_sequence_length(std::string_view text, std::size_t position) {
-  auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char lead = byte(position);
-  if (lead == 0) return 0;
-  if (lead < 0x80) return 1;
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (position + length > text.size()) return 0;
-  if (byte(position + 1) < low || byte(position + 1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i) {
-    if ((byte(position + i) & 0xC0) != 0x80) return 0;
-  }
-  return length;
-}
-
-// Bytes consumed by one invalid sequence: the lead byte and the continuation
-// bytes that could still belong to it, so that one bad character gives one
-// replacement character.
-std::size_t invalid_sequence_length(std::string_view text, std::size_t position) {
-  std::size_t length = 1;
-  unsigned char lead = static_cast<unsigned char>(text[position]);
-  if (lead >= 0xC2 && lead <= 0xF4) {
-    std::size_t limit = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-    while (length < limit && position + length < text.size() &&
-           (static_cast<unsigned char>(text[position + length]) & 0xC0) == 0x80) {
-      // A truncated sequence: only take bytes that a valid sequence could
-      // have had, so that a later valid character is never swallowed.
-      unsigned char next = static_cast<unsigned char>(text[position + length]);
-      if (length == 1 && ((lead == 0xE0 && next < 0xA0) || (lead == 0xED && next > 0x9F) ||
-                          (lead == 0xF0 && next < 0x90) || (lead == 0xF4 && next > 0x8F))) {
-        break;
-      }
-      ++length;
-    }
-  }
-  return length;
-}
 
 struct SourceLine {
   std::size_t start = 0;    // first byte
@@ -209,39 +156,21 @@ bool guard_tables(std::string_view source, std::string& out) {
 }  // namespace
 
 bool clean_utf8(std::string_view text, std::string& out) {
-  std::size_t position = 0;
-  while (position < text.size()) {
-    // Prose is mostly ASCII: skip eight bytes at a time while none has its
-    // high bit set and none is NUL.
-    while (position + 8 <= text.size()) {
-      std::uint64_t word;
-      std::memcpy(&word, text.data() + position, 8);
-      constexpr std::uint64_t kLow = 0x0101010101010101ull;
-      constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-      if ((word & kHigh) != 0 || ((word - kLow) & ~word & kHigh) != 0) break;
-      position += 8;
-    }
-    if (position >= text.size()) break;
-    unsigned char byte = static_cast<unsigned char>(text[position]);
-    if (byte != 0 && byte < 0x80) {
-      ++position;
-      continue;
-    }
-    std::size_t length = valid_sequence_length(text, position);
-    if (length == 0) break;
-    position += length;
-  }
-  if (position == text.size()) return false;
+  // NUL is a character to the codec, but the parser would turn it into
+  // U+FFFD itself; doing it here keeps source positions exact.
+  const auto checked = utf8::validate(text);
+  const std::size_t first_nul = text.find('\0');
+  if (checked && first_nul == std::string_view::npos) return false;
+  std::size_t position = std::min(checked ? text.size() : checked.error().offset, first_nul);
   out.assign(text.substr(0, position));
   while (position < text.size()) {
-    std::size_t length = valid_sequence_length(text, position);
-    if (length == 0) {
-      out.append(kReplacement);
-      position += invalid_sequence_length(text, position);
+    const utf8::Decoded character = utf8::next(text, position);
+    if (character.valid && character.code_point != 0) {
+      out.append(text.substr(position, character.length));
     } else {
-      out.append(text.substr(position, length));
-      position += length;
+      out.append(utf8::REPLACEMENT_BYTES);
     }
+    position += character.length;
   }
   return true;
 }

@@ -17,7 +17,8 @@ inline constexpr std::size_t MAX_TABLE_PADDING_FACTOR = 16;
 // source can be parsed as it is.
 bool guard_markdown_source(std::string_view source, std::string& out);
 
-// Replaces every invalid UTF-8 sequence and every NUL byte with U+FFFD.
+// Replaces every NUL byte and every maximal invalid UTF-8 subpart with one
+// U+FFFD each.
 // Returns false (and leaves `out` alone) when the text is already clean.
 bool clean_utf8(std::string_view text, std::string& out);
 

@@ -9,12 +9,6 @@
 
 namespace tessary::markdown {
 
-// Decodes the UTF-8 character at `position`; `length` receives its byte
-// length (1 for an invalid byte, which decodes as U+FFFD).
-char32_t decode_utf8_at(std::string_view text, std::size_t position, std::size_t& length);
-// The start of the character that ends just before `position`.
-std::size_t previous_char_start(std::string_view text, std::size_t position);
-
 bool is_unicode_whitespace(char32_t character);
 bool is_unicode_punctuation(char32_t character);
 bool is_ascii_punctuation(char character);

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "core/utf8.h"
 #include "rope/rope.h"
 
 namespace tessary::neuro {
 namespace {
-
-bool continues_utf8_sequence(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 bool ends_sentence(unsigned char byte) {
   return byte == '.' || byte == '!' || byte == '?' || byte == ':' || byte == ';';
@@ -48,7 +47,7 @@ PauseContext TextBeforeCaret::pause_context() const {
   return classify(
       text.size(), caret_, [&](std::uint64_t at) { return static_cast<unsigned char>(text[at]); },
       [&](std::uint64_t at) {
-        return at >= text.size() || !continues_utf8_sequence(static_cast<unsigned char>(text[at]));
+        return at >= text.size() || !utf8::is_continuation_byte(text[at]);
       });
 }
 

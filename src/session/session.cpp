@@ -7,6 +7,7 @@
 #include "config/config_dir.h"
 #include "config/toml_file.h"
 #include "core/log.h"
+#include "core/utf8.h"
 #include "rope/rope.h"
 #include "session/session_toml.h"
 
@@ -21,41 +22,11 @@ std::uint64_t seconds_since_epoch(const Clock& clock) {
   return seconds < 0 ? 0 : static_cast<std::uint64_t>(seconds);
 }
 
-// Path bytes as UTF-8 text: every invalid sequence becomes U+FFFD.
-std::string to_text_lossy(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  std::size_t index = 0;
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes[at]); };
-  while (index < bytes.size()) {
-    unsigned char lead = byte(index);
-    std::size_t length = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-    bool valid = length != 0 && index + length <= bytes.size();
-    std::uint32_t code = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t offset = 1; valid && offset < length; ++offset) {
-      valid = (byte(index + offset) & 0xC0) == 0x80;
-      code = (code << 6) | (byte(index + offset) & 0x3F);
-    }
-    if (valid && length > 1) {
-      static constexpr std::uint32_t lowest[] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = code >= lowest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-    }
-    if (valid) {
-      text.append(bytes.substr(index, length));
-      index += length;
-    } else {
-      text += "\xEF\xBF\xBD";
-      ++index;
-    }
-  }
-  return text;
-}
-
 // Moves an offset back to the start of the UTF-8 sequence it falls in.
 template <class ByteAt>
 std::size_t snap_to_boundary(std::uint64_t offset, std::size_t length, ByteAt&& byte_at) {
   std::size_t position = offset > length ? length : static_cast<std::size_t>(offset);
-  while (position > 0 && position < length && (byte_at(position) & 0xC0) == 0x80) --position;
+  while (position > 0 && position < length && utf8::is_continuation_byte(byte_at(position))) --position;
   return position;
 }
 
@@ -98,7 +69,9 @@ void save_session(const SessionState& state) {
 std::string session_key(const std::filesystem::path& path) {
   std::error_code error;
   std::filesystem::path canonical = std::filesystem::canonical(path, error);
-  return to_text_lossy(error ? path.native() : canonical.native());
+  // Path bytes that are not UTF-8 still name the file; as text they become
+  // U+FFFD, one per maximal invalid subpart.
+  return utf8::lossy(error ? path.native() : canonical.native());
 }
 
 void record_file_state(SessionState& state, const std::filesystem::path& path, std::uint64_t cursor_offset,

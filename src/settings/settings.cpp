@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "config/config_dir.h"
+#include "core/utf8.h"
 #include "config/toml_file.h"
 #include "core/log.h"
 #include "settings/settings_toml.h"
@@ -11,50 +12,23 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "tessary::settings";
 
-// Decodes the code point that starts at `index` (for the white-space test
-// only; an invalid sequence counts as one non-space byte).
-char32_t decode_at(std::string_view text, std::size_t index, std::size_t& length) {
-  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(text[at]); };
-  unsigned char lead = byte(index);
-  length = 1;
-  if (lead < 0x80) return lead;
-  std::size_t size = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 0;
-  if (size == 0 || index + size > text.size()) return 0xFFFD;
-  char32_t code = lead & (0x7F >> size);
-  for (std::size_t offset = 1; offset < size; ++offset) {
-    if ((byte(index + offset) & 0xC0) != 0x80) return 0xFFFD;
-    code = (code << 6) | (byte(index + offset) & 0x3F);
-  }
-  length = size;
-  return code;
-}
-
 bool is_white_space(char32_t code) {
   return (code >= 0x09 && code <= 0x0D) || code == 0x20 || code == 0x85 || code == 0xA0 || code == 0x1680 ||
          (code >= 0x2000 && code <= 0x200A) || code == 0x2028 || code == 0x2029 || code == 0x202F ||
          code == 0x205F || code == 0x3000;
 }
 
-// The start of the code point that ends just before `end`.
-std::size_t previous_start(std::string_view text, std::size_t end) {
-  std::size_t start = end - 1;
-  while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-  return start;
-}
-
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
-    std::size_t length = 0;
-    if (!is_white_space(decode_at(text, begin, length))) break;
-    begin += length;
+    const utf8::Decoded character = utf8::next(text, begin);
+    if (!is_white_space(character.code_point)) break;
+    begin += character.length;
   }
   std::size_t end = text.size();
   while (end > begin) {
-    std::size_t start = previous_start(text, end);
-    std::size_t length = 0;
-    char32_t code = decode_at(text, start, length);
-    if (start + length != end || !is_white_space(code)) break;
+    const std::size_t start = utf8::previous(text, end);
+    if (!is_white_space(utf8::next(text, start).code_point)) break;
     end = start;
   }
   return text.substr(begin, end - begin);

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::syntax {
 namespace {
@@ -34,12 +35,12 @@ PrefixResult classify_line_start(std::string_view text, bool complete) {
       ++position;
       continue;
     }
-    if (!complete && position + 1 + U8_COUNT_TRAIL_BYTES(byte) > text.size()) return {Prefix::NeedMore, {}};
-    std::size_t next = position;
-    UChar32 character = 0;
-    U8_NEXT(text.data(), next, text.size(), character);
-    if (character < 0 || !u_isUWhiteSpace(character)) return {};
-    position = next;
+    const utf8::Decoded character = utf8::next(text, position);
+    // A character cut off by the end of the text given may still be white
+    // space once the rest is seen.
+    if (!character.valid && !complete && position + character.length == text.size()) return {Prefix::NeedMore, {}};
+    if (!character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) return {};
+    position += character.length;
   }
   if (position == text.size()) return {complete ? Prefix::NotFence : Prefix::NeedMore, {}};
   char marker = text[position];

@@ -4,7 +4,8 @@
 #include <string>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::syntax {
 namespace {
@@ -34,11 +35,9 @@ std::string_view trim_white_space(std::string_view text) {
       ++start;
       continue;
     }
-    std::size_t next = start;
-    UChar32 character = 0;
-    U8_NEXT(text.data(), next, text.size(), character);
-    if (character < 0 || !u_isUWhiteSpace(character)) break;
-    start = next;
+    const utf8::Decoded character = utf8::next(text, start);
+    if (!character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) break;
+    start += character.length;
   }
   std::size_t end = text.size();
   while (end > start) {
@@ -48,13 +47,10 @@ std::string_view trim_white_space(std::string_view text) {
       --end;
       continue;
     }
-    // Decode the last character within a window of at most four bytes.
-    std::size_t window_start = std::max(start, end >= 4 ? end - 4 : 0);
-    std::int32_t previous = static_cast<std::int32_t>(end - window_start);
-    UChar32 character = 0;
-    U8_PREV(text.data() + window_start, 0, previous, character);
-    if (character < 0 || !u_isUWhiteSpace(character)) break;
-    end = window_start + static_cast<std::size_t>(previous);
+    const std::size_t before = utf8::previous(text, end);
+    const utf8::Decoded character = utf8::next(text, before);
+    if (before < start || !character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) break;
+    end = before;
   }
   return text.substr(start, end - start);
 }

@@ -6,7 +6,8 @@
 #include <limits>
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
+
+#include "core/utf8.h"
 
 namespace tessary::words {
 namespace {
@@ -38,9 +39,9 @@ class WordCounter {
         word = ASCII_WORD[byte];
         ++position;
       } else {
-        UChar32 character = 0;
-        U8_NEXT(bytes, position, n, character);
-        word = character >= 0 && is_word_character(static_cast<char32_t>(character));
+        const utf8::Decoded character = utf8::next(text, position);
+        word = character.valid && is_word_character(character.code_point);
+        position += character.length;
       }
       if (word && !in_word_ && count_ < std::numeric_limits<std::uint64_t>::max()) ++count_;
       in_word_ = word;

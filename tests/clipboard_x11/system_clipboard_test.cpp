@@ -190,6 +190,9 @@ TEST_F(SystemClipboardTest, OtherClientsReadWhatTheProgramOffers) {
   // Text that is not UTF-8 is not offered: the clipboard keeps what it had.
   clipboard.set_text("bad \xC3\x28");
   EXPECT_EQ(run_xclip(std::nullopt), "");
+  // Nor is text holding a NUL, which a reader would get only in part.
+  clipboard.set_text(std::string_view("a\0b", 3));
+  EXPECT_EQ(run_xclip(std::nullopt), "");
 }
 
 TEST_F(SystemClipboardTest, ReadsWhatOtherClientsOffer) {
@@ -204,6 +207,12 @@ TEST_F(SystemClipboardTest, ReadsWhatOtherClientsOffer) {
   EXPECT_EQ(clipboard.get_text(), "a\r\nb");
   ASSERT_TRUE(run_xclip(std::string_view("abc\0def", 7)).has_value());
   EXPECT_EQ(clipboard.get_text(), "abc");
+  // Another program's text that is not UTF-8 is no text at all.
+  for (const std::string_view malformed : {"cut \xE2\x82", "over\xC0\xAFlong", "sur\xED\xA0\x80rogate", "stray \x80",
+                                           "lone lead \xF0"}) {
+    ASSERT_TRUE(run_xclip(malformed).has_value());
+    EXPECT_EQ(clipboard.get_text(), std::nullopt) << ::testing::PrintToString(std::string(malformed));
+  }
 }
 
 TEST_F(SystemClipboardTest, AnOwnerThatNeverAnswersGivesNoText) {

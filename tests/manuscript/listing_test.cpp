@@ -100,13 +100,11 @@ TEST(DocumentNames, LowerCaseKeys) {
   EXPECT_FALSE(compare_document_names("a.md", "A.md"));
 }
 
-TEST(DocumentNames, Utf8Validity) {
-  EXPECT_TRUE(is_valid_utf8("plain ✍ text"));
-  EXPECT_FALSE(is_valid_utf8("\xc0\xaf"));          // overlong
-  EXPECT_FALSE(is_valid_utf8("\xed\xa0\x80"));      // surrogate
-  EXPECT_FALSE(is_valid_utf8("\xf4\x90\x80\x80"));  // past U+10FFFF
-  EXPECT_FALSE(is_valid_utf8("ab\xe2\x9c"));        // cut short
+TEST(DocumentNames, NamesThatAreNotUtf8AreNotText) {
   EXPECT_EQ(file_name_text("folder/\xff.md"), std::nullopt);
+  EXPECT_EQ(file_name_text("folder/\xed\xa0\x80.md"), std::nullopt);  // a surrogate
+  EXPECT_EQ(file_name_text("folder/ab\xe2\x9c.md"), std::nullopt);     // cut short
+  EXPECT_EQ(file_name_text("folder/plain \xe2\x9c\x8d.md"), "plain \xe2\x9c\x8d.md");
   EXPECT_EQ(file_name_text("folder/"), std::nullopt);
   EXPECT_EQ(file_name_text("folder/a.md"), "a.md");
 }

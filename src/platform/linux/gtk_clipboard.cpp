@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/check.h"
+#include "core/utf8.h"
 
 namespace tessary::platform {
 
@@ -40,7 +41,12 @@ std::vector<std::unique_ptr<TextRequest>>& abandoned_requests() {
   return requests;
 }
 
-bool is_valid_utf8(std::string_view text) { return g_utf8_validate(text.data(), static_cast<gssize>(text.size()), nullptr); }
+// Text that may go on the clipboard: valid UTF-8 without NUL, since the
+// clipboard's text ends at the first NUL and a reader would get less than
+// was offered.
+bool is_offerable_text(std::string_view text) {
+  return utf8::is_valid(text) && text.find('\0') == std::string_view::npos;
+}
 
 void answer_request(GtkClipboard* /*clipboard*/, const gchar* text, gpointer data) {
   auto* request = static_cast<TextRequest*>(data);
@@ -49,7 +55,9 @@ void answer_request(GtkClipboard* /*clipboard*/, const gchar* text, gpointer dat
     return;
   }
   request->answered = true;
-  if (text != nullptr && is_valid_utf8(text)) request->text = std::string(text);
+  // The text ends at its first NUL; whatever GTK converted it from, only
+  // valid UTF-8 is handed on.
+  if (text != nullptr && utf8::is_valid(text)) request->text = std::string(text);
 }
 
 gboolean end_wait(gpointer data) {
@@ -135,7 +143,7 @@ std::optional<std::string> SystemClipboard::get_text() {
 
 void SystemClipboard::set_text(std::string_view text) {
   TESSARY_REFUSE_UNLESS(state_->on_owner_thread(), kLogTarget) return;
-  if (state_->clipboard == nullptr || !is_valid_utf8(text)) return;
+  if (state_->clipboard == nullptr || !is_offerable_text(text)) return;
 
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
   gtk_target_list_add_text_targets(list, 0);

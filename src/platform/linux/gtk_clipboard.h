@@ -35,7 +35,8 @@ class SystemClipboard final : public editor::ClipboardProvider {
   // answer in time, or the text is not valid UTF-8. Text ends at a NUL.
   std::optional<std::string> get_text() override;
   // Offers the text (LF line ends as they are) and becomes the owner of the
-  // selection. Text that is not valid UTF-8 is not offered. Failures are quiet.
+  // selection. Text that is not valid UTF-8, or holds a NUL, is not offered.
+  // Failures are quiet.
   void set_text(std::string_view text) override;
   // Hands the text the program still offers to a clipboard manager, if one
   // runs, so that it outlives the program. The shell calls it at exit.
