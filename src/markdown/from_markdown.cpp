@@ -10,8 +10,9 @@
 
 #include "core/log.h"
 #include "markdown/fence.h"
-#include "markdown/front_matter.h"
 #include "markdown/escaped_equals.h"
+#include "markdown/front_matter.h"
+#include "markdown/parse_arena.h"
 #include "markdown/reader_state.h"
 #include "markdown/source_guard.h"
 
@@ -21,31 +22,23 @@ using namespace document;
 
 namespace {
 
-struct ParserDeleter {
-  void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeDeleter {
-  void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterDeleter {
-  void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
-
-cmark_node* parse_markdown(std::string_view body) {
+// The parser, its tree and the iterator live in the arena and go with it:
+// none of them is freed on its own.
+cmark_node* parse_markdown(std::string_view body, ParseArena& arena) {
   static std::once_flag registered;
   std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
   // The source guard has already replaced invalid UTF-8 (as the parser's
   // own validation would), so the parser need not check it again.
-  std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, arena.allocator());
   for (const char* name : {"table", "strikethrough"}) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
-      cmark_parser_attach_syntax_extension(parser.get(), extension);
+      cmark_parser_attach_syntax_extension(parser, extension);
     } else {
       log::get("tessary::markdown::from_markdown")->error("markdown extension {} is missing", name);
     }
   }
-  cmark_parser_feed(parser.get(), body.data(), body.size());
-  return cmark_parser_finish(parser.get());
+  cmark_parser_feed(parser, body.data(), body.size());
+  return cmark_parser_finish(parser);
 }
 
 std::string_view literal_of(cmark_node* node) {
@@ -106,32 +99,46 @@ Kind kind_of(cmark_node* node) {
   return Kind::Other;
 }
 
-// Byte offsets of the starts of the body's lines, with the parser's line
-// endings (LF, CR, CR LF), to look at a node's source.
+// Finds a node's source by its line and column. Only rules ask, and they
+// come in document order, so one cursor moving forward through the body finds
+// every line start (the parser's line endings: LF, CR, CR LF).
 class SourceLines {
  public:
   explicit SourceLines(std::string_view body) : body_(body) {}
   // The first character of the node's source other than indentation.
   char first_char(cmark_node* node) {
-    if (starts_.empty()) index();
     int line = cmark_node_get_start_line(node), column = cmark_node_get_start_column(node);
-    if (line < 1 || column < 1 || static_cast<std::size_t>(line) > starts_.size()) return '\0';
-    std::size_t at = starts_[static_cast<std::size_t>(line) - 1] + static_cast<std::size_t>(column) - 1;
+    if (line < 1 || column < 1) return '\0';
+    std::size_t start = line_start(static_cast<std::size_t>(line));
+    if (start == std::string_view::npos) return '\0';
+    std::size_t at = start + static_cast<std::size_t>(column) - 1;
     while (at < body_.size() && (body_[at] == ' ' || body_[at] == '\t')) ++at;
     return at < body_.size() ? body_[at] : '\0';
   }
 
  private:
-  void index() {
-    starts_.push_back(0);
-    for (std::size_t i = 0; i < body_.size(); ++i) {
-      if (body_[i] == '\n' || (body_[i] == '\r' && (i + 1 >= body_.size() || body_[i + 1] != '\n'))) {
-        starts_.push_back(i + 1);
-      }
+  std::size_t line_start(std::size_t line) {
+    if (line < line_) {
+      line_ = 1;
+      start_ = 0;
     }
+    if (!checked_carriage_return_) {
+      has_carriage_return_ = body_.find('\r') != std::string_view::npos;
+      checked_carriage_return_ = true;
+    }
+    while (line_ < line) {
+      std::size_t end = has_carriage_return_ ? body_.find_first_of("\r\n", start_) : body_.find('\n', start_);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      start_ = end + (body_[end] == '\r' && end + 1 < body_.size() && body_[end + 1] == '\n' ? 2 : 1);
+      ++line_;
+    }
+    return start_;
   }
   std::string_view body_;
-  std::vector<std::size_t> starts_;
+  std::size_t line_ = 1;  // the line that starts at start_
+  std::size_t start_ = 0;
+  bool checked_carriage_return_ = false;
+  bool has_carriage_return_ = false;
 };
 
 class EventWalker {
@@ -498,7 +505,8 @@ ParsedDocument from_markdown(std::string_view markdown) {
   EscapedEquals marks;
   if (mark_escaped_equals(body, marked, marks)) body = marked;
 
-  std::unique_ptr<cmark_node, NodeDeleter> root(parse_markdown(body));
+  ParseArena arena;
+  cmark_node* root = parse_markdown(body, arena);
   EventWalker walker(body, std::move(marks));
   // One allocation for the text and the block list: the document is about
   // as long as its source.
@@ -506,10 +514,9 @@ ParsedDocument from_markdown(std::string_view markdown) {
   walker.state.blocks.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
   walker.state.spans.reserve(body.size() / 64 + 1);
   if (root) {
-    std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root.get()));
-    for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iter.get())) {
-      cmark_node* node = cmark_iter_get_node(iter.get());
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE; event = cmark_iter_next(iter)) {
+      cmark_node* node = cmark_iter_get_node(iter);
       Kind kind = kind_of(node);
       if (event == CMARK_EVENT_ENTER) {
         walker.enter(node, kind);

@@ -66,6 +66,7 @@ class BlockWriter {
   std::array<std::uint64_t, kCounterDepths> counters_{};
   std::array<std::size_t, 256> content_column_{};
   std::size_t item_column_ = 0;
+  std::size_t table_columns_ = 0;  // of the table being written
   std::string fence_;
   std::size_t counted_ = 0;
   std::uint64_t line_feeds_ = 0;
@@ -239,13 +240,16 @@ void BlockWriter::write_list_item(std::size_t line) {
 
 void BlockWriter::write_table_row(std::size_t line, bool header) {
   // Every row of a table is written with as many cells as its widest row:
-  // the parser pads short rows and drops cells past the header's width.
-  std::size_t columns = 0;
-  std::size_t first = line;
-  while (first > 0 && written_[first - 1] && block(first - 1).kind.is(BlockTag::TableRow)) --first;
-  for (std::size_t i = first; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow); ++i) {
-    columns = std::max<std::size_t>(columns, static_cast<std::size_t>(std::count(line_text(i).begin(), line_text(i).end(), '\t')) + 1);
+  // the parser pads short rows and drops cells past the header's width. The
+  // width is measured once, at the header.
+  if (header) {
+    table_columns_ = 0;
+    for (std::size_t i = line; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow); ++i) {
+      table_columns_ = std::max<std::size_t>(
+          table_columns_, static_cast<std::size_t>(std::count(line_text(i).begin(), line_text(i).end(), '\t')) + 1);
+    }
   }
+  std::size_t columns = table_columns_;
   SegmentPlace place{false, true, false};
   out_.push_back('|');
   std::uint64_t cell_start = lines_[line].start;
