@@ -170,7 +170,14 @@ class EventWalker {
   EscapedEquals marks_;
   // Inside an autolink: its text is the address, taken as it stands.
   int autolink_depth_ = 0;
+  // The open paragraph is a tight list item's own line (paragraphs do not
+  // nest, so one flag is enough).
+  bool paragraph_is_item_line_ = false;
 };
+
+bool is_list_item(const BlockKind& kind) {
+  return kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem);
+}
 
 // An autolink is a link whose one child is text equal to the destination
 // (or to it without "mailto:").
@@ -182,8 +189,8 @@ bool is_autolink(cmark_node* link) {
   return url == text || (url.size() == text.size() + 7 && url.substr(0, 7) == "mailto:" && url.substr(7) == text);
 }
 
-// Paragraphs that are the direct content of a tight list item carry no line
-// of their own: the item is the line.
+// Whether a paragraph is the direct content of a tight list item (the parser
+// keeps such paragraphs although Markdown draws no paragraph there).
 bool in_tight_item(cmark_node* paragraph) {
   cmark_node* parent = cmark_node_parent(paragraph);
   if (parent == nullptr || cmark_node_get_type(parent) != CMARK_NODE_ITEM) return false;
@@ -194,9 +201,19 @@ bool in_tight_item(cmark_node* paragraph) {
 void EventWalker::enter(cmark_node* node, Kind kind) {
   ReaderState& s = state;
   switch (kind) {
-    case Kind::Paragraph:
-      if (!in_tight_item(node)) start_paragraph();
+    case Kind::Paragraph: {
+      // The first paragraph of a tight item is the item's own line. One that
+      // follows another block of the item (a code block, a heading, a quote)
+      // finds that line already ended: it is a line of its own, as in a
+      // loose item, rather than text run into the next item's line.
+      bool tight = in_tight_item(node);
+      paragraph_is_item_line_ = tight && s.pending_kind && is_list_item(*s.pending_kind);
+      if (!paragraph_is_item_line_) {
+        if (tight) s.item_flag = false;
+        start_paragraph();
+      }
       break;
+    }
     case Kind::Heading:
       s.flush_pending_line();
       s.pending_kind = BlockKind::heading(static_cast<std::uint8_t>(cmark_node_get_heading_level(node)));
@@ -297,7 +314,8 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
   ReaderState& s = state;
   switch (kind) {
     case Kind::Paragraph:
-      if (!in_tight_item(node)) end_block_line();
+      if (!paragraph_is_item_line_) end_block_line();
+      paragraph_is_item_line_ = false;
       break;
     case Kind::Heading: end_block_line(); break;
     case Kind::BlockQuote: s.quote_depth.lower(); break;

@@ -63,6 +63,7 @@ class BlockWriter {
   std::vector<bool> written_, continued_;
   std::vector<ListLine> list_lines_;
   std::vector<bool> loose_;
+  std::vector<bool> blank_before_;  // list lines that need a blank line before them
   std::array<std::uint64_t, kCounterDepths> counters_{};
   std::array<std::size_t, 256> content_column_{};
   std::size_t item_column_ = 0;
@@ -111,8 +112,10 @@ void BlockWriter::plan_lines() {
 
 void BlockWriter::plan_lists() {
   list_lines_.assign(lines_.size(), ListLine{});
+  blank_before_.assign(lines_.size(), false);
   struct Open {
-    std::uint8_t depth;
+    std::uint8_t depth;        // as written
+    std::uint8_t model_depth;  // as the document has it
     BlockTag tag;
     std::size_t list;
   };
@@ -134,24 +137,32 @@ void BlockWriter::plan_lists() {
     }
     bool in_run = previous && is_list(block(*previous));
     if (!in_run) open.clear();
+    // Items at one depth of the document stay siblings, and an item nests at
+    // most one level below the item it follows: the written depth follows
+    // the open lists, so a run that starts deeper than 0 (after a paragraph)
+    // keeps its shape one level up.
+    std::uint8_t model_depth = block(i).depth;
+    while (!open.empty() && open.back().model_depth > model_depth) open.pop_back();
     std::uint8_t depth = 0;
-    if (in_run) depth = static_cast<std::uint8_t>(std::min<unsigned>(block(i).depth, list_lines_[item].depth + 1u));
-    BlockTag tag = block(i).kind.tag;
-    // An empty item cannot begin a list below another item's text (it would
-    // read as that text's continuation): it joins the nearest open list.
-    bool empty = lines_[i].start == lines_[i].end;
-    if (in_run && empty) {
-      auto joinable = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.depth <= depth; });
-      bool opens_list = joinable == open.rend() || joinable->depth != depth || joinable->tag != tag;
-      if (opens_list && joinable != open.rend()) {
-        depth = joinable->depth;
-        tag = joinable->tag;
-      }
+    if (!open.empty()) {
+      depth = open.back().model_depth == model_depth ? open.back().depth : static_cast<std::uint8_t>(open.back().depth + 1);
     }
+    BlockTag tag = block(i).kind.tag;
     while (!open.empty() && open.back().depth > depth) open.pop_back();
+    bool continues_list = !open.empty() && open.back().depth == depth && open.back().tag == tag;
+    // An empty item cannot begin a list right below another item's text (it
+    // would read as that text's continuation): a blank line goes before it,
+    // which makes the list around it loose.
+    bool empty = lines_[i].start == lines_[i].end;
+    if (in_run && empty && !continues_list && lines_[*previous].start != lines_[*previous].end) {
+      blank_before_[i] = true;
+      auto around = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.depth + 1 == depth; });
+      if (around != open.rend()) loose_[around->list] = true;
+    }
     ListLine line{depth, 0, false, tag};
-    if (!open.empty() && open.back().depth == depth && open.back().tag == tag) {
+    if (continues_list) {
       line.list = open.back().list;
+      open.back().model_depth = model_depth;
       // A blank line between two items of one list makes the whole list
       // loose in Markdown, so looseness is decided per list.
       if (list_lines_[item].depth == depth && block(*previous).space_after) loose_[line.list] = true;
@@ -160,7 +171,7 @@ void BlockWriter::plan_lists() {
       line.list = loose_.size();
       line.starts_list = true;
       loose_.push_back(false);
-      open.push_back({depth, tag, line.list});
+      open.push_back({depth, model_depth, tag, line.list});
     }
     list_lines_[i] = line;
     item = i;
@@ -171,6 +182,7 @@ void BlockWriter::plan_lists() {
 bool BlockWriter::list_gap_is_blank(std::size_t line, std::size_t previous) const {
   const ListLine& now = list_lines_[line];
   const ListLine& before = list_lines_[previous];
+  if (blank_before_[line]) return true;
   if (now.depth > before.depth) return false;
   // A new outermost list after another one: reading ends the first list
   // with a blank line after its last item.
