@@ -261,6 +261,7 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::TableCell:
       if (s.cell_index > 0) s.append("\t", InlineStyle{});
       if (s.cell_index < UINT32_MAX) ++s.cell_index;
+      s.in_table_cell = true;
       s.line_highlight = false;
       break;
     case Kind::Emph: s.emphasis_depth.raise(); break;
@@ -294,8 +295,9 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::LineBreak: {
       // A break before any text of a paragraph would leave an empty line
       // that the Markdown form cannot hold.
+      // Nor can it hold an empty line continued by a break.
       bool plain_line = !s.pending_kind || s.pending_kind->is(BlockTag::Paragraph) || s.pending_kind->is(BlockTag::Blockquote);
-      if (plain_line && s.line_is_empty() && !s.pending_continuation) break;
+      if (s.line_is_empty() && (plain_line || s.pending_continuation)) break;
       s.append("\n", s.current_style());
       Block block;
       block.kind = s.pending_kind.value_or(BlockKind::paragraph());
@@ -327,10 +329,10 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
       }
       break;
     case Kind::Item:
-      if (s.pending_kind) {
-        s.end_line();
-        s.clear_pending();
-      }
+      // An empty line after a break is dropped, as in a paragraph; an empty
+      // item keeps its line.
+      if (s.pending_kind && !(s.pending_continuation && s.line_is_empty())) s.end_line();
+      s.clear_pending();
       s.item_flag = false;
       break;
     case Kind::Table:
@@ -340,7 +342,9 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
       s.table_alignments.reset();
       s.cell_index = 0;
       break;
+    case Kind::TableCell: s.in_table_cell = false; break;
     case Kind::TableRow: {
+      s.in_table_cell = false;
       s.append("\n", InlineStyle{});
       Block block;
       block.kind = BlockKind::table_row();
@@ -388,8 +392,11 @@ void EventWalker::start_paragraph() {
 
 void EventWalker::end_block_line() {
   ReaderState& s = state;
+  // An empty line after a break (the break was followed by nothing the
+  // document keeps, such as HTML) is dropped too: the Markdown form has no
+  // empty continued line.
   bool plain_line = !s.pending_kind || s.pending_kind->is(BlockTag::Paragraph) || s.pending_kind->is(BlockTag::Blockquote);
-  if (plain_line && s.line_is_empty() && !s.pending_continuation) {
+  if (s.line_is_empty() && (plain_line || s.pending_continuation)) {
     s.drop_empty_paragraph_line();
     return;
   }

@@ -47,9 +47,10 @@ class BlockWriter {
   const Block& block(std::size_t i) const { return source_.blocks[i]; }
   void plan_lines();
   void plan_lists();
+  void plan_tables();
   bool list_gap_is_blank(std::size_t line, std::size_t previous) const;
   void write_separator(std::size_t line, std::optional<std::size_t> previous);
-  void write_line(std::size_t line, std::optional<std::size_t> previous);
+  void write_line(std::size_t line);
   void write_list_item(std::size_t line);
   void write_table_row(std::size_t line, bool header);
   void open_code_block(std::size_t line);
@@ -64,6 +65,7 @@ class BlockWriter {
   std::vector<ListLine> list_lines_;
   std::vector<bool> loose_;
   std::vector<bool> blank_before_;  // list lines that need a blank line before them
+  std::vector<bool> table_start_;   // table rows that begin a table (its header)
   std::array<std::uint64_t, kCounterDepths> counters_{};
   std::array<std::size_t, 256> content_column_{};
   std::size_t item_column_ = 0;
@@ -110,6 +112,22 @@ void BlockWriter::plan_lines() {
   }
 }
 
+void BlockWriter::plan_tables() {
+  // A table begins at a row after any other line, and at a row where a table
+  // annotation begins: two tables read in a row stay two tables.
+  std::vector<std::uint64_t> starts;
+  for (const Annotation& annotation : source_.annotations) {
+    if (std::holds_alternative<TableData>(annotation.kind)) starts.push_back(annotation.start);
+  }
+  std::sort(starts.begin(), starts.end());
+  table_start_.assign(lines_.size(), false);
+  for (std::size_t i = 0; i < lines_.size() && i < source_.blocks.size(); ++i) {
+    if (!block(i).kind.is(BlockTag::TableRow)) continue;
+    table_start_[i] = i == 0 || !block(i - 1).kind.is(BlockTag::TableRow) ||
+                      std::binary_search(starts.begin(), starts.end(), lines_[i].start);
+  }
+}
+
 void BlockWriter::plan_lists() {
   list_lines_.assign(lines_.size(), ListLine{});
   blank_before_.assign(lines_.size(), false);
@@ -142,10 +160,10 @@ void BlockWriter::plan_lists() {
     // the open lists, so a run that starts deeper than 0 (after a paragraph)
     // keeps its shape one level up.
     std::uint8_t model_depth = block(i).depth;
-    while (!open.empty() && open.back().model_depth > model_depth) open.pop_back();
+    auto parent = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.model_depth <= model_depth; });
     std::uint8_t depth = 0;
-    if (!open.empty()) {
-      depth = open.back().model_depth == model_depth ? open.back().depth : static_cast<std::uint8_t>(open.back().depth + 1);
+    if (parent != open.rend()) {
+      depth = parent->model_depth == model_depth ? parent->depth : static_cast<std::uint8_t>(parent->depth + 1);
     }
     BlockTag tag = block(i).kind.tag;
     while (!open.empty() && open.back().depth > depth) open.pop_back();
@@ -217,7 +235,7 @@ void BlockWriter::write_separator(std::size_t line, std::optional<std::size_t> p
   } else if (is_list(p) && is_list(b)) {
     if (list_gap_is_blank(line, *previous)) out_.push_back('\n');
   } else if ((p.kind.is(BlockTag::CodeBlock) && b.kind.is(BlockTag::CodeBlock)) ||
-             (p.kind.is(BlockTag::TableRow) && b.kind.is(BlockTag::TableRow))) {
+             (p.kind.is(BlockTag::TableRow) && b.kind.is(BlockTag::TableRow) && !table_start_[line])) {
   } else {
     out_.push_back('\n');
   }
@@ -256,7 +274,9 @@ void BlockWriter::write_table_row(std::size_t line, bool header) {
   // width is measured once, at the header.
   if (header) {
     table_columns_ = 0;
-    for (std::size_t i = line; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow); ++i) {
+    for (std::size_t i = line; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow) &&
+                               (i == line || !table_start_[i]);
+         ++i) {
       table_columns_ = std::max<std::size_t>(
           table_columns_, static_cast<std::size_t>(std::count(line_text(i).begin(), line_text(i).end(), '\t')) + 1);
     }
@@ -332,7 +352,7 @@ void BlockWriter::close_code_block() {
   out_.append(fence_);
 }
 
-void BlockWriter::write_line(std::size_t line, std::optional<std::size_t> previous) {
+void BlockWriter::write_line(std::size_t line) {
   const Block& b = block(line);
   SegmentPlace place{true, false, false};
   switch (b.kind.tag) {
@@ -355,7 +375,7 @@ void BlockWriter::write_line(std::size_t line, std::optional<std::size_t> previo
       push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
       break;
     case BlockTag::TableRow:
-      write_table_row(line, !previous || *previous != line - 1 || !block(line - 1).kind.is(BlockTag::TableRow));
+      write_table_row(line, table_start_[line]);
       break;
     case BlockTag::CodeBlock:
       out_.append(line_text(line));
@@ -368,6 +388,7 @@ std::string BlockWriter::write(std::vector<std::uint64_t>* line_map) {
   if (has_front_matter) out_.append(**source_.front_matter);
   plan_lines();
   plan_lists();
+  plan_tables();
   // The line after the last one written: where an unwritten line maps.
   std::uint64_t first_body_line = has_front_matter ? current_line() + 1 : 0;
   std::optional<std::uint64_t> after_written;
@@ -390,7 +411,7 @@ std::string BlockWriter::write(std::vector<std::uint64_t>* line_map) {
     if (leading_rule) {
       out_.append("___");
     } else {
-      write_line(i, previous);
+      write_line(i);
     }
     bool closes_code = b.kind.is(BlockTag::CodeBlock) &&
                        (i + 1 >= lines_.size() || i + 1 >= source_.blocks.size() || !block(i + 1).kind.is(BlockTag::CodeBlock));

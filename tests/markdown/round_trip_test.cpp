@@ -168,7 +168,7 @@ struct StructureRow {
 // a line of its own, and an empty item keeps the item nested in it.
 TEST(MarkdownRoundTrip, OpeningAndSavingKeepsStructure) {
   const std::string UL = "UnorderedListItem ", OL = "OrderedListItem ", P = "Paragraph ";
-  const std::string CODE = "CodeBlock { lang: None } ";
+  const std::string CODE = "CodeBlock { lang: None } ", TR = "TableRow ";
   const StructureRow rows[] = {
       // The paragraph leaves the item; the items after it have no parent
       // item to nest in and move up a level together, still siblings.
@@ -193,6 +193,15 @@ TEST(MarkdownRoundTrip, OpeningAndSavingKeepsStructure) {
       {"an empty numbered item holding a nested item", "1. a\n   1. 1. b\n", {OL + "0 a", OL + "1 ", OL + "2 b"}, {}},
       {"an empty item of another kind below an item", "- x\n  - a\n\n  1.\n- y\n",
        {UL + "0 x", UL + "1 a", OL + "1 ", UL + "0 y"}, {}},
+      {"items after a heading keep their relations", "- a\n  -\n  - -\n-\n",
+       {"Heading(2) 0 a", UL + "1 ", UL + "2 ", UL + "0 "}, {"Heading(2) 0 a", UL + "0 ", UL + "1 ", UL + "0 "}},
+      // Found by the fuzzer.
+      {"a tab inside a table cell is a space", "| a | b |\n| - | - |\n| x\ty | z |\n",
+       {TR + "0 a\tb", TR + "0 x y\tz"}, {}},
+      {"two tables in a row stay two", "l||\n-|-\n\nx\n|-\n", {TR + "0 l\t", TR + "0 x"}, {}},
+      {"a form feed alone in a cell", "\f\n-|\n", {TR + "0 \f"}, {}},
+      {"a break followed only by html leaves no empty line", "a  \n<d>\n\nb\n", {P + "0 a", P + "0 b"}, {}},
+      {"an item's break followed only by html", "- a  \n  <d>\n- b\n", {UL + "0 a", UL + "0 b"}, {}},
   };
   for (const StructureRow& row : rows) {
     document::ParsedDocument opened = from_markdown(row.markdown);
