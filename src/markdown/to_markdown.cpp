@@ -35,9 +35,47 @@ struct ListLine {
   BlockTag tag = BlockTag::UnorderedListItem;  // the marker written
 };
 
+// The links and images of the document, sorted by start and swept forward
+// as the lines are written, so that each line looks only at those that reach
+// it instead of at every annotation of the document.
+class LinkSweep {
+ public:
+  explicit LinkSweep(std::span<const Annotation> annotations) : all_(annotations) {
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+      if (std::holds_alternative<LinkData>(all_[i].kind) || std::holds_alternative<ImageData>(all_[i].kind)) {
+        by_start_.push_back(i);
+      }
+    }
+    std::stable_sort(by_start_.begin(), by_start_.end(),
+                     [&](std::size_t a, std::size_t b) { return all_[a].start < all_[b].start; });
+  }
+
+  // Those overlapping [start, end), in document order. Successive calls come
+  // with ranges that do not go backwards.
+  std::span<const Annotation> overlapping(std::uint64_t start, std::uint64_t end) {
+    while (next_ < by_start_.size() && all_[by_start_[next_]].start < end) active_.push_back(by_start_[next_++]);
+    std::erase_if(active_, [&](std::size_t i) { return all_[i].end <= start; });
+    std::vector<std::size_t> reaching;
+    for (std::size_t i : active_) {
+      if (all_[i].start < end && all_[i].end > start) reaching.push_back(i);
+    }
+    std::sort(reaching.begin(), reaching.end());
+    found_.clear();
+    for (std::size_t i : reaching) found_.push_back(all_[i]);
+    return found_;
+  }
+
+ private:
+  std::span<const Annotation> all_;
+  std::vector<std::size_t> by_start_;
+  std::size_t next_ = 0;
+  std::vector<std::size_t> active_;
+  std::vector<Annotation> found_;
+};
+
 class BlockWriter {
  public:
-  explicit BlockWriter(const WriterSource& source) : source_(source) {}
+  explicit BlockWriter(const WriterSource& source) : source_(source), links_(source.annotations) {}
   std::string write(std::vector<std::uint64_t>* line_map);
 
  private:
@@ -45,6 +83,12 @@ class BlockWriter {
     return source_.text.substr(lines_[i].start, lines_[i].end - lines_[i].start);
   }
   const Block& block(std::size_t i) const { return source_.blocks[i]; }
+  // The source with only the links and images that reach the line.
+  WriterSource line_source(std::size_t line) {
+    WriterSource source = source_;
+    source.annotations = links_.overlapping(lines_[line].start, lines_[line].end);
+    return source;
+  }
   void plan_lines();
   void plan_lists();
   void plan_tables();
@@ -59,6 +103,7 @@ class BlockWriter {
   bool ends_with_line_feed() const { return !out_.empty() && out_.back() == '\n'; }
 
   const WriterSource& source_;
+  LinkSweep links_;
   std::string out_;
   std::vector<LineRange> lines_;
   std::vector<bool> written_, continued_;
@@ -246,7 +291,7 @@ void BlockWriter::write_list_item(std::size_t line) {
   SegmentPlace place{true, false, false};
   if (continued_[line]) {
     out_.append(item_column_, ' ');
-    push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+    push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
     return;
   }
   std::size_t indent = list_line.depth == 0 ? 0 : content_column_[list_line.depth - 1];
@@ -265,7 +310,7 @@ void BlockWriter::write_list_item(std::size_t line) {
   }
   item_column_ = indent + marker_width;
   content_column_[list_line.depth] = item_column_;
-  push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+  push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
 }
 
 void BlockWriter::write_table_row(std::size_t line, bool header) {
@@ -283,6 +328,7 @@ void BlockWriter::write_table_row(std::size_t line, bool header) {
   }
   std::size_t columns = table_columns_;
   SegmentPlace place{false, true, false};
+  WriterSource row_source = line_source(line);
   out_.push_back('|');
   std::uint64_t cell_start = lines_[line].start;
   std::size_t cells = 0;
@@ -290,7 +336,7 @@ void BlockWriter::write_table_row(std::size_t line, bool header) {
     std::size_t tab = source_.text.find('\t', cell_start);
     std::uint64_t cell_end = tab == std::string_view::npos || tab > lines_[line].end ? lines_[line].end : tab;
     out_.push_back(' ');
-    push_inline_runs(out_, cell_start, cell_end, source_, place);
+    push_inline_runs(out_, cell_start, cell_end, row_source, place);
     out_.append(" |");
     ++cells;
     if (cell_end >= lines_[line].end) break;
@@ -357,13 +403,13 @@ void BlockWriter::write_line(std::size_t line) {
   SegmentPlace place{true, false, false};
   switch (b.kind.tag) {
     case BlockTag::Paragraph:
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     case BlockTag::Heading: {
       out_.append(std::clamp<unsigned>(b.kind.level, 1, 6), '#');
       out_.push_back(' ');
       place.heading = true;
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     }
     case BlockTag::HorizontalRule: out_.append("---"); break;
@@ -372,7 +418,7 @@ void BlockWriter::write_line(std::size_t line) {
     case BlockTag::OrderedListItem: write_list_item(line); break;
     case BlockTag::Blockquote:
       for (unsigned i = 0; i <= b.depth; ++i) out_.append("> ");
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     case BlockTag::TableRow:
       write_table_row(line, table_start_[line]);
