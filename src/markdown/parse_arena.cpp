@@ -26,9 +26,10 @@ constexpr std::size_t kChunkSize = std::size_t{1} << 20;
 // Blocks this large get memory of their own: a long line or code block should
 // not waste most of a chunk, and growing it can use the system's realloc.
 constexpr std::size_t kLargeSize = kChunkSize / 8;
-// Chunks kept per thread for the next parse (a 150,000-word novel takes
-// about ten).
-constexpr std::size_t kKeptChunks = 16;
+// At most this many chunks are kept per thread for the next parse, and never
+// more than the last parse used: a 150,000-word novel takes about ten, a
+// book eight times as long about eighty.
+constexpr std::size_t kKeptChunks = 96;
 constexpr std::size_t kSmall = SIZE_MAX;
 
 // Under AddressSanitizer every block is followed by a poisoned gap and the
@@ -95,6 +96,11 @@ ParseArena::~ParseArena() {
     }
   }
   for (std::byte* block : large_) std::free(block);
+  // A short document read after a long one lets the extra memory go.
+  while (kept_chunks.chunks.size() > chunks_.size()) {
+    std::free(kept_chunks.chunks.back());
+    kept_chunks.chunks.pop_back();
+  }
 }
 
 cmark_mem* ParseArena::allocator() { return &arena_allocator; }

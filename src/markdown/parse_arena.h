@@ -5,8 +5,9 @@
 // tree (cold in the cache by then) just to free it, which grows faster than
 // the document does. Here allocations are carved from large chunks in order,
 // the tree is never freed node by node, and everything goes at once when the
-// arena is destroyed. A few chunks are kept per thread for the next parse, so
-// that a document read again does not fault its memory in afresh.
+// arena is destroyed. The chunks the last parse used are kept per thread for
+// the next one (up to a bound), so that a document read again, as on every
+// mode switch, does not fault its memory in afresh.
 
 #include <cmark-gfm.h>
 
