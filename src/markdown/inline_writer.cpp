@@ -449,9 +449,24 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
       if (tokens[j].marker == '*') open_stars += tokens[j].kind == TokenKind::Open ? 1 : -1;
       ++j;
     }
+    // The parser looks past "~" (the strikethrough character) for the
+    // characters around a run, so the tildes of neighbouring markers and
+    // text are skipped here too; the edge of the segment counts as space.
     bool before_space = true, before_punct = false, after_space = true, after_punct = false;
-    if (i > 0) classify(tokens[i - 1].output, true, before_space, before_punct);
-    if (j < tokens.size()) classify(tokens[j].output, false, after_space, after_punct);
+    for (std::size_t k = i; k-- > 0;) {
+      std::string_view output = tokens[k].output;
+      std::size_t last = output.find_last_not_of('~');
+      if (last == std::string_view::npos) continue;
+      classify(output.substr(0, last + 1), true, before_space, before_punct);
+      break;
+    }
+    for (std::size_t k = j; k < tokens.size(); ++k) {
+      std::string_view output = tokens[k].output;
+      std::size_t first = output.find_first_not_of('~');
+      if (first == std::string_view::npos) continue;
+      classify(output.substr(first), false, after_space, after_punct);
+      break;
+    }
     bool left = !after_space && (!after_punct || before_space || before_punct);
     bool right = !before_space && (!before_punct || after_space || after_punct);
     // Closers and openers of one character at the same place would merge

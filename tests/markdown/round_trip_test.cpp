@@ -202,6 +202,11 @@ TEST(MarkdownRoundTrip, OpeningAndSavingKeepsStructure) {
       {"a form feed alone in a cell", "\f\n-|\n", {TR + "0 \f"}, {}},
       {"a break followed only by html leaves no empty line", "a  \n<d>\n\nb\n", {P + "0 a", P + "0 b"}, {}},
       {"an item's break followed only by html", "- a  \n  <d>\n- b\n", {UL + "0 a", UL + "0 b"}, {}},
+      // The parser looks past tildes for the characters around an emphasis
+      // marker; a marker that would not be read is left out.
+      {"emphasis before a strikethrough", "*b~*~x~\n", {P + "0 b~x"}, {}},
+      {"emphasis after a strikethrough", "~t~*~s*\n", {P + "0 t~s"}, {}},
+      {"strong emphasis around tildes", "**_t_~*r~*x***\n", {P + "0 t*rx"}, {}},
   };
   for (const StructureRow& row : rows) {
     document::ParsedDocument opened = from_markdown(row.markdown);
