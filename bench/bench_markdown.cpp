@@ -1,6 +1,6 @@
-// Markdown reading and writing on the 150,000-word corpus (and on twice that,
-// to see that both stay linear), with cmark-gfm parsing the same bytes alone
-// in the same process as the yardstick for reading.
+// Markdown reading and writing on the 150,000-word corpus (and on twice and
+// eight times that, to see that both stay linear), with cmark-gfm parsing the
+// same bytes alone in the same process as the yardstick for reading.
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm.h>
@@ -14,7 +14,8 @@ namespace {
 const std::string& corpus_of(std::int64_t words) {
   static const std::string single = tessary::corpus::generate_novel({.words = 150000});
   static const std::string doubled = tessary::corpus::generate_novel({.words = 300000, .chapters = 80});
-  return words == 150000 ? single : doubled;
+  static const std::string eightfold = tessary::corpus::generate_novel({.words = 1200000, .chapters = 320});
+  return words == 150000 ? single : words == 300000 ? doubled : eightfold;
 }
 
 void BM_from_markdown(benchmark::State& state) {
@@ -53,8 +54,8 @@ void BM_to_markdown(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_from_markdown)->Arg(150000)->Arg(300000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_cmark_gfm_alone)->Arg(150000)->Arg(300000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_to_markdown)->Arg(150000)->Arg(300000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_from_markdown)->Arg(150000)->Arg(300000)->Arg(1200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_cmark_gfm_alone)->Arg(150000)->Arg(300000)->Arg(1200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_to_markdown)->Arg(150000)->Arg(300000)->Arg(1200000)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <mutex>
 
 #include "core/log.h"
 #include "markdown/fence.h"
-#include "markdown/front_matter.h"
 #include "markdown/escaped_equals.h"
+#include "markdown/front_matter.h"
+#include "markdown/parse_arena.h"
 #include "markdown/reader_state.h"
 #include "markdown/source_guard.h"
 
@@ -21,31 +21,23 @@ using namespace document;
 
 namespace {
 
-struct ParserDeleter {
-  void operator()(cmark_parser* parser) const { cmark_parser_free(parser); }
-};
-struct NodeDeleter {
-  void operator()(cmark_node* node) const { cmark_node_free(node); }
-};
-struct IterDeleter {
-  void operator()(cmark_iter* iter) const { cmark_iter_free(iter); }
-};
-
-cmark_node* parse_markdown(std::string_view body) {
+// The parser, its tree and the iterator live in the arena and go with it:
+// none of them is freed on its own.
+cmark_node* parse_markdown(std::string_view body, ParseArena& arena) {
   static std::once_flag registered;
   std::call_once(registered, [] { cmark_gfm_core_extensions_ensure_registered(); });
   // The source guard has already replaced invalid UTF-8 (as the parser's
   // own validation would), so the parser need not check it again.
-  std::unique_ptr<cmark_parser, ParserDeleter> parser(cmark_parser_new(CMARK_OPT_DEFAULT));
+  cmark_parser* parser = cmark_parser_new_with_mem(CMARK_OPT_DEFAULT, arena.allocator());
   for (const char* name : {"table", "strikethrough"}) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
-      cmark_parser_attach_syntax_extension(parser.get(), extension);
+      cmark_parser_attach_syntax_extension(parser, extension);
     } else {
       log::get("tessary::markdown::from_markdown")->error("markdown extension {} is missing", name);
     }
   }
-  cmark_parser_feed(parser.get(), body.data(), body.size());
-  return cmark_parser_finish(parser.get());
+  cmark_parser_feed(parser, body.data(), body.size());
+  return cmark_parser_finish(parser);
 }
 
 std::string_view literal_of(cmark_node* node) {
@@ -106,32 +98,46 @@ Kind kind_of(cmark_node* node) {
   return Kind::Other;
 }
 
-// Byte offsets of the starts of the body's lines, with the parser's line
-// endings (LF, CR, CR LF), to look at a node's source.
+// Finds a node's source by its line and column. Only rules ask, and they
+// come in document order, so one cursor moving forward through the body finds
+// every line start (the parser's line endings: LF, CR, CR LF).
 class SourceLines {
  public:
   explicit SourceLines(std::string_view body) : body_(body) {}
   // The first character of the node's source other than indentation.
   char first_char(cmark_node* node) {
-    if (starts_.empty()) index();
     int line = cmark_node_get_start_line(node), column = cmark_node_get_start_column(node);
-    if (line < 1 || column < 1 || static_cast<std::size_t>(line) > starts_.size()) return '\0';
-    std::size_t at = starts_[static_cast<std::size_t>(line) - 1] + static_cast<std::size_t>(column) - 1;
+    if (line < 1 || column < 1) return '\0';
+    std::size_t start = line_start(static_cast<std::size_t>(line));
+    if (start == std::string_view::npos) return '\0';
+    std::size_t at = start + static_cast<std::size_t>(column) - 1;
     while (at < body_.size() && (body_[at] == ' ' || body_[at] == '\t')) ++at;
     return at < body_.size() ? body_[at] : '\0';
   }
 
  private:
-  void index() {
-    starts_.push_back(0);
-    for (std::size_t i = 0; i < body_.size(); ++i) {
-      if (body_[i] == '\n' || (body_[i] == '\r' && (i + 1 >= body_.size() || body_[i + 1] != '\n'))) {
-        starts_.push_back(i + 1);
-      }
+  std::size_t line_start(std::size_t line) {
+    if (line < line_) {
+      line_ = 1;
+      start_ = 0;
     }
+    if (!checked_carriage_return_) {
+      has_carriage_return_ = body_.find('\r') != std::string_view::npos;
+      checked_carriage_return_ = true;
+    }
+    while (line_ < line) {
+      std::size_t end = has_carriage_return_ ? body_.find_first_of("\r\n", start_) : body_.find('\n', start_);
+      if (end == std::string_view::npos) return std::string_view::npos;
+      start_ = end + (body_[end] == '\r' && end + 1 < body_.size() && body_[end + 1] == '\n' ? 2 : 1);
+      ++line_;
+    }
+    return start_;
   }
   std::string_view body_;
-  std::vector<std::size_t> starts_;
+  std::size_t line_ = 1;  // the line that starts at start_
+  std::size_t start_ = 0;
+  bool checked_carriage_return_ = false;
+  bool has_carriage_return_ = false;
 };
 
 class EventWalker {
@@ -163,7 +169,14 @@ class EventWalker {
   EscapedEquals marks_;
   // Inside an autolink: its text is the address, taken as it stands.
   int autolink_depth_ = 0;
+  // The open paragraph is a tight list item's own line (paragraphs do not
+  // nest, so one flag is enough).
+  bool paragraph_is_item_line_ = false;
 };
+
+bool is_list_item(const BlockKind& kind) {
+  return kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem);
+}
 
 // An autolink is a link whose one child is text equal to the destination
 // (or to it without "mailto:").
@@ -175,8 +188,8 @@ bool is_autolink(cmark_node* link) {
   return url == text || (url.size() == text.size() + 7 && url.substr(0, 7) == "mailto:" && url.substr(7) == text);
 }
 
-// Paragraphs that are the direct content of a tight list item carry no line
-// of their own: the item is the line.
+// Whether a paragraph is the direct content of a tight list item (the parser
+// keeps such paragraphs although Markdown draws no paragraph there).
 bool in_tight_item(cmark_node* paragraph) {
   cmark_node* parent = cmark_node_parent(paragraph);
   if (parent == nullptr || cmark_node_get_type(parent) != CMARK_NODE_ITEM) return false;
@@ -187,9 +200,19 @@ bool in_tight_item(cmark_node* paragraph) {
 void EventWalker::enter(cmark_node* node, Kind kind) {
   ReaderState& s = state;
   switch (kind) {
-    case Kind::Paragraph:
-      if (!in_tight_item(node)) start_paragraph();
+    case Kind::Paragraph: {
+      // The first paragraph of a tight item is the item's own line. One that
+      // follows another block of the item (a code block, a heading, a quote)
+      // finds that line already ended: it is a line of its own, as in a
+      // loose item, rather than text run into the next item's line.
+      bool tight = in_tight_item(node);
+      paragraph_is_item_line_ = tight && s.pending_kind && is_list_item(*s.pending_kind);
+      if (!paragraph_is_item_line_) {
+        if (tight) s.item_flag = false;
+        start_paragraph();
+      }
       break;
+    }
     case Kind::Heading:
       s.flush_pending_line();
       s.pending_kind = BlockKind::heading(static_cast<std::uint8_t>(cmark_node_get_heading_level(node)));
@@ -237,6 +260,7 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::TableCell:
       if (s.cell_index > 0) s.append("\t", InlineStyle{});
       if (s.cell_index < UINT32_MAX) ++s.cell_index;
+      s.in_table_cell = true;
       s.line_highlight = false;
       break;
     case Kind::Emph: s.emphasis_depth.raise(); break;
@@ -270,8 +294,9 @@ void EventWalker::enter(cmark_node* node, Kind kind) {
     case Kind::LineBreak: {
       // A break before any text of a paragraph would leave an empty line
       // that the Markdown form cannot hold.
+      // Nor can it hold an empty line continued by a break.
       bool plain_line = !s.pending_kind || s.pending_kind->is(BlockTag::Paragraph) || s.pending_kind->is(BlockTag::Blockquote);
-      if (plain_line && s.line_is_empty() && !s.pending_continuation) break;
+      if (s.line_is_empty() && (plain_line || s.pending_continuation)) break;
       s.append("\n", s.current_style());
       Block block;
       block.kind = s.pending_kind.value_or(BlockKind::paragraph());
@@ -290,7 +315,8 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
   ReaderState& s = state;
   switch (kind) {
     case Kind::Paragraph:
-      if (!in_tight_item(node)) end_block_line();
+      if (!paragraph_is_item_line_) end_block_line();
+      paragraph_is_item_line_ = false;
       break;
     case Kind::Heading: end_block_line(); break;
     case Kind::BlockQuote: s.quote_depth.lower(); break;
@@ -302,10 +328,10 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
       }
       break;
     case Kind::Item:
-      if (s.pending_kind) {
-        s.end_line();
-        s.clear_pending();
-      }
+      // An empty line after a break is dropped, as in a paragraph; an empty
+      // item keeps its line.
+      if (s.pending_kind && !(s.pending_continuation && s.line_is_empty())) s.end_line();
+      s.clear_pending();
       s.item_flag = false;
       break;
     case Kind::Table:
@@ -315,7 +341,9 @@ void EventWalker::exit(cmark_node* node, Kind kind) {
       s.table_alignments.reset();
       s.cell_index = 0;
       break;
+    case Kind::TableCell: s.in_table_cell = false; break;
     case Kind::TableRow: {
+      s.in_table_cell = false;
       s.append("\n", InlineStyle{});
       Block block;
       block.kind = BlockKind::table_row();
@@ -363,8 +391,11 @@ void EventWalker::start_paragraph() {
 
 void EventWalker::end_block_line() {
   ReaderState& s = state;
+  // An empty line after a break (the break was followed by nothing the
+  // document keeps, such as HTML) is dropped too: the Markdown form has no
+  // empty continued line.
   bool plain_line = !s.pending_kind || s.pending_kind->is(BlockTag::Paragraph) || s.pending_kind->is(BlockTag::Blockquote);
-  if (plain_line && s.line_is_empty() && !s.pending_continuation) {
+  if (s.line_is_empty() && (plain_line || s.pending_continuation)) {
     s.drop_empty_paragraph_line();
     return;
   }
@@ -498,7 +529,8 @@ ParsedDocument from_markdown(std::string_view markdown) {
   EscapedEquals marks;
   if (mark_escaped_equals(body, marked, marks)) body = marked;
 
-  std::unique_ptr<cmark_node, NodeDeleter> root(parse_markdown(body));
+  ParseArena arena;
+  cmark_node* root = parse_markdown(body, arena);
   EventWalker walker(body, std::move(marks));
   // One allocation for the text and the block list: the document is about
   // as long as its source.
@@ -506,10 +538,9 @@ ParsedDocument from_markdown(std::string_view markdown) {
   walker.state.blocks.reserve(static_cast<std::size_t>(std::count(body.begin(), body.end(), '\n')) + 1);
   walker.state.spans.reserve(body.size() / 64 + 1);
   if (root) {
-    std::unique_ptr<cmark_iter, IterDeleter> iter(cmark_iter_new(root.get()));
-    for (cmark_event_type event = cmark_iter_next(iter.get()); event != CMARK_EVENT_DONE;
-         event = cmark_iter_next(iter.get())) {
-      cmark_node* node = cmark_iter_get_node(iter.get());
+    cmark_iter* iter = cmark_iter_new(root);
+    for (cmark_event_type event = cmark_iter_next(iter); event != CMARK_EVENT_DONE; event = cmark_iter_next(iter)) {
+      cmark_node* node = cmark_iter_get_node(iter);
       Kind kind = kind_of(node);
       if (event == CMARK_EVENT_ENTER) {
         walker.enter(node, kind);

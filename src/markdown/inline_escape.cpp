@@ -1,5 +1,7 @@
 #include "markdown/inline_escape.h"
 
+#include <string>
+
 #include "markdown/unicode_class.h"
 
 namespace tessary::markdown {
@@ -19,7 +21,15 @@ namespace {
 
 bool is_space_or_tab(char c) { return c == ' ' || c == '\t'; }
 
-void append_whitespace_reference(std::string& out, char c) { out.append(c == '\t' ? "&#9;" : "&#32;"); }
+// White space that the parser trims from the edges of a line or a table cell
+// (form feeds and vertical tabs too).
+bool is_edge_whitespace(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+
+void append_whitespace_reference(std::string& out, char c) {
+  out.append("&#");
+  out.append(std::to_string(static_cast<unsigned char>(c)));
+  out.push_back(';');
+}
 
 // Escapes the start of a line that would otherwise open a block: headings,
 // quotes, list markers, rules, setext underlines and table delimiter rows.
@@ -58,7 +68,7 @@ void append_escaped_text(std::string& out, std::string_view text, const TextEsca
   std::size_t n = text.size();
   if (n == 0) return;
   if (context.segment_start) {
-    if ((context.table_cell || context.line_start) && is_space_or_tab(text[0])) {
+    if ((context.table_cell || context.line_start) && is_edge_whitespace(text[0])) {
       append_whitespace_reference(out, text[0]);
       k = 1;
     } else if (context.line_start) {
@@ -69,7 +79,7 @@ void append_escaped_text(std::string& out, std::string_view text, const TextEsca
     char c = text[k];
     bool last = k + 1 == n;
     if (last && context.segment_end) {
-      if (is_space_or_tab(c)) {
+      if (is_edge_whitespace(c)) {
         append_whitespace_reference(out, c);
         continue;
       }

@@ -132,13 +132,29 @@ void SegmentWriter::collect_runs() {
 }
 
 void SegmentWriter::collect_links() {
+  std::vector<Frame> candidates;
   std::size_t id = 0;
   for (const Annotation& annotation : source_.annotations) {
-    bool is_link = std::holds_alternative<LinkData>(annotation.kind);
-    if (!is_link && !std::holds_alternative<ImageData>(annotation.kind)) continue;
+    if (!std::holds_alternative<LinkData>(annotation.kind) && !std::holds_alternative<ImageData>(annotation.kind)) continue;
     if (annotation.start >= end_ || annotation.end <= start_) continue;
     Frame frame{std::max(annotation.start, start_), std::min(annotation.end, end_), FrameKind::Link, &annotation, id++};
-    if (frame.start >= frame.end) continue;
+    if (frame.start < frame.end) candidates.push_back(frame);
+  }
+  // Most segments hold links that do not touch one another: then all of them
+  // fit, and the pairwise check below (quadratic in the links of a segment)
+  // is not needed.
+  std::vector<Interval> extents;
+  extents.reserve(candidates.size());
+  for (const Frame& frame : candidates) extents.push_back({frame.start, frame.end});
+  std::sort(extents.begin(), extents.end(), [](const Interval& a, const Interval& b) { return a.start < b.start; });
+  bool disjoint = true;
+  for (std::size_t i = 1; i < extents.size() && disjoint; ++i) disjoint = extents[i - 1].end <= extents[i].start;
+  if (disjoint) {
+    links_ = std::move(candidates);
+    return;
+  }
+  for (const Frame& frame : candidates) {
+    bool is_link = std::holds_alternative<LinkData>(frame.annotation->kind);
     // Links and images must nest, and a link may not hold another link.
     bool fits = true;
     for (const Frame& other : links_) {
@@ -226,17 +242,30 @@ std::uint64_t SegmentWriter::code_run_start(std::uint64_t position) const {
 }
 
 void SegmentWriter::split_at_links(std::vector<Interval>& intervals) const {
-  // Emphasis may hold a whole link or lie inside its text, never cross it.
+  // Emphasis may hold a whole link or lie inside its text, never cross it: it
+  // is cut where a link starts inside it and ends past it, and where a link
+  // that began before it ends inside it. The intervals do not overlap, so
+  // with the links sorted by start and by end each link is looked at about
+  // once.
+  if (links_.empty()) return;
+  std::vector<Interval> by_start, by_end;
+  for (const Frame& link : links_) by_start.push_back({link.start, link.end});
+  by_end = by_start;
+  std::sort(by_start.begin(), by_start.end(), [](const Interval& a, const Interval& b) { return a.start < b.start; });
+  std::sort(by_end.begin(), by_end.end(), [](const Interval& a, const Interval& b) { return a.end < b.end; });
   std::vector<std::uint64_t> cuts;
   std::vector<Interval> result;
   for (const Interval& interval : intervals) {
     cuts.clear();
-    for (const Frame& link : links_) {
-      bool contains = interval.start <= link.start && link.end <= interval.end;
-      bool inside = link.start <= interval.start && interval.end <= link.end;
-      if (contains || inside || link.end <= interval.start || link.start >= interval.end) continue;
-      if (link.start > interval.start && link.start < interval.end) cuts.push_back(link.start);
-      if (link.end > interval.start && link.end < interval.end) cuts.push_back(link.end);
+    auto first_start = std::upper_bound(by_start.begin(), by_start.end(), interval.start,
+                                        [](std::uint64_t at, const Interval& link) { return at < link.start; });
+    for (auto link = first_start; link != by_start.end() && link->start < interval.end; ++link) {
+      if (link->end > interval.end) cuts.push_back(link->start);
+    }
+    auto first_end = std::upper_bound(by_end.begin(), by_end.end(), interval.start,
+                                      [](std::uint64_t at, const Interval& link) { return at < link.end; });
+    for (auto link = first_end; link != by_end.end() && link->end < interval.end; ++link) {
+      if (link->start < interval.start) cuts.push_back(link->end);
     }
     if (cuts.empty()) {
       result.push_back(interval);
@@ -419,9 +448,24 @@ std::vector<std::size_t> SegmentWriter::misplaced_frames(const std::vector<Token
       if (tokens[j].marker == '*') open_stars += tokens[j].kind == TokenKind::Open ? 1 : -1;
       ++j;
     }
+    // The parser looks past "~" (the strikethrough character) for the
+    // characters around a run, so the tildes of neighbouring markers and
+    // text are skipped here too; the edge of the segment counts as space.
     bool before_space = true, before_punct = false, after_space = true, after_punct = false;
-    if (i > 0) classify(tokens[i - 1].output, true, before_space, before_punct);
-    if (j < tokens.size()) classify(tokens[j].output, false, after_space, after_punct);
+    for (std::size_t k = i; k-- > 0;) {
+      std::string_view output = tokens[k].output;
+      std::size_t last = output.find_last_not_of('~');
+      if (last == std::string_view::npos) continue;
+      classify(output.substr(0, last + 1), true, before_space, before_punct);
+      break;
+    }
+    for (std::size_t k = j; k < tokens.size(); ++k) {
+      std::string_view output = tokens[k].output;
+      std::size_t first = output.find_first_not_of('~');
+      if (first == std::string_view::npos) continue;
+      classify(output.substr(first), false, after_space, after_punct);
+      break;
+    }
     bool left = !after_space && (!after_punct || before_space || before_punct);
     bool right = !before_space && (!before_punct || after_space || after_punct);
     // Closers and openers of one character at the same place would merge

@@ -17,6 +17,12 @@ InlineStyle ReaderState::current_style() const {
 
 void ReaderState::append(std::string_view appended, const InlineStyle& style) {
   if (appended.empty()) return;
+  std::string spaced;
+  if (in_table_cell && appended.find('\t') != std::string_view::npos) {
+    spaced.assign(appended);
+    std::replace(spaced.begin(), spaced.end(), '\t', ' ');
+    appended = spaced;
+  }
   if (!spans.empty() && spans.back().style == style && spans.back().end == text.size()) {
     spans.back().end += appended.size();
   } else {

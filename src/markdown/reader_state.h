@@ -74,6 +74,9 @@ class ReaderState {
   std::optional<std::vector<document::ColumnAlign>> table_alignments;
   std::size_t table_start = 0;
   std::uint32_t cell_index = 0;
+  // Inside a cell a tab would read as a cell boundary: text there gets a
+  // space for it.
+  bool in_table_cell = false;
 };
 
 }  // namespace tessary::markdown

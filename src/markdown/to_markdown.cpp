@@ -35,9 +35,47 @@ struct ListLine {
   BlockTag tag = BlockTag::UnorderedListItem;  // the marker written
 };
 
+// The links and images of the document, sorted by start and swept forward
+// as the lines are written, so that each line looks only at those that reach
+// it instead of at every annotation of the document.
+class LinkSweep {
+ public:
+  explicit LinkSweep(std::span<const Annotation> annotations) : all_(annotations) {
+    for (std::size_t i = 0; i < all_.size(); ++i) {
+      if (std::holds_alternative<LinkData>(all_[i].kind) || std::holds_alternative<ImageData>(all_[i].kind)) {
+        by_start_.push_back(i);
+      }
+    }
+    std::stable_sort(by_start_.begin(), by_start_.end(),
+                     [&](std::size_t a, std::size_t b) { return all_[a].start < all_[b].start; });
+  }
+
+  // Those overlapping [start, end), in document order. Successive calls come
+  // with ranges that do not go backwards.
+  std::span<const Annotation> overlapping(std::uint64_t start, std::uint64_t end) {
+    while (next_ < by_start_.size() && all_[by_start_[next_]].start < end) active_.push_back(by_start_[next_++]);
+    std::erase_if(active_, [&](std::size_t i) { return all_[i].end <= start; });
+    std::vector<std::size_t> reaching;
+    for (std::size_t i : active_) {
+      if (all_[i].start < end && all_[i].end > start) reaching.push_back(i);
+    }
+    std::sort(reaching.begin(), reaching.end());
+    found_.clear();
+    for (std::size_t i : reaching) found_.push_back(all_[i]);
+    return found_;
+  }
+
+ private:
+  std::span<const Annotation> all_;
+  std::vector<std::size_t> by_start_;
+  std::size_t next_ = 0;
+  std::vector<std::size_t> active_;
+  std::vector<Annotation> found_;
+};
+
 class BlockWriter {
  public:
-  explicit BlockWriter(const WriterSource& source) : source_(source) {}
+  explicit BlockWriter(const WriterSource& source) : source_(source), links_(source.annotations) {}
   std::string write(std::vector<std::uint64_t>* line_map);
 
  private:
@@ -45,11 +83,18 @@ class BlockWriter {
     return source_.text.substr(lines_[i].start, lines_[i].end - lines_[i].start);
   }
   const Block& block(std::size_t i) const { return source_.blocks[i]; }
+  // The source with only the links and images that reach the line.
+  WriterSource line_source(std::size_t line) {
+    WriterSource source = source_;
+    source.annotations = links_.overlapping(lines_[line].start, lines_[line].end);
+    return source;
+  }
   void plan_lines();
   void plan_lists();
+  void plan_tables();
   bool list_gap_is_blank(std::size_t line, std::size_t previous) const;
   void write_separator(std::size_t line, std::optional<std::size_t> previous);
-  void write_line(std::size_t line, std::optional<std::size_t> previous);
+  void write_line(std::size_t line);
   void write_list_item(std::size_t line);
   void write_table_row(std::size_t line, bool header);
   void open_code_block(std::size_t line);
@@ -58,14 +103,18 @@ class BlockWriter {
   bool ends_with_line_feed() const { return !out_.empty() && out_.back() == '\n'; }
 
   const WriterSource& source_;
+  LinkSweep links_;
   std::string out_;
   std::vector<LineRange> lines_;
   std::vector<bool> written_, continued_;
   std::vector<ListLine> list_lines_;
   std::vector<bool> loose_;
+  std::vector<bool> blank_before_;  // list lines that need a blank line before them
+  std::vector<bool> table_start_;   // table rows that begin a table (its header)
   std::array<std::uint64_t, kCounterDepths> counters_{};
   std::array<std::size_t, 256> content_column_{};
   std::size_t item_column_ = 0;
+  std::size_t table_columns_ = 0;  // of the table being written
   std::string fence_;
   std::size_t counted_ = 0;
   std::uint64_t line_feeds_ = 0;
@@ -108,10 +157,28 @@ void BlockWriter::plan_lines() {
   }
 }
 
+void BlockWriter::plan_tables() {
+  // A table begins at a row after any other line, and at a row where a table
+  // annotation begins: two tables read in a row stay two tables.
+  std::vector<std::uint64_t> starts;
+  for (const Annotation& annotation : source_.annotations) {
+    if (std::holds_alternative<TableData>(annotation.kind)) starts.push_back(annotation.start);
+  }
+  std::sort(starts.begin(), starts.end());
+  table_start_.assign(lines_.size(), false);
+  for (std::size_t i = 0; i < lines_.size() && i < source_.blocks.size(); ++i) {
+    if (!block(i).kind.is(BlockTag::TableRow)) continue;
+    table_start_[i] = i == 0 || !block(i - 1).kind.is(BlockTag::TableRow) ||
+                      std::binary_search(starts.begin(), starts.end(), lines_[i].start);
+  }
+}
+
 void BlockWriter::plan_lists() {
   list_lines_.assign(lines_.size(), ListLine{});
+  blank_before_.assign(lines_.size(), false);
   struct Open {
-    std::uint8_t depth;
+    std::uint8_t depth;        // as written
+    std::uint8_t model_depth;  // as the document has it
     BlockTag tag;
     std::size_t list;
   };
@@ -133,24 +200,32 @@ void BlockWriter::plan_lists() {
     }
     bool in_run = previous && is_list(block(*previous));
     if (!in_run) open.clear();
+    // Items at one depth of the document stay siblings, and an item nests at
+    // most one level below the item it follows: the written depth follows
+    // the open lists, so a run that starts deeper than 0 (after a paragraph)
+    // keeps its shape one level up.
+    std::uint8_t model_depth = block(i).depth;
+    auto parent = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.model_depth <= model_depth; });
     std::uint8_t depth = 0;
-    if (in_run) depth = static_cast<std::uint8_t>(std::min<unsigned>(block(i).depth, list_lines_[item].depth + 1u));
-    BlockTag tag = block(i).kind.tag;
-    // An empty item cannot begin a list below another item's text (it would
-    // read as that text's continuation): it joins the nearest open list.
-    bool empty = lines_[i].start == lines_[i].end;
-    if (in_run && empty) {
-      auto joinable = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.depth <= depth; });
-      bool opens_list = joinable == open.rend() || joinable->depth != depth || joinable->tag != tag;
-      if (opens_list && joinable != open.rend()) {
-        depth = joinable->depth;
-        tag = joinable->tag;
-      }
+    if (parent != open.rend()) {
+      depth = parent->model_depth == model_depth ? parent->depth : static_cast<std::uint8_t>(parent->depth + 1);
     }
+    BlockTag tag = block(i).kind.tag;
     while (!open.empty() && open.back().depth > depth) open.pop_back();
+    bool continues_list = !open.empty() && open.back().depth == depth && open.back().tag == tag;
+    // An empty item cannot begin a list right below another item's text (it
+    // would read as that text's continuation): a blank line goes before it,
+    // which makes the list around it loose.
+    bool empty = lines_[i].start == lines_[i].end;
+    if (in_run && empty && !continues_list && lines_[*previous].start != lines_[*previous].end) {
+      blank_before_[i] = true;
+      auto around = std::find_if(open.rbegin(), open.rend(), [&](const Open& o) { return o.depth + 1 == depth; });
+      if (around != open.rend()) loose_[around->list] = true;
+    }
     ListLine line{depth, 0, false, tag};
-    if (!open.empty() && open.back().depth == depth && open.back().tag == tag) {
+    if (continues_list) {
       line.list = open.back().list;
+      open.back().model_depth = model_depth;
       // A blank line between two items of one list makes the whole list
       // loose in Markdown, so looseness is decided per list.
       if (list_lines_[item].depth == depth && block(*previous).space_after) loose_[line.list] = true;
@@ -159,7 +234,7 @@ void BlockWriter::plan_lists() {
       line.list = loose_.size();
       line.starts_list = true;
       loose_.push_back(false);
-      open.push_back({depth, tag, line.list});
+      open.push_back({depth, model_depth, tag, line.list});
     }
     list_lines_[i] = line;
     item = i;
@@ -170,6 +245,7 @@ void BlockWriter::plan_lists() {
 bool BlockWriter::list_gap_is_blank(std::size_t line, std::size_t previous) const {
   const ListLine& now = list_lines_[line];
   const ListLine& before = list_lines_[previous];
+  if (blank_before_[line]) return true;
   if (now.depth > before.depth) return false;
   // A new outermost list after another one: reading ends the first list
   // with a blank line after its last item.
@@ -204,7 +280,7 @@ void BlockWriter::write_separator(std::size_t line, std::optional<std::size_t> p
   } else if (is_list(p) && is_list(b)) {
     if (list_gap_is_blank(line, *previous)) out_.push_back('\n');
   } else if ((p.kind.is(BlockTag::CodeBlock) && b.kind.is(BlockTag::CodeBlock)) ||
-             (p.kind.is(BlockTag::TableRow) && b.kind.is(BlockTag::TableRow))) {
+             (p.kind.is(BlockTag::TableRow) && b.kind.is(BlockTag::TableRow) && !table_start_[line])) {
   } else {
     out_.push_back('\n');
   }
@@ -215,7 +291,7 @@ void BlockWriter::write_list_item(std::size_t line) {
   SegmentPlace place{true, false, false};
   if (continued_[line]) {
     out_.append(item_column_, ' ');
-    push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+    push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
     return;
   }
   std::size_t indent = list_line.depth == 0 ? 0 : content_column_[list_line.depth - 1];
@@ -234,19 +310,25 @@ void BlockWriter::write_list_item(std::size_t line) {
   }
   item_column_ = indent + marker_width;
   content_column_[list_line.depth] = item_column_;
-  push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+  push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
 }
 
 void BlockWriter::write_table_row(std::size_t line, bool header) {
   // Every row of a table is written with as many cells as its widest row:
-  // the parser pads short rows and drops cells past the header's width.
-  std::size_t columns = 0;
-  std::size_t first = line;
-  while (first > 0 && written_[first - 1] && block(first - 1).kind.is(BlockTag::TableRow)) --first;
-  for (std::size_t i = first; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow); ++i) {
-    columns = std::max<std::size_t>(columns, static_cast<std::size_t>(std::count(line_text(i).begin(), line_text(i).end(), '\t')) + 1);
+  // the parser pads short rows and drops cells past the header's width. The
+  // width is measured once, at the header.
+  if (header) {
+    table_columns_ = 0;
+    for (std::size_t i = line; i < lines_.size() && i < source_.blocks.size() && block(i).kind.is(BlockTag::TableRow) &&
+                               (i == line || !table_start_[i]);
+         ++i) {
+      table_columns_ = std::max<std::size_t>(
+          table_columns_, static_cast<std::size_t>(std::count(line_text(i).begin(), line_text(i).end(), '\t')) + 1);
+    }
   }
+  std::size_t columns = table_columns_;
   SegmentPlace place{false, true, false};
+  WriterSource row_source = line_source(line);
   out_.push_back('|');
   std::uint64_t cell_start = lines_[line].start;
   std::size_t cells = 0;
@@ -254,7 +336,7 @@ void BlockWriter::write_table_row(std::size_t line, bool header) {
     std::size_t tab = source_.text.find('\t', cell_start);
     std::uint64_t cell_end = tab == std::string_view::npos || tab > lines_[line].end ? lines_[line].end : tab;
     out_.push_back(' ');
-    push_inline_runs(out_, cell_start, cell_end, source_, place);
+    push_inline_runs(out_, cell_start, cell_end, row_source, place);
     out_.append(" |");
     ++cells;
     if (cell_end >= lines_[line].end) break;
@@ -316,18 +398,18 @@ void BlockWriter::close_code_block() {
   out_.append(fence_);
 }
 
-void BlockWriter::write_line(std::size_t line, std::optional<std::size_t> previous) {
+void BlockWriter::write_line(std::size_t line) {
   const Block& b = block(line);
   SegmentPlace place{true, false, false};
   switch (b.kind.tag) {
     case BlockTag::Paragraph:
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     case BlockTag::Heading: {
       out_.append(std::clamp<unsigned>(b.kind.level, 1, 6), '#');
       out_.push_back(' ');
       place.heading = true;
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     }
     case BlockTag::HorizontalRule: out_.append("---"); break;
@@ -336,10 +418,10 @@ void BlockWriter::write_line(std::size_t line, std::optional<std::size_t> previo
     case BlockTag::OrderedListItem: write_list_item(line); break;
     case BlockTag::Blockquote:
       for (unsigned i = 0; i <= b.depth; ++i) out_.append("> ");
-      push_line_segment(out_, lines_[line].start, lines_[line].end, source_, place);
+      push_line_segment(out_, lines_[line].start, lines_[line].end, line_source(line), place);
       break;
     case BlockTag::TableRow:
-      write_table_row(line, !previous || *previous != line - 1 || !block(line - 1).kind.is(BlockTag::TableRow));
+      write_table_row(line, table_start_[line]);
       break;
     case BlockTag::CodeBlock:
       out_.append(line_text(line));
@@ -352,6 +434,7 @@ std::string BlockWriter::write(std::vector<std::uint64_t>* line_map) {
   if (has_front_matter) out_.append(**source_.front_matter);
   plan_lines();
   plan_lists();
+  plan_tables();
   // The line after the last one written: where an unwritten line maps.
   std::uint64_t first_body_line = has_front_matter ? current_line() + 1 : 0;
   std::optional<std::uint64_t> after_written;
@@ -374,7 +457,7 @@ std::string BlockWriter::write(std::vector<std::uint64_t>* line_map) {
     if (leading_rule) {
       out_.append("___");
     } else {
-      write_line(i, previous);
+      write_line(i);
     }
     bool closes_code = b.kind.is(BlockTag::CodeBlock) &&
                        (i + 1 >= lines_.size() || i + 1 >= source_.blocks.size() || !block(i + 1).kind.is(BlockTag::CodeBlock));

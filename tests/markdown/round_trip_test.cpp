@@ -139,3 +139,85 @@ TEST(MarkdownRoundTrip, CanonicalDocumentsSurviveWriteAndRead) {
 
 }  // namespace
 }  // namespace tessary::markdown
+
+namespace tessary::markdown {
+namespace {
+
+// One line per block: its kind (with level or language), depth and text.
+std::vector<std::string> shape_of(const document::ParsedDocument& document) {
+  std::vector<std::string> shape;
+  std::size_t start = 0;
+  for (const document::Block& block : document.blocks) {
+    std::size_t end = std::min(document.text.find('\n', start), document.text.size());
+    shape.push_back(debug_form(block.kind) + " " + std::to_string(block.depth) + " " + document.text.substr(start, end - start));
+    start = end + 1;
+  }
+  return shape;
+}
+
+struct StructureRow {
+  const char* name;
+  std::string markdown;
+  std::vector<std::string> opened;
+  // After a save and a reopen; empty when it is the same as `opened`.
+  std::vector<std::string> reopened;
+};
+
+// Opening real Markdown and saving it keeps the structure the model holds:
+// items at one depth stay siblings, text after a block inside a tight item is
+// a line of its own, and an empty item keeps the item nested in it.
+TEST(MarkdownRoundTrip, OpeningAndSavingKeepsStructure) {
+  const std::string UL = "UnorderedListItem ", OL = "OrderedListItem ", P = "Paragraph ";
+  const std::string CODE = "CodeBlock { lang: None } ", TR = "TableRow ";
+  const StructureRow rows[] = {
+      // The paragraph leaves the item; the items after it have no parent
+      // item to nest in and move up a level together, still siblings.
+      {"items after a later paragraph of an item", "- Item\n\n  Later paragraph.\n\n  - one\n  - two\n",
+       {UL + "0 Item", P + "0 Later paragraph.", UL + "1 one", UL + "1 two"},
+       {UL + "0 Item", P + "0 Later paragraph.", UL + "0 one", UL + "0 two"}},
+      {"items after a fenced block of an item", "- Item\n\n  ```\n  code\n  ```\n\n  - one\n  - two\n  - three\n",
+       {UL + "0 Item", CODE + "0 code", UL + "1 one", UL + "1 two", UL + "1 three"},
+       {UL + "0 Item", CODE + "0 code", UL + "0 one", UL + "0 two", UL + "0 three"}},
+      {"items keep their nesting after a paragraph", "- a\n\n  p\n\n  - b\n    - c\n  - d\n",
+       {UL + "0 a", P + "0 p", UL + "1 b", UL + "2 c", UL + "1 d"},
+       {UL + "0 a", P + "0 p", UL + "0 b", UL + "1 c", UL + "0 d"}},
+      {"text after a code block in a tight item", "- item\n  ```\n  code\n  ```\n  tail\n- second\n",
+       {UL + "0 item", CODE + "0 code", P + "0 tail", UL + "0 second"}, {}},
+      {"text after a heading in a tight item", "- item\n  # H\n  tail\n- second\n",
+       {UL + "0 item", "Heading(1) 0 H", P + "0 tail", UL + "0 second"}, {}},
+      {"a heading after the list", "- item\n  ```\n  code\n  ```\n  tail\n\n# H\n",
+       {UL + "0 item", CODE + "0 code", P + "0 tail", "Heading(1) 0 H"}, {}},
+      {"a heading first in a tight item", "- # H\n  tail\n- second\n",
+       {"Heading(1) 0 H", P + "0 tail", UL + "0 second"}, {}},
+      {"an empty item holding a nested item", "- a\n  - - b\n", {UL + "0 a", UL + "1 ", UL + "2 b"}, {}},
+      {"an empty numbered item holding a nested item", "1. a\n   1. 1. b\n", {OL + "0 a", OL + "1 ", OL + "2 b"}, {}},
+      {"an empty item of another kind below an item", "- x\n  - a\n\n  1.\n- y\n",
+       {UL + "0 x", UL + "1 a", OL + "1 ", UL + "0 y"}, {}},
+      {"items after a heading keep their relations", "- a\n  -\n  - -\n-\n",
+       {"Heading(2) 0 a", UL + "1 ", UL + "2 ", UL + "0 "}, {"Heading(2) 0 a", UL + "0 ", UL + "1 ", UL + "0 "}},
+      // Found by the fuzzer.
+      {"a tab inside a table cell is a space", "| a | b |\n| - | - |\n| x\ty | z |\n",
+       {TR + "0 a\tb", TR + "0 x y\tz"}, {}},
+      {"two tables in a row stay two", "l||\n-|-\n\nx\n|-\n", {TR + "0 l\t", TR + "0 x"}, {}},
+      {"a form feed alone in a cell", "\f\n-|\n", {TR + "0 \f"}, {}},
+      {"a break followed only by html leaves no empty line", "a  \n<d>\n\nb\n", {P + "0 a", P + "0 b"}, {}},
+      {"an item's break followed only by html", "- a  \n  <d>\n- b\n", {UL + "0 a", UL + "0 b"}, {}},
+      // The parser looks past tildes for the characters around an emphasis
+      // marker; a marker that would not be read is left out.
+      {"emphasis before a strikethrough", "*b~*~x~\n", {P + "0 b~x"}, {}},
+      {"emphasis after a strikethrough", "~t~*~s*\n", {P + "0 t~s"}, {}},
+      {"strong emphasis around tildes", "**_t_~*r~*x***\n", {P + "0 t*rx"}, {}},
+  };
+  for (const StructureRow& row : rows) {
+    document::ParsedDocument opened = from_markdown(row.markdown);
+    EXPECT_EQ(shape_of(opened), row.opened) << row.name << "\n" << describe(opened);
+    std::string saved = to_markdown(opened);
+    document::ParsedDocument reopened = from_markdown(saved);
+    EXPECT_EQ(shape_of(reopened), row.reopened.empty() ? row.opened : row.reopened)
+        << row.name << "\nsaved:\n" << saved << describe(reopened);
+    EXPECT_EQ(to_markdown(reopened), saved) << row.name;
+  }
+}
+
+}  // namespace
+}  // namespace tessary::markdown
