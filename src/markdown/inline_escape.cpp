@@ -174,7 +174,9 @@ void append_link_destination(std::string& out, std::string_view url) {
       out.push_back(';');
       continue;
     }
-    if (c == '(' || c == ')' || c == '\\' || (c == '<' && i == 0) ||
+    // A bare "|" would end the table cell that holds the link; escaped, it
+    // reads back as itself both inside a table and outside one.
+    if (c == '(' || c == ')' || c == '\\' || c == '|' || (c == '<' && i == 0) ||
         (c == '&' && looks_like_character_reference(url, i))) {
       out.push_back('\\');
     }
@@ -186,7 +188,9 @@ void append_link_title(std::string& out, std::string_view title) {
   out.append(" \"");
   for (std::size_t i = 0; i < title.size(); ++i) {
     char c = title[i];
-    if (c == '"' || c == '\\' || (c == '&' && looks_like_character_reference(title, i))) out.push_back('\\');
+    if (c == '"' || c == '\\' || c == '|' || (c == '&' && looks_like_character_reference(title, i))) {
+      out.push_back('\\');
+    }
     out.push_back(c);
   }
   out.push_back('"');
