@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/editing_mode.h"
 #include "document/style.h"
-#include "editor/editing_mode.h"
 #include "editor/raw_editor.h"
 #include "editor/wysiwyg_editor.h"
 #include "syntax/highlighter.h"
