@@ -14,8 +14,8 @@
 #include <toml++/toml.h>
 
 #include "config/atomic_write.h"
+#include "core/content_hash.h"
 #include "corpus/corpus.h"
-#include "session/content_hash.h"
 #include "session/session.h"
 #include "settings/settings.h"
 
@@ -28,7 +28,7 @@ settings::Settings full_settings() {
   record.active_theme = "Catppuccin Macchiato";
   record.text_size = settings::TextSize::Large;
   record.window = settings::WindowGeometry{120, 80, 1440, 900};
-  record.default_editing_mode = editor::EditingMode::Wysiwyg;
+  record.default_editing_mode = EditingMode::Wysiwyg;
   record.skipped_update_version = "1.4.2";
   record.sidebar = settings::SidebarState{true, settings::SidebarPane::Structure};
   record.scene_detection = document::SceneDetection{true, false, true, true};
@@ -48,7 +48,7 @@ session::SessionState session_of_50() {
                       std::to_string(index) + ".md";
     state.files[key] = session::FileEntry{random() % 900000, random() % 900000, -13.25f, random(),
                                           1700000000u + static_cast<std::uint64_t>(index),
-                                          index % 3 == 0 ? editor::EditingMode::Raw : editor::EditingMode::Wysiwyg};
+                                          index % 3 == 0 ? EditingMode::Raw : EditingMode::Wysiwyg};
   }
   state.last_file = state.files.begin()->first;
   state.tutorial_completed = true;
@@ -112,7 +112,7 @@ BENCHMARK(BM_Session50TomlppParseOnly);
 
 void BM_ContentHash1MB(benchmark::State& state) {
   std::string text = corpus::generate_document_of_size(1 << 20);
-  for (auto _ : state) benchmark::DoNotOptimize(session::compute_content_hash(text));
+  for (auto _ : state) benchmark::DoNotOptimize(compute_content_hash(text));
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK(BM_ContentHash1MB);

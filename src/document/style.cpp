@@ -184,7 +184,8 @@ std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size) {
 
 StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks,
                               const std::vector<InlineSpan>& spans, std::uint64_t line,
-                              std::uint32_t font_size, std::array<float, 4> base_color) {
+                              std::uint32_t font_size, std::array<float, 4> base_color,
+                              const LinePalette& palette) {
   StyledLine styled;
   styled.start = text.line_start(line);
   styled.end = text.line_end(line);
@@ -206,7 +207,14 @@ StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks
     std::uint64_t start = std::max(span.start, styled.start);
     std::uint64_t end = std::min(span.end, styled.end);
     if (start >= end) continue;
-    text_layout::RunDrawAttributes attributes = text_layout::run_draw_attributes(span.style, base_color);
+    const InlineStyle& style = span.style;
+    const text_layout::RunStyleFlags flags{.bold = style.bold,
+                                           .italic = style.italic,
+                                           .code = style.code,
+                                           .strikethrough = style.strikethrough,
+                                           .highlight = style.highlight};
+    text_layout::RunDrawAttributes attributes =
+        text_layout::run_draw_attributes(flags, base_color, palette.highlight_text);
     StyledRun run;
     run.start = start - styled.start;
     run.end = end - styled.start;

@@ -24,6 +24,14 @@ struct StyledRun {
   bool operator==(const StyledRun&) const = default;
 };
 
+// The theme colours that styling a line needs. The caller reads the theme
+// once (when it takes a style snapshot) and passes them in, so styling reads
+// no process-wide value and a snapshot styles every line alike.
+struct LinePalette {
+  std::array<float, 4> highlight_text{};
+  bool operator==(const LinePalette&) const = default;
+};
+
 // What styling one line yields for layout.
 struct StyledLine {
   std::vector<StyledRun> runs;
@@ -62,6 +70,7 @@ std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size);
 
 StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks,
                               const std::vector<InlineSpan>& spans, std::uint64_t line,
-                              std::uint32_t font_size, std::array<float, 4> base_color);
+                              std::uint32_t font_size, std::array<float, 4> base_color,
+                              const LinePalette& palette);
 
 }  // namespace tessary::document

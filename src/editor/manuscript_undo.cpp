@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "core/content_hash.h"
 #include "core/paths.h"
-#include "session/content_hash.h"
 
 namespace tessary::editor {
 namespace {
@@ -26,13 +26,13 @@ FileEdit FileEdit::with_markdown(std::filesystem::path path, document::ParsedDoc
   edit.before = std::move(before);
   edit.after = std::move(after);
   edit.applied_in_editor = applied_in_editor;
-  edit.before_hash = session::compute_content_hash(before_markdown);
-  edit.after_hash = session::compute_content_hash(after_markdown);
+  edit.before_hash = compute_content_hash(before_markdown);
+  edit.after_hash = compute_content_hash(after_markdown);
   return edit;
 }
 
 bool FileEdit::file_holds(FileSide side, std::string_view current_content) const {
-  return session::compute_content_hash(current_content) == (side == FileSide::Before ? before_hash : after_hash);
+  return compute_content_hash(current_content) == (side == FileSide::Before ? before_hash : after_hash);
 }
 
 void ManuscriptUndo::catch_up(std::uint64_t editor_depth, const std::filesystem::path& open_path) {

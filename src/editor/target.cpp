@@ -3,14 +3,23 @@
 #include <algorithm>
 
 #include "markdown/to_markdown.h"
+#include "theme/theme.h"
 #include "words/word_count.h"
 
 namespace tessary::editor {
+namespace {
+
+// The one place line styling's colours are read from the current theme.
+document::LinePalette line_palette_from_current_theme() {
+  return document::LinePalette{.highlight_text = theme::current_theme()->highlight_text};
+}
+
+}  // namespace
 
 document::StyledLine StyleSnapshot::style_line(const Rope& text, std::uint64_t line, std::uint32_t font_size,
                                                std::array<float, 4> base_color) {
   if (auto* rich = std::get_if<RichStyles>(&styles_)) {
-    return document::wysiwyg_style_line(text, rich->blocks, rich->spans, line, font_size, base_color);
+    return document::wysiwyg_style_line(text, rich->blocks, rich->spans, line, font_size, base_color, palette_);
   }
   return std::get<syntax::RawLineStyler>(styles_).style_line(text, line, font_size);
 }
@@ -26,7 +35,8 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
     const document::Document& doc = editor->document;
-    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks, doc.spans, doc.annotations, doc.front_matter});
+    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks, doc.spans, doc.annotations, doc.front_matter},
+                                           line_palette_from_current_theme());
   }
   RawEditor& editor = *raw();
   if (std::optional<std::uint64_t> changed = editor.take_changed_from()) {

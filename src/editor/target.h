@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/editing_mode.h"
 #include "document/style.h"
-#include "editor/editing_mode.h"
 #include "editor/raw_editor.h"
 #include "editor/wysiwyg_editor.h"
 #include "syntax/highlighter.h"
@@ -41,7 +41,10 @@ struct RichStyles {
 
 class StyleSnapshot final : public LineStyleSource {
  public:
-  explicit StyleSnapshot(RichStyles styles) : styles_(std::move(styles)) {}
+  // The palette holds the theme colours rich styling needs, read once when
+  // the snapshot is taken.
+  StyleSnapshot(RichStyles styles, document::LinePalette palette)
+      : styles_(std::move(styles)), palette_(palette) {}
   explicit StyleSnapshot(syntax::RawLineStyler styler) : styles_(std::move(styler)) {}
 
   document::StyledLine style_line(const Rope& text, std::uint64_t line, std::uint32_t font_size,
@@ -52,6 +55,7 @@ class StyleSnapshot final : public LineStyleSource {
 
  private:
   std::variant<RichStyles, syntax::RawLineStyler> styles_;
+  document::LinePalette palette_;
 };
 
 struct ModeSwitch;
@@ -68,8 +72,9 @@ class Editor {
   const WysiwygEditor* rich() const { return std::get_if<WysiwygEditor>(&editor_); }
   const RawEditor* raw() const { return std::get_if<RawEditor>(&editor_); }
 
-  // A snapshot for layout; the raw one reuses (and keeps up to date) the
-  // fence index, so styling a band near the end does not rescan the source.
+  // A snapshot for layout. The rich one takes the current theme's colours
+  // once, here; the raw one reuses (and keeps up to date) the fence index, so
+  // styling a band near the end does not rescan the source.
   std::unique_ptr<StyleSnapshot> style_snapshot();
   // The text layout works on: a cheap shared copy of the rope.
   Rope text() const;

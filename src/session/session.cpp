@@ -78,7 +78,7 @@ void record_file_state(SessionState& state, const std::filesystem::path& path, s
                        std::uint64_t scroll_anchor_byte, float scroll_anchor_delta, std::uint64_t content_hash,
                        const Clock& clock) {
   std::string key = session_key(path);
-  editor::EditingMode mode = editor::EditingMode::Wysiwyg;
+  EditingMode mode = EditingMode::Wysiwyg;
   if (auto existing = state.files.find(key); existing != state.files.end()) mode = existing->second.editing_mode;
   state.last_file = key;
   state.files.insert_or_assign(key, FileEntry{cursor_offset, scroll_anchor_byte, scroll_anchor_delta, content_hash,
@@ -132,13 +132,13 @@ FileRestore restore_state_for(const SessionState& state, const std::filesystem::
                      entry.content_hash == content_hash};
 }
 
-std::optional<editor::EditingMode> editing_mode_for(const SessionState& state, const std::filesystem::path& path) {
+std::optional<EditingMode> editing_mode_for(const SessionState& state, const std::filesystem::path& path) {
   auto found = state.files.find(session_key(path));
   if (found == state.files.end()) return std::nullopt;
   return found->second.editing_mode;
 }
 
-void set_editing_mode_for(SessionState& state, const std::filesystem::path& path, editor::EditingMode mode,
+void set_editing_mode_for(SessionState& state, const std::filesystem::path& path, EditingMode mode,
                           const Clock& clock) {
   std::string key = session_key(path);
   auto [entry, inserted] = state.files.try_emplace(std::move(key));

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "editor/editing_mode.h"
+#include "core/editing_mode.h"
 #include "toml_records/read_error.h"
 #include "toml_records/writer.h"
 
@@ -39,7 +39,7 @@ struct FileEntry {
   std::uint64_t content_hash = 0;
   // Whole seconds since the Unix epoch at the last recording.
   std::uint64_t last_accessed = 0;
-  editor::EditingMode editing_mode = editor::EditingMode::Wysiwyg;
+  EditingMode editing_mode = EditingMode::Wysiwyg;
   bool operator==(const FileEntry&) const = default;
 };
 
@@ -56,7 +56,7 @@ struct FileRestore {
   std::uint64_t cursor_offset = 0;
   std::uint64_t scroll_anchor_byte = 0;
   float scroll_anchor_delta = 0.0f;
-  editor::EditingMode editing_mode = editor::EditingMode::Wysiwyg;
+  EditingMode editing_mode = EditingMode::Wysiwyg;
   bool hash_matches = false;
 };
 
@@ -101,11 +101,11 @@ std::vector<std::filesystem::path> recent_files(const SessionState& state,
 FileRestore restore_state_for(const SessionState& state, const std::filesystem::path& path,
                               std::uint64_t content_hash);
 
-std::optional<editor::EditingMode> editing_mode_for(const SessionState& state, const std::filesystem::path& path);
+std::optional<EditingMode> editing_mode_for(const SessionState& state, const std::filesystem::path& path);
 
 // Stores the mode for a file, creating an entry (zero positions, hash 0,
 // last access now) when it has none.
-void set_editing_mode_for(SessionState& state, const std::filesystem::path& path, editor::EditingMode mode,
+void set_editing_mode_for(SessionState& state, const std::filesystem::path& path, EditingMode mode,
                           const Clock& clock = SystemClock::instance());
 
 // Clamps the restored caret and scroll anchor to the text and moves each back

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/editing_mode.h"
 #include "document/scene_detection.h"
-#include "editor/editing_mode.h"
 #include "toml_records/read_error.h"
 #include "toml_records/writer.h"
 
@@ -46,7 +46,7 @@ struct Settings {
   std::optional<std::string> active_theme;
   std::optional<TextSize> text_size;
   std::optional<WindowGeometry> window;
-  std::optional<editor::EditingMode> default_editing_mode;
+  std::optional<EditingMode> default_editing_mode;
   std::optional<std::string> skipped_update_version;
   std::optional<SidebarState> sidebar;
   std::optional<document::SceneDetection> scene_detection;

@@ -12,12 +12,12 @@ std::string_view variant_name(E value) {
 
 }  // namespace
 
-WriteOutcome serialize_editing_mode_field(TomlTable& table, std::string_view key, editor::EditingMode mode) {
+WriteOutcome serialize_editing_mode_field(TomlTable& table, std::string_view key, EditingMode mode) {
   return serialize_string_field(table, key, variant_name(mode));
 }
 
 WriteOutcome serialize_optional_editing_mode_field(TomlTable& table, std::string_view key,
-                                                   std::optional<editor::EditingMode> mode) {
+                                                   std::optional<EditingMode> mode) {
   if (!mode) return {};
   return serialize_editing_mode_field(table, key, *mode);
 }

@@ -16,7 +16,7 @@ struct EnumDescription<settings::TextSize> {
 };
 
 template <>
-struct EnumDescription<editor::EditingMode> {
+struct EnumDescription<EditingMode> {
   static constexpr std::string_view name = "EditingMode";
   static constexpr std::array<std::string_view, 2> variants = {"wysiwyg", "raw"};
 };
@@ -83,9 +83,9 @@ struct RecordDescription<settings::Settings> {
 
 // ---- writers ----
 
-WriteOutcome serialize_editing_mode_field(TomlTable& table, std::string_view key, editor::EditingMode mode);
+WriteOutcome serialize_editing_mode_field(TomlTable& table, std::string_view key, EditingMode mode);
 WriteOutcome serialize_optional_editing_mode_field(TomlTable& table, std::string_view key,
-                                                   std::optional<editor::EditingMode> mode);
+                                                   std::optional<EditingMode> mode);
 WriteOutcome serialize_optional_text_size_field(TomlTable& table, std::string_view key,
                                                 std::optional<settings::TextSize> size);
 WriteOutcome serialize_sidebar_pane_field(TomlTable& table, std::string_view key, settings::SidebarPane pane);

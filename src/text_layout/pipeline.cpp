@@ -1,18 +1,16 @@
 #include "text_layout/pipeline.h"
 
-#include "theme/theme.h"
-
 namespace tessary::text_layout {
 
-RunDrawAttributes run_draw_attributes(const document::InlineStyle& style, std::array<float, 4> base_color) {
+RunDrawAttributes run_draw_attributes(const RunStyleFlags& flags, std::array<float, 4> base_color,
+                                      std::array<float, 4> highlight_text_color) {
   RunDrawAttributes attributes;
-  attributes.face = static_cast<std::uint8_t>((style.bold ? 1 : 0) | (style.italic ? 2 : 0) | (style.code ? 4 : 0));
-  attributes.color = base_color;
-  if (style.highlight) attributes.color = theme::current_theme()->highlight_text;
-  if (style.strikethrough) attributes.color[3] *= 0.35f;
-  attributes.strikethrough = style.strikethrough;
-  attributes.highlight = style.highlight;
-  attributes.code = style.code;
+  attributes.face = static_cast<std::uint8_t>((flags.bold ? 1 : 0) | (flags.italic ? 2 : 0) | (flags.code ? 4 : 0));
+  attributes.color = flags.highlight ? highlight_text_color : base_color;
+  if (flags.strikethrough) attributes.color[3] *= 0.35f;
+  attributes.strikethrough = flags.strikethrough;
+  attributes.highlight = flags.highlight;
+  attributes.code = flags.code;
   return attributes;
 }
 

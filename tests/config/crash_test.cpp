@@ -103,7 +103,7 @@ TEST(CrashWhileSaving, SessionFile) {
     for (int entry = 0; entry < 50; ++entry) {
       state.files["/home/writer/novel/chapter-" + std::to_string(entry) + ".md"] =
           session::FileEntry{static_cast<std::uint64_t>(n * 1000 + entry), 0, 0.5f, 0x1234u, 1700000000u,
-                             editor::EditingMode::Wysiwyg};
+                             EditingMode::Wysiwyg};
     }
     state.last_file = "/home/writer/novel/chapter-" + std::to_string(n) + ".md";
     return state;

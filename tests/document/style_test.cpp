@@ -7,7 +7,6 @@
 #include "core/log.h"
 #include "document/style.h"
 #include "support/random_document.h"
-#include "theme/theme.h"
 
 namespace tessary::document {
 namespace {
@@ -125,28 +124,29 @@ TEST(StyleLine, RunsSizesFacesAndLineRange) {
   doc.blocks[1].kind = BlockKind::code_block();
   doc.spans = make_spans({{0, 6, ""}, {6, 10, "b"}, {10, 22, ""}, {22, 23, "c"}, {23, 26, ""}});
   const std::array<float, 4> color{0.1f, 0.2f, 0.3f, 1.0f};
+  const LinePalette palette{.highlight_text = {0.9f, 0.8f, 0.7f, 1.0f}};
 
-  StyledLine heading = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 20, color);
+  StyledLine heading = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 20, color, palette);
   EXPECT_EQ(heading.text, "Title");
   ASSERT_EQ(heading.runs.size(), 1u);
   EXPECT_EQ(heading.runs[0].size, 40u);
   EXPECT_TRUE(heading.has_newline);
 
-  StyledLine code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 1, 20, color);
+  StyledLine code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 1, 20, color, palette);
   ASSERT_EQ(code.runs.size(), 2u);
   EXPECT_EQ(code.runs[0].face, 5);  // bold, monospace
   EXPECT_FALSE(code.runs[0].inline_code);
   EXPECT_EQ(code.runs[1].face, 4);
 
-  StyledLine inline_code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 2, 20, color);
+  StyledLine inline_code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 2, 20, color, palette);
   ASSERT_EQ(inline_code.runs.size(), 3u);
   EXPECT_EQ(inline_code.runs[1].face, 4);
   EXPECT_TRUE(inline_code.runs[1].inline_code);
   EXPECT_EQ(inline_code.runs[1].start, 6u);
 
-  StyledLine empty = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 3, 20, color);
+  StyledLine empty = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 3, 20, color, palette);
   EXPECT_TRUE(empty.runs.empty());
-  StyledLine last = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 4, 20, color);
+  StyledLine last = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 4, 20, color, palette);
   EXPECT_FALSE(last.has_newline);
   EXPECT_EQ(last.end, doc.len());
 
@@ -159,11 +159,12 @@ TEST(StyleLine, RunsSizesFacesAndLineRange) {
 TEST(StyleLine, HighlightAndStrikethroughColours) {
   Document doc = plain_document("ab");
   doc.spans = make_spans({{0, 1, "h"}, {1, 2, "hs"}});
-  StyledLine line = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 16, {0.5f, 0.5f, 0.5f, 1.0f});
-  theme::Rgba highlight = theme::current_theme()->highlight_text;
+  const std::array<float, 4> highlight{0.9f, 0.1f, 0.2f, 0.8f};
+  StyledLine line = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 16, {0.5f, 0.5f, 0.5f, 1.0f},
+                                       LinePalette{.highlight_text = highlight});
   ASSERT_EQ(line.runs.size(), 2u);
   EXPECT_EQ(line.runs[0].color, highlight);
-  EXPECT_FLOAT_EQ(line.runs[1].color[3], highlight[3] * 0.35f);
+  EXPECT_EQ(line.runs[1].color, (std::array<float, 4>{0.9f, 0.1f, 0.2f, 0.8f * 0.35f}));
   EXPECT_TRUE(line.runs[1].strikethrough);
 }
 

@@ -4,6 +4,7 @@
 #include "markdown/from_markdown.h"
 #include "markdown/to_markdown.h"
 #include "support/canonical_document.h"
+#include "theme/theme.h"
 
 namespace tessary::editor {
 namespace {
@@ -66,6 +67,28 @@ TEST(EditorTarget, SnapshotsKeepStylingTheOldText) {
   ASSERT_FALSE(new_line.runs.empty());
   // Inside the old fence the line is code; after the edit it is plain text.
   EXPECT_NE(old_code.runs[0].color, new_line.runs[0].color);
+}
+
+TEST(EditorTarget, RichSnapshotKeepsTheThemeColoursOfWhenItWasTaken) {
+  FakeClock clock;
+  Editor rich = rich_from_markdown("==marked==\n", clock);
+  const theme::Theme verdant = *theme::builtin_theme_named("Verdant");
+  const theme::Theme mocha = *theme::builtin_theme_named("Catppuccin Mocha");
+  ASSERT_NE(verdant.highlight_text, mocha.highlight_text);
+  theme::set_current_theme(verdant);
+  std::unique_ptr<StyleSnapshot> before = rich.style_snapshot();
+  theme::set_current_theme(mocha);
+  std::unique_ptr<StyleSnapshot> after = rich.style_snapshot();
+  theme::set_current_theme(verdant);
+
+  const Rope text = rich.text();
+  document::StyledLine old_colours = before->style_line(text, 0, 16, {0, 0, 0, 1});
+  document::StyledLine new_colours = after->style_line(text, 0, 16, {0, 0, 0, 1});
+  ASSERT_EQ(old_colours.runs.size(), 1u);
+  ASSERT_EQ(new_colours.runs.size(), 1u);
+  EXPECT_TRUE(old_colours.runs[0].highlight);
+  EXPECT_EQ(old_colours.runs[0].color, verdant.highlight_text);
+  EXPECT_EQ(new_colours.runs[0].color, mocha.highlight_text);
 }
 
 TEST(ModeSwitch, RichToRawToRichKeepsTheDocumentAndTheCaretLine) {

@@ -4,14 +4,13 @@
 
 #include <chrono>
 
+#include "core/content_hash.h"
 #include "rope/rope.h"
-#include "session/content_hash.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::session {
 namespace {
 
-using editor::EditingMode;
 using testing::read_text_file;
 using testing::TemporaryFolder;
 using testing::write_text_file;

@@ -19,7 +19,7 @@ Settings full_settings() {
   settings.active_theme = "Catppuccin Frappé";
   settings.text_size = TextSize::XLarge;
   settings.window = WindowGeometry{-8, 12, 1280, 800};
-  settings.default_editing_mode = editor::EditingMode::Raw;
+  settings.default_editing_mode = EditingMode::Raw;
   settings.skipped_update_version = "1.4.0";
   settings.sidebar = SidebarState{true, SidebarPane::Structure};
   settings.scene_detection = document::SceneDetection{false, true, true, false};

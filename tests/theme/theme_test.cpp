@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "text_layout/pipeline.h"
 #include "theme/theme.h"
 
 namespace tessary::theme {
@@ -70,31 +69,6 @@ TEST(Themes, CurrentThemeStartsAsVerdantAndCanBeReplaced) {
   set_current_theme(*builtin_theme_named("Ember"));
   EXPECT_EQ(current_theme()->name, "Ember");
   set_current_theme(*builtin_theme_named("Verdant"));
-}
-
-TEST(RunDrawAttributes, FaceColourAndFlags) {
-  const std::array<float, 4> base{0.1f, 0.2f, 0.3f, 0.8f};
-  const Rgba highlight = current_theme()->highlight_text;
-  struct Case {
-    document::InlineStyle style;
-    std::array<float, 4> color;
-    std::uint8_t face;
-  };
-  const Case cases[] = {
-      {{}, base, 0},
-      {{true, true, true, false, false}, base, 7},
-      {{false, false, false, false, true}, highlight, 0},
-      {{false, false, false, true, true}, {highlight[0], highlight[1], highlight[2], highlight[3] * 0.35f}, 0},
-      {{false, true, false, true, false}, {0.1f, 0.2f, 0.3f, 0.8f * 0.35f}, 2},
-  };
-  for (const Case& c : cases) {
-    text_layout::RunDrawAttributes attributes = text_layout::run_draw_attributes(c.style, base);
-    EXPECT_EQ(attributes.color, c.color);
-    EXPECT_EQ(attributes.face, c.face);
-    EXPECT_EQ(attributes.strikethrough, c.style.strikethrough);
-    EXPECT_EQ(attributes.highlight, c.style.highlight);
-    EXPECT_EQ(attributes.code, c.style.code);
-  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "session/content_hash.h"
+#include "core/content_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "rope/rope.h"
 
-namespace tessary::session {
+namespace tessary {
 namespace {
 
 TEST(ContentHash, KnownValues) {
@@ -42,4 +42,4 @@ TEST(ContentHash, PiecesGiveTheSameHashAsTheWhole) {
 }
 
 }  // namespace
-}  // namespace tessary::session
+}  // namespace tessary

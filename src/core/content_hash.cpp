@@ -1,11 +1,11 @@
-#include "session/content_hash.h"
+#include "core/content_hash.h"
 
 #include <bit>
 #include <cstring>
 
 #include "rope/rope.h"
 
-namespace tessary::session {
+namespace tessary {
 
 namespace {
 
@@ -107,4 +107,4 @@ std::uint64_t compute_content_hash(const Rope& text) {
   return hasher.finish();
 }
 
-}  // namespace tessary::session
+}  // namespace tessary

@@ -8,10 +8,8 @@
 #include <string_view>
 
 namespace tessary {
-class Rope;
-}
 
-namespace tessary::session {
+class Rope;
 
 // Hashes text given in pieces (a rope's chunks) without joining them.
 class ContentHasher {
@@ -35,4 +33,4 @@ class ContentHasher {
 std::uint64_t compute_content_hash(std::string_view text);
 std::uint64_t compute_content_hash(const Rope& text);
 
-}  // namespace tessary::session
+}  // namespace tessary

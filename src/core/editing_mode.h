@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace tessary::editor {
+namespace tessary {
 
 enum class EditingMode : std::uint8_t {
   Wysiwyg = 0,
@@ -17,4 +17,4 @@ constexpr std::string_view editing_mode_name(EditingMode mode) {
   return mode == EditingMode::Raw ? "raw" : "wysiwyg";
 }
 
-}  // namespace tessary::editor
+}  // namespace tessary
