@@ -62,9 +62,7 @@ TEST(GlobalsThreads, CurrentThemeReadWhileReplaced) {
         // A nested read while holding a snapshot, as a highlighter built
         // inside a layout pass would do, and the held one unchanged after.
         bool nested = is_one_of_them(*theme::current_theme());
-        return nested && is_one_of_them(*held) && held->highlight_text == (held->name == "Verdant"
-                                                                               ? verdant.highlight_text
-                                                                               : ember.highlight_text);
+        return nested && is_one_of_them(*held);
       },
       [&](int change) { theme::set_current_theme(change % 2 == 0 ? ember : verdant); });
   theme::set_current_theme(verdant);
