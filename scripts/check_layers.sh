@@ -13,9 +13,7 @@ set -euo pipefail
 
 # Edges known and left in place for now, written "from -> to". Each one is a
 # debt: cut the include, then delete its line here.
-allowed_edges=(
-  "document -> settings"  # document/scene_detection.cpp reads the settings' scene-detection global
-)
+allowed_edges=()
 
 src=${1:-"$(cd "$(dirname "$0")/.." && pwd)/src"}
 src=${src%/}

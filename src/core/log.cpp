@@ -1,21 +1,40 @@
 #include "core/log.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <spdlog/sinks/stdout_color_sinks.h>
 
 namespace tessary::log {
 namespace {
 
+// Looked up by a std::string_view without building a std::string.
+struct TargetHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view target) const { return std::hash<std::string_view>{}(target); }
+};
+
+using LoggerTable = std::unordered_map<std::string, std::shared_ptr<spdlog::logger>, TargetHash, std::equal_to<>>;
+
+// Loggers are looked up on every log call, from any thread, so a lookup takes
+// no lock and allocates nothing: it reads the table last published, which is
+// never changed once published. A new target (rare: a few dozen in the whole
+// program) copies the table under the mutex and publishes the copy; the
+// tables it replaces are kept until exit, since a lookup on another thread
+// may still be reading one.
 struct Registry {
   std::mutex mutex;
   std::string filter;
   bool filter_read = false;
   spdlog::sink_ptr sink;
-  std::unordered_map<std::string, std::shared_ptr<spdlog::logger>> loggers;
+  std::atomic<const LoggerTable*> table{nullptr};
+  std::vector<std::unique_ptr<const LoggerTable>> tables;  // every table published, the last one current
 };
 
 Registry& registry() {
@@ -100,19 +119,34 @@ void init() {
   Registry& reg = registry();
   std::lock_guard lock(reg.mutex);
   read_filter_locked(reg);
-  for (auto& [target, logger] : reg.loggers) logger->set_level(level_for(reg.filter, target));
+  // The loggers are shared with every caller that kept one, so a new level
+  // reaches them too (spdlog stores the level atomically).
+  if (reg.tables.empty()) return;
+  for (const auto& [target, logger] : *reg.tables.back()) logger->set_level(level_for(reg.filter, target));
 }
 
 std::shared_ptr<spdlog::logger> get(std::string_view target) {
   Registry& reg = registry();
+  if (const LoggerTable* table = reg.table.load(std::memory_order_acquire)) {
+    auto found = table->find(target);
+    if (found != table->end()) return found->second;
+  }
   std::lock_guard lock(reg.mutex);
   if (!reg.filter_read) read_filter_locked(reg);
-  auto found = reg.loggers.find(std::string(target));
-  if (found != reg.loggers.end()) return found->second;
+  // Another thread may have added the target while this one waited.
+  LoggerTable next;
+  if (!reg.tables.empty()) {
+    const LoggerTable& current = *reg.tables.back();
+    auto found = current.find(target);
+    if (found != current.end()) return found->second;
+    next = current;
+  }
   auto logger = std::make_shared<spdlog::logger>(std::string(target), reg.sink);
   logger->set_level(level_for(reg.filter, target));
   logger->set_pattern("[%Y-%m-%dT%H:%M:%S.%eZ %^%l%$ %n] %v", spdlog::pattern_time_type::utc);
-  reg.loggers.emplace(std::string(target), logger);
+  next.emplace(std::string(target), logger);
+  reg.tables.push_back(std::make_unique<const LoggerTable>(std::move(next)));
+  reg.table.store(reg.tables.back().get(), std::memory_order_release);
   return logger;
 }
 

@@ -19,7 +19,8 @@ namespace tessary::log {
 // the filter; loggers already handed out keep working.
 void init();
 
-// The logger of a target, created on first use. Safe from any thread.
+// The logger of a target, created on first use. Safe from any thread; once
+// the target has a logger, the lookup takes no lock and allocates nothing.
 std::shared_ptr<spdlog::logger> get(std::string_view target);
 
 // The level the filter gives a target.

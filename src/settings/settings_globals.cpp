@@ -1,52 +1,44 @@
 #include "settings/settings_globals.h"
 
-#include <mutex>
-#include <shared_mutex>
+#include "core/published.h"
 
 namespace tessary::settings {
 
 namespace {
 
-template <class T>
-struct LockedGlobal {
-  std::shared_mutex mutex;
-  T value;
-
-  T read() {
-    std::shared_lock lock(mutex);
-    return value;
-  }
-  void write(T new_value) {
-    std::unique_lock lock(mutex);
-    value = new_value;
-  }
-};
-
-// Created on first access from any thread; a second thread waits for the
-// creation.
-LockedGlobal<TextSize>& text_size_global() {
-  static LockedGlobal<TextSize> global{{}, init_text_size()};
-  return global;
-}
-
-LockedGlobal<float>& line_height_scale_global() {
-  static LockedGlobal<float> global{{}, init_line_height_scale()};
+// The defaults until start-up publishes; creating them reads nothing.
+Published<SettingsGlobals>& published_globals() {
+  static Published<SettingsGlobals> global{SettingsGlobals{}};
   return global;
 }
 
 }  // namespace
 
-TextSize init_text_size() { return load_settings().text_size.value_or(TextSize::Comfortable); }
+std::shared_ptr<const SettingsGlobals> settings_globals() { return published_globals().load(); }
 
-document::SceneDetection init_scene_detection() {
-  return load_settings().scene_detection.value_or(document::SceneDetection{});
+TextSize text_size() { return settings_globals()->text_size; }
+float line_height_scale() { return settings_globals()->line_height_scale; }
+document::SceneDetection scene_detection() { return settings_globals()->scene_detection; }
+
+void publish_globals(const Settings& settings) {
+  SettingsGlobals globals;
+  globals.text_size = settings.text_size.value_or(TextSize::Comfortable);
+  globals.scene_detection = settings.scene_detection.value_or(document::SceneDetection{});
+  published_globals().store(globals);
 }
 
-float init_line_height_scale() { return 1.3f; }
+void set_text_size(TextSize size) {
+  published_globals().update([size](SettingsGlobals& globals) { globals.text_size = size; });
+}
 
-TextSize text_size() { return text_size_global().read(); }
-void set_text_size(TextSize size) { text_size_global().write(size); }
-float line_height_scale() { return line_height_scale_global().read(); }
+void set_scene_detection(document::SceneDetection detection) {
+  published_globals().update([detection](SettingsGlobals& globals) { globals.scene_detection = detection; });
+  // Raised after the new value is published, so that whoever takes the flag
+  // reads the new value.
+  SCENE_SETTINGS_CHANGED.store(true);
+}
+
+bool take_scene_settings_changed() { return SCENE_SETTINGS_CHANGED.exchange(false); }
 
 void store_text_size(const std::filesystem::path& config_folder, TextSize size) {
   set_text_size(size);
@@ -63,14 +55,14 @@ void store_text_size(TextSize size) {
 }
 
 void store_scene_detection(const std::filesystem::path& config_folder, document::SceneDetection detection) {
-  document::set_scene_detection(detection);
+  set_scene_detection(detection);
   Settings settings = load_settings(config_folder);
   settings.scene_detection = detection;
   save_settings(config_folder, settings);
 }
 
 void store_scene_detection(document::SceneDetection detection) {
-  document::set_scene_detection(detection);
+  set_scene_detection(detection);
   Settings settings = load_settings();
   settings.scene_detection = detection;
   save_settings(settings);

@@ -1,13 +1,11 @@
 #include "theme/theme.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <mutex>
 
 #include "config/config_dir.h"
 #include "core/log.h"
-#include "settings/settings.h"
+#include "core/published.h"
 #include "theme/user_themes.h"
 
 namespace tessary::theme {
@@ -15,17 +13,10 @@ namespace {
 
 constexpr const char* kLogTarget = "tessary::theme";
 
-struct CurrentThemeSlot {
-  std::shared_mutex lock;
-  Theme theme;
-};
-
-std::atomic<InitialThemeResolver> initial_resolver{nullptr};
-
-CurrentThemeSlot& current_slot() {
-  // Whichever thread reads the theme first resolves it; the static's one-time
-  // initialisation makes concurrent first reads safe.
-  static CurrentThemeSlot slot{{}, initial_theme()};
+Published<Theme>& current_slot() {
+  // Built from the built-in list only, so that whichever thread reads first
+  // does no disk I/O; start-up publishes the chosen theme over it.
+  static Published<Theme> slot{*builtin_theme_named("Verdant")};
   return slot;
 }
 
@@ -91,25 +82,14 @@ std::vector<Theme> sort_theme_list(std::vector<Theme> themes) {
 
 std::vector<Theme> list_themes() { return list_themes(*config::CONFIG_DIR); }
 
-void set_initial_theme_resolver(InitialThemeResolver resolver) { initial_resolver.store(resolver); }
+std::shared_ptr<const Theme> current_theme() { return current_slot().load(); }
 
-Theme initial_theme() {
-  InitialThemeResolver resolver = initial_resolver.load();
-  if (resolver != nullptr) return resolver();
-  // The setting is read once per process, here; a user theme sharing a
-  // built-in's name is never chosen at start-up.
-  return resolve_active_theme(settings::load_settings().active_theme, *config::CONFIG_DIR);
-}
+void set_current_theme(Theme theme) { current_slot().store(std::move(theme)); }
 
-CurrentThemeReader current_theme() {
-  CurrentThemeSlot& slot = current_slot();
-  return CurrentThemeReader(std::shared_lock(slot.lock), &slot.theme);
-}
-
-void set_current_theme(Theme theme) {
-  CurrentThemeSlot& slot = current_slot();
-  std::unique_lock lock(slot.lock);
-  slot.theme = std::move(theme);
+void publish_current_theme(const std::optional<std::string>& active_theme,
+                           const std::optional<std::filesystem::path>& config_folder) {
+  // A user theme sharing a built-in's name is never chosen at start-up.
+  set_current_theme(resolve_active_theme(active_theme, config_folder));
 }
 
 MenuBarColors theme_menu_bar_colors(const Theme& theme) {

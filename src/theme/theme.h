@@ -1,12 +1,14 @@
 #pragma once
 // Themes: the colours and effect strengths with which the writing window, its
-// menu bar and the panels are drawn. The current theme is a process global
-// read from any thread under a reader lock and replaced only by the UI thread.
+// menu bar and the panels are drawn. The current theme is a process global:
+// an immutable snapshot that any thread may read and only the UI thread
+// replaces.
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <optional>
-#include <shared_mutex>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -95,31 +97,22 @@ std::vector<Theme> sort_theme_list(std::vector<Theme> themes);
 // theme files (user_themes.h), sorted by name.
 std::vector<Theme> list_themes();
 
-// The current theme. Reading holds the read lock for as long as the guard
-// lives: copy what is needed and let it go.
-class CurrentThemeReader {
- public:
-  const Theme& operator*() const { return *theme_; }
-  const Theme* operator->() const { return theme_; }
-
- private:
-  friend CurrentThemeReader current_theme();
-  CurrentThemeReader(std::shared_lock<std::shared_mutex> lock, const Theme* theme)
-      : lock_(std::move(lock)), theme_(theme) {}
-  std::shared_lock<std::shared_mutex> lock_;
-  const Theme* theme_;
-};
-
-CurrentThemeReader current_theme();
+// The current theme, as last published. The reader keeps the snapshot for as
+// long as it needs it (a theme replaced meanwhile does not change it) and
+// holds no lock while it does. Until start-up publishes the theme of the
+// settings (publish_current_theme), this is the built-in Verdant: a read never
+// touches the disk.
+std::shared_ptr<const Theme> current_theme();
+// Publishes `theme` as the current theme for every later read. Called on the
+// UI thread only (start-up and the preferences page).
 void set_current_theme(Theme theme);
 
-// How the current theme is chosen the first time it is read: the theme named
-// by `active_theme` in settings.toml (a built-in first, then a user theme),
-// else Verdant. A resolver installed before the first read replaces that
-// choice (for tests and tools that must not read the user's settings).
-using InitialThemeResolver = Theme (*)();
-void set_initial_theme_resolver(InitialThemeResolver resolver);
-Theme initial_theme();
+// Start-up: publishes the theme named by `active_theme` (settings.toml's
+// setting): a built-in first, then a user theme of `config_folder`, else
+// Verdant. Reads the user themes folder, so it runs on the UI thread before
+// any other thread starts.
+void publish_current_theme(const std::optional<std::string>& active_theme,
+                           const std::optional<std::filesystem::path>& config_folder);
 
 // The five menu-bar colours as 0x00BBGGRR values.
 struct MenuBarColors {

@@ -1,12 +1,14 @@
-// The settings globals are filled once per process, so each case runs in a
-// fresh child process (a death-test style check that exits with 0 when every
-// expectation held).
+// The settings globals are process-wide, so each case runs in a fresh child
+// process (a death-test style check that exits with 0 when every expectation
+// held) and starts from the values before start-up publishes.
 
 #include "settings/settings_globals.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "support/temporary_folder.h"
 
@@ -29,50 +31,65 @@ void in_fresh_process(const TemporaryFolder& folder, Body body) {
       ::testing::ExitedWithCode(0), "");
 }
 
-TEST(SettingsGlobals, DefaultsWithoutASettingsFile) {
+TEST(SettingsGlobals, DefaultsUntilPublishedWithoutReadingTheFile) {
   TemporaryFolder folder;
+  std::filesystem::create_directory(folder / "tessary");
+  write_text_file(folder / "tessary" / "settings.toml", "text_size = 'XLarge'\n[scene_detection]\nheading_1 = true\n");
   in_fresh_process(folder, [] {
-    return text_size() == TextSize::Comfortable && document::scene_detection() == document::SceneDetection{} &&
+    SettingsGlobals defaults;
+    return *settings_globals() == defaults && text_size() == TextSize::Comfortable &&
+           scene_detection() == document::SceneDetection{} &&
            document::SceneDetection{} == document::SceneDetection{true, false, true, true} &&
            line_height_scale() == 1.3f;
   });
-  EXPECT_FALSE(std::filesystem::exists(folder / "tessary"));
 }
 
-TEST(SettingsGlobals, FilledFromTheSettingsFileOnce) {
+TEST(SettingsGlobals, PublishedFromTheSettingsRecord) {
   TemporaryFolder folder;
   std::filesystem::create_directory(folder / "tessary");
   write_text_file(folder / "tessary" / "settings.toml",
                   "text_size = 'XLarge'\n[scene_detection]\nheading_1 = true\ndivider = false\n");
   in_fresh_process(folder, [&] {
-    bool first = text_size() == TextSize::XLarge &&
-                 document::scene_detection() == document::SceneDetection{false, true, true, true};
-    // A hand edit while running reaches the globals only at the next start.
+    std::shared_ptr<const SettingsGlobals> before = settings_globals();
+    publish_globals(load_settings(folder / "tessary"));
+    bool published = text_size() == TextSize::XLarge &&
+                     scene_detection() == document::SceneDetection{false, true, true, true} &&
+                     line_height_scale() == 1.3f;
+    // A snapshot taken earlier keeps its values.
+    bool kept = before->text_size == TextSize::Comfortable && before->scene_detection == document::SceneDetection{};
+    // A hand edit while running reaches the globals only when published again.
     write_text_file(folder / "tessary" / "settings.toml", "text_size = 'Large'\n");
-    return first && text_size() == TextSize::XLarge;
+    bool unchanged = text_size() == TextSize::XLarge;
+    // Absent fields publish their defaults.
+    publish_globals(Settings{});
+    return published && kept && unchanged && *settings_globals() == SettingsGlobals{};
   });
 }
 
-TEST(SettingsGlobals, SetterAsFirstAccess) {
+TEST(SettingsGlobals, EachSetterKeepsTheOtherValues) {
   TemporaryFolder folder;
-  std::filesystem::create_directory(folder / "tessary");
-  write_text_file(folder / "tessary" / "settings.toml", "text_size = 'XLarge'\n");
-  in_fresh_process(folder, [] {
+  in_fresh_process(folder, [&] {
     set_text_size(TextSize::Large);
-    return text_size() == TextSize::Large;
+    set_scene_detection(document::SceneDetection{false, false, false, true});
+    bool both = text_size() == TextSize::Large &&
+                scene_detection() == document::SceneDetection{false, false, false, true};
+    set_text_size(TextSize::XLarge);
+    return both && text_size() == TextSize::XLarge &&
+           scene_detection() == document::SceneDetection{false, false, false, true} &&
+           !std::filesystem::exists(folder / "tessary");
   });
 }
 
 TEST(SettingsGlobals, SceneSettingsChangedIsRaisedByEveryStore) {
   TemporaryFolder folder;
   in_fresh_process(folder, [] {
-    bool ok = !document::take_scene_settings_changed();
-    document::set_scene_detection(document::SceneDetection{});  // same value
-    ok = ok && document::take_scene_settings_changed() && !document::take_scene_settings_changed();
-    document::set_scene_detection(document::SceneDetection{false, false, false, false});
-    document::set_scene_detection(document::SceneDetection{true, false, false, false});
-    ok = ok && document::take_scene_settings_changed() && !document::take_scene_settings_changed();
-    return ok && document::scene_detection() == document::SceneDetection{true, false, false, false};
+    bool ok = !take_scene_settings_changed();
+    set_scene_detection(document::SceneDetection{});  // same value
+    ok = ok && take_scene_settings_changed() && !take_scene_settings_changed();
+    set_scene_detection(document::SceneDetection{false, false, false, false});
+    set_scene_detection(document::SceneDetection{true, false, false, false});
+    ok = ok && take_scene_settings_changed() && !take_scene_settings_changed();
+    return ok && scene_detection() == document::SceneDetection{true, false, false, false};
   });
 }
 
@@ -81,12 +98,12 @@ TEST(SettingsGlobals, PreferenceChangesReachGlobalAndFile) {
   in_fresh_process(folder, [&] {
     std::filesystem::path config = folder / "tessary";
     store_text_size(TextSize::Large);
-    document::SceneDetection detection = document::scene_detection();
+    document::SceneDetection detection = scene_detection();
     detection.heading_1 = true;
     store_scene_detection(detection);
     Settings saved = load_settings(config);
     return text_size() == TextSize::Large && saved.text_size == TextSize::Large &&
-           saved.scene_detection == detection && document::scene_detection() == detection;
+           saved.scene_detection == detection && scene_detection() == detection;
   });
 }
 

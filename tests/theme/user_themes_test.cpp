@@ -5,8 +5,11 @@
 #include <spdlog/sinks/ringbuffer_sink.h>
 
 #include <cstdlib>
+#include <memory>
 
+#include "config/config_dir.h"
 #include "core/log.h"
+#include "settings/settings.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::theme {
@@ -156,7 +159,7 @@ TEST_F(UserThemesTest, ListOrderAndStartUpChoice) {
   EXPECT_EQ(resolve_active_theme("Aardvark", std::nullopt).name, "Verdant");
 }
 
-TEST(CurrentTheme, StartsFromTheSettingsActiveTheme) {
+TEST(CurrentTheme, VerdantUntilStartUpPublishesTheSettingsTheme) {
   TemporaryFolder folder;
   std::filesystem::create_directories(folder / "tessary" / "themes");
   write_text_file(folder / "tessary" / "settings.toml", "active_theme = 'Aardvark'\n");
@@ -165,10 +168,14 @@ TEST(CurrentTheme, StartsFromTheSettingsActiveTheme) {
   EXPECT_EXIT(
       {
         ::setenv("XDG_CONFIG_HOME", folder.path().c_str(), 1);
-        bool chosen = current_theme()->name == "Aardvark";
+        // The first read gives the built-in default and reads nothing.
+        std::shared_ptr<const Theme> before = current_theme();
+        bool builtin = before->name == "Verdant";
+        publish_current_theme(settings::load_settings().active_theme, *config::CONFIG_DIR);
+        bool chosen = current_theme()->name == "Aardvark" && before->name == "Verdant";
         std::vector<Theme> all = list_themes();
         bool listed = !all.empty() && all.front().name == "Aardvark";
-        std::exit(chosen && listed ? 0 : 1);
+        std::exit(builtin && chosen && listed ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
 }
