@@ -173,4 +173,52 @@ FileWriteOutcome save_toml_text(const std::filesystem::path& path,
   return replace_file_contents(path, *text, TemporaryName::ReplaceWithTomlTmp, CONFIG_FILE_MODE);
 }
 
+std::expected<void, TomlFileFailure> read_toml_text(
+    const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse,
+    ConfigText* read) {
+  ConfigText text = read_config_text(path);
+  std::expected<void, TomlFileFailure> outcome;
+  if (text.status == ConfigText::Status::Missing) {
+    outcome = std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Missing, "no such file"});
+  } else if (text.status == ConfigText::Status::Failed) {
+    outcome = std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Unreadable, text.failure});
+  } else if (std::optional<std::string> why = parse(text.text)) {
+    outcome = std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Unparsable, std::move(*why)});
+  }
+  if (read != nullptr) *read = std::move(text);
+  return outcome;
+}
+
+bool load_toml_text(const std::filesystem::path& path, const TomlFileRules& rules,
+                    const std::function<std::optional<std::string>(std::string_view)>& parse) {
+  ConfigText read;
+  std::expected<void, TomlFileFailure> loaded = read_toml_text(path, parse, &read);
+  if (loaded) return true;
+  const TomlFileFailure& failure = loaded.error();
+  if (failure.kind == TomlFileFailure::Kind::Missing) return false;
+  if (rules.on_load == TomlFileRules::Unloadable::KeptAside) {
+    keep_invalid_file_aside(path, read, failure.reason, rules.log_target);
+  } else if (failure.kind == TomlFileFailure::Kind::Unreadable) {
+    log::get(rules.log_target)->debug("{} cannot be read, defaults used: {}", path.string(), failure.reason);
+  } else {
+    // The file stays as it is; a later save keeps it aside before writing.
+    log::get(rules.log_target)->debug("{} cannot be used, defaults used: {}", path.string(), failure.reason);
+  }
+  return false;
+}
+
+void save_toml_file_text(const std::filesystem::path& path, const TomlFileRules& rules,
+                         const std::expected<std::string, toml_records::TomlWriteError>& text,
+                         const std::function<std::optional<std::string>(std::string_view)>& why_unloadable) {
+  // A record that cannot be rendered writes nothing and keeps nothing aside.
+  if (text && rules.check_before_save && !keep_unloadable_file_aside(path, rules.log_target, why_unloadable)) {
+    log::get(rules.log_target)
+        ->error("{} not saved: {} could not be read nor kept aside; not writing over it", rules.record_name,
+                path.string());
+    return;
+  }
+  FileWriteOutcome saved = save_toml_text(path, text, rules.folder_mode);
+  if (!saved) log::get(rules.log_target)->error("{} not saved: {}", rules.record_name, saved.error().message);
+}
+
 }  // namespace tessary::config

@@ -1,9 +1,10 @@
 #pragma once
-// How manuscript.toml's records are read and written.
+// How manuscript.toml's records are read and written: one description each,
+// for both directions. A detail of the manuscript module: it brings the TOML
+// library with it.
 
 #include "manuscript/manuscript_config.h"
-#include "toml_records/reader.h"
-#include "toml_records/writer.h"
+#include "toml_records/record.h"
 
 namespace tessary::toml_records {
 
@@ -12,7 +13,8 @@ struct RecordDescription<manuscript::SpellingConfig> {
   using R = manuscript::SpellingConfig;
   static constexpr std::string_view name = "SpellingConfig";
   static constexpr std::array<Field, 1> fields = {{
-      {"ignored_words", Absence::Defaulted, &read_member<&R::ignored_words>},
+      // Empty lists leave no trace in the file, not even a header.
+      field_unless_default<&R::ignored_words>("ignored_words"),
   }};
 };
 
@@ -21,8 +23,8 @@ struct RecordDescription<manuscript::FileEntry> {
   using R = manuscript::FileEntry;
   static constexpr std::string_view name = "FileEntry";
   static constexpr std::array<Field, 2> fields = {{
-      {"name", Absence::Required, &read_member<&R::name>},
-      {"show_scenes", Absence::Defaulted, &read_member<&R::show_scenes>},
+      field<&R::name>("name", Absence::Required),
+      field<&R::show_scenes>("show_scenes", Absence::Defaulted),
   }};
 };
 
@@ -31,21 +33,13 @@ struct RecordDescription<manuscript::ManuscriptConfig> {
   using R = manuscript::ManuscriptConfig;
   static constexpr std::string_view name = "ManuscriptConfig";
   static constexpr std::array<Field, 6> fields = {{
-      {"title", Absence::Optional, &read_member<&R::title>},
-      {"daily_goal_words", Absence::Optional, &read_member<&R::daily_goal_words>},
-      {"manuscript_word_target", Absence::Optional, &read_member<&R::manuscript_word_target>},
-      {"deadline", Absence::Optional, &read_member<&R::deadline>},
-      {"spelling", Absence::Defaulted, &read_member<&R::spelling>},
-      {"files", Absence::Defaulted, &read_member<&R::files>},
+      field<&R::title>("title", Absence::Optional),
+      field<&R::daily_goal_words>("daily_goal_words", Absence::Optional),
+      field<&R::manuscript_word_target>("manuscript_word_target", Absence::Optional),
+      field<&R::deadline>("deadline", Absence::Optional),
+      field_unless_default<&R::spelling>("spelling"),
+      field_unless_default<&R::files>("files"),
   }};
 };
-
-std::expected<TomlTable, TomlWriteError> serialize_spelling_config(const manuscript::SpellingConfig& spelling);
-std::expected<TomlTable, TomlWriteError> serialize_manuscript_file_entry(const manuscript::FileEntry& entry);
-WriteOutcome serialize_spelling_config_field(TomlTable& table, std::string_view key,
-                                             const manuscript::SpellingConfig& spelling);
-WriteOutcome serialize_manuscript_files_field(TomlTable& table, std::string_view key,
-                                              const std::vector<manuscript::FileEntry>& files);
-std::expected<TomlTable, TomlWriteError> serialize_manuscript_config(const manuscript::ManuscriptConfig& config);
 
 }  // namespace tessary::toml_records

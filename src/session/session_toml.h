@@ -1,15 +1,23 @@
 #pragma once
-// How session.toml's records are read and written.
+// How session.toml's records are read and written: one description each, for
+// both directions. A detail of the session module: it brings the TOML
+// library with it.
 
 #include "session/session.h"
 #include "settings/settings_toml.h"
-#include "toml_records/reader.h"
-#include "toml_records/writer.h"
+#include "toml_records/record.h"
 
 namespace tessary::session {
-// A content hash: an optional "+", then one or more hexadecimal digits of
-// either case, any number of leading zeros, at most 64 bits.
-toml_records::ReadOutcome read_content_hash(const toml::node& item, std::uint64_t& out);
+
+// A content hash as the file holds it: 16 lowercase hexadecimal digits in a
+// string. Read more leniently: an optional "+", then one or more hexadecimal
+// digits of either case, any number of leading zeros, at most 64 bits.
+struct ContentHashText {
+  static toml_records::ReadOutcome read(const toml::node& item, std::uint64_t& out);
+  static std::expected<toml_records::TomlValue, toml_records::TomlWriteError> write(std::uint64_t value,
+                                                                                    std::string_view key);
+};
+
 }  // namespace tessary::session
 
 namespace tessary::toml_records {
@@ -19,12 +27,12 @@ struct RecordDescription<session::FileEntry> {
   using R = session::FileEntry;
   static constexpr std::string_view name = "FileEntry";
   static constexpr std::array<Field, 6> fields = {{
-      {"cursor_offset", Absence::Required, &read_member<&R::cursor_offset>},
-      {"scroll_anchor_byte", Absence::Required, &read_member<&R::scroll_anchor_byte>},
-      {"scroll_anchor_delta", Absence::Defaulted, &read_member<&R::scroll_anchor_delta>},
-      {"content_hash", Absence::Required, &read_member_with<&R::content_hash, &session::read_content_hash>},
-      {"last_accessed", Absence::Required, &read_member<&R::last_accessed>},
-      {"editing_mode", Absence::Defaulted, &read_member<&R::editing_mode>},
+      field<&R::cursor_offset>("cursor_offset", Absence::Required),
+      field<&R::scroll_anchor_byte>("scroll_anchor_byte", Absence::Required),
+      field<&R::scroll_anchor_delta>("scroll_anchor_delta", Absence::Defaulted),
+      field<&R::content_hash, session::ContentHashText>("content_hash", Absence::Required),
+      field<&R::last_accessed>("last_accessed", Absence::Required),
+      field<&R::editing_mode>("editing_mode", Absence::Defaulted),
   }};
 };
 
@@ -33,15 +41,11 @@ struct RecordDescription<session::SessionState> {
   using R = session::SessionState;
   static constexpr std::string_view name = "SessionState";
   static constexpr std::array<Field, 3> fields = {{
-      {"last_file", Absence::Optional, &read_member<&R::last_file>},
-      {"files", Absence::Defaulted, &read_member<&R::files>},
-      {"tutorial_completed", Absence::Defaulted, &read_member<&R::tutorial_completed>},
+      field<&R::last_file>("last_file", Absence::Optional),
+      // Always written, also when empty (a lone header line then).
+      field<&R::files>("files", Absence::Defaulted),
+      field<&R::tutorial_completed>("tutorial_completed", Absence::Defaulted),
   }};
 };
-
-std::expected<TomlTable, TomlWriteError> serialize_session_file_entry(const session::FileEntry& entry);
-WriteOutcome serialize_session_files_field(TomlTable& table, std::string_view key,
-                                           const std::map<std::string, session::FileEntry>& files);
-std::expected<TomlTable, TomlWriteError> serialize_session_state(const session::SessionState& state);
 
 }  // namespace tessary::toml_records

@@ -1,15 +1,27 @@
 #pragma once
-// How theme files are read: the ThemeFile and ThemeColors records for the
-// typed TOML reader, and the reader of the untagged selection value.
+// How theme files are read (and could be written): the ThemeFile and
+// ThemeColors records described once for both directions, and the codec of
+// the untagged selection value. A detail of the theme module: it brings the
+// TOML library with it.
+
+#include <variant>
 
 #include "theme/theme.h"
-#include "toml_records/reader.h"
+#include "toml_records/record.h"
 
 namespace tessary::theme {
-// The `selection` value: first tried as one colour, then as a list of
-// colours; neither gives "data did not match any variant of untagged enum
-// SelectionColor".
-toml_records::ReadOutcome deserialize_color(const toml::node& item, SelectionColor& out);
+
+// The `selection` value: one colour, or a list of colours.
+struct SelectionColorCodec {
+  // First tried as one colour, then as a list of colours; neither gives
+  // "data did not match any variant of untagged enum SelectionColor".
+  static toml_records::ReadOutcome read(const toml::node& item, SelectionColor& out);
+  static std::expected<toml_records::TomlValue, toml_records::TomlWriteError> write(const SelectionColor& value,
+                                                                                    std::string_view key) {
+    return std::visit([&](const auto& colour) { return toml_records::write_value(colour, key); }, value);
+  }
+};
+
 }  // namespace tessary::theme
 
 namespace tessary::toml_records {
@@ -19,25 +31,25 @@ struct RecordDescription<theme::ThemeColors> {
   using R = theme::ThemeColors;
   static constexpr std::string_view name = "ThemeColors";
   static constexpr std::array<Field, 18> fields = {{
-      {"background", Absence::Required, &read_member<&R::background>},
-      {"text", Absence::Required, &read_member<&R::text>},
-      {"cursor", Absence::Required, &read_member<&R::cursor>},
-      {"selection", Absence::Required, &read_member_with<&R::selection, &theme::deserialize_color>},
-      {"decoration", Absence::Required, &read_member<&R::decoration>},
-      {"highlight_bg", Absence::Required, &read_member<&R::highlight_bg>},
-      {"highlight_text", Absence::Required, &read_member<&R::highlight_text>},
+      field<&R::background>("background", Absence::Required),
+      field<&R::text>("text", Absence::Required),
+      field<&R::cursor>("cursor", Absence::Required),
+      field<&R::selection, theme::SelectionColorCodec>("selection", Absence::Required),
+      field<&R::decoration>("decoration", Absence::Required),
+      field<&R::highlight_bg>("highlight_bg", Absence::Required),
+      field<&R::highlight_text>("highlight_text", Absence::Required),
       // Absent until the Theme is built, in either form.
-      {"code_bg", Absence::Defaulted, &read_member<&R::code_bg>},
-      {"spell_underline", Absence::Defaulted, &read_member<&R::spell_underline>},
-      {"flow_background", Absence::Defaulted, &read_member<&R::flow_background>},
-      {"cursor_glow", Absence::Defaulted, &read_member<&R::cursor_glow>},
-      {"flow_cursor_glow", Absence::Defaulted, &read_member<&R::flow_cursor_glow>},
-      {"afterglow", Absence::Defaulted, &read_member<&R::afterglow>},
-      {"flow_afterglow", Absence::Defaulted, &read_member<&R::flow_afterglow>},
-      {"flow_vignette", Absence::Defaulted, &read_member<&R::flow_vignette>},
-      {"bloom_threshold", Absence::Defaulted, &read_member<&R::bloom_threshold>},
-      {"bloom_intensity", Absence::Defaulted, &read_member<&R::bloom_intensity>},
-      {"flow_bloom_intensity", Absence::Defaulted, &read_member<&R::flow_bloom_intensity>},
+      field<&R::code_bg>("code_bg", Absence::Defaulted),
+      field<&R::spell_underline>("spell_underline", Absence::Defaulted),
+      field<&R::flow_background>("flow_background", Absence::Defaulted),
+      field<&R::cursor_glow>("cursor_glow", Absence::Defaulted),
+      field<&R::flow_cursor_glow>("flow_cursor_glow", Absence::Defaulted),
+      field<&R::afterglow>("afterglow", Absence::Defaulted),
+      field<&R::flow_afterglow>("flow_afterglow", Absence::Defaulted),
+      field<&R::flow_vignette>("flow_vignette", Absence::Defaulted),
+      field<&R::bloom_threshold>("bloom_threshold", Absence::Defaulted),
+      field<&R::bloom_intensity>("bloom_intensity", Absence::Defaulted),
+      field<&R::flow_bloom_intensity>("flow_bloom_intensity", Absence::Defaulted),
   }};
 };
 
@@ -46,8 +58,8 @@ struct RecordDescription<theme::ThemeFile> {
   using R = theme::ThemeFile;
   static constexpr std::string_view name = "ThemeFile";
   static constexpr std::array<Field, 2> fields = {{
-      {"name", Absence::Required, &read_member<&R::name>},
-      {"colors", Absence::Required, &read_member<&R::colors>},
+      field<&R::name>("name", Absence::Required),
+      field<&R::colors>("colors", Absence::Required),
   }};
 };
 
