@@ -1,7 +1,7 @@
 #include "manuscript/manuscript_config.h"
 
 #include "config/toml_file.h"
-#include "manuscript/manuscript_config_toml.h"
+#include "manuscript/detail/manuscript_config_toml.h"
 
 namespace tessary::manuscript {
 

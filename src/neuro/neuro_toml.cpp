@@ -1,4 +1,4 @@
-#include "neuro/neuro_toml.h"
+#include "neuro/detail/neuro_toml.h"
 
 #include "neuro/history_file.h"
 

@@ -8,7 +8,7 @@
 #include "config/toml_file.h"
 #include "core/utf8.h"
 #include "rope/rope.h"
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 
 namespace tessary::session {
 

@@ -1,4 +1,4 @@
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 
 #include <fmt/format.h>
 

@@ -3,7 +3,7 @@
 #include "config/config_dir.h"
 #include "core/utf8.h"
 #include "config/toml_file.h"
-#include "settings/settings_toml.h"
+#include "settings/detail/settings_toml.h"
 
 namespace tessary::settings {
 

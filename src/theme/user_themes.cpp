@@ -8,7 +8,7 @@
 #include "config/config_dir.h"
 #include "config/toml_file.h"
 #include "core/log.h"
-#include "theme/theme_toml.h"
+#include "theme/detail/theme_toml.h"
 
 namespace tessary::theme {
 

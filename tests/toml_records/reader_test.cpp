@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "session/session.h"
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 #include "settings/settings.h"
-#include "settings/settings_toml.h"
+#include "settings/detail/settings_toml.h"
 #include "toml_records/record.h"
 
 namespace tessary::toml_records {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "manuscript/manuscript_config_toml.h"
-#include "neuro/neuro_toml.h"
-#include "session/session_toml.h"
-#include "settings/settings_toml.h"
-#include "theme/theme_toml.h"
+#include "manuscript/detail/manuscript_config_toml.h"
+#include "neuro/detail/neuro_toml.h"
+#include "session/detail/session_toml.h"
+#include "settings/detail/settings_toml.h"
+#include "theme/detail/theme_toml.h"
 #include "toml_records/record.h"
 
 namespace tessary::toml_records {

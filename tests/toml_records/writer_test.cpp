@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 #include "toml_records/reader.h"
 #include "toml_records/record.h"
 

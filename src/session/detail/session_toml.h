@@ -4,7 +4,7 @@
 // library with it.
 
 #include "session/session.h"
-#include "settings/settings_toml.h"
+#include "settings/detail/settings_toml.h"
 #include "toml_records/record.h"
 
 namespace tessary::session {
