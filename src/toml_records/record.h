@@ -132,9 +132,9 @@ struct ValueWriter<E> {
     const auto& variants = EnumDescription<E>::variants;
     const auto index = static_cast<std::size_t>(value);
     if (index >= variants.size()) {
-      return std::unexpected(TomlWriteError{TomlWriteError::Kind::Unsupported,
-                                            "`" + std::string(key) + "` holds no variant of enum " +
-                                                std::string(EnumDescription<E>::name)});
+      std::string message(1, '`');
+      message.append(key).append("` holds no variant of enum ").append(EnumDescription<E>::name);
+      return std::unexpected(TomlWriteError{TomlWriteError::Kind::Unsupported, std::move(message)});
     }
     return TomlValue{std::string(variants[index])};
   }
