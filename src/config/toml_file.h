@@ -132,7 +132,8 @@ struct TomlFileFailure {
 
 // Hands the text of a file to `parse`, which returns why the text does not
 // load, or nothing (having taken the record). Moves nothing, logs nothing.
-// On failure, `read` (when given) receives what was read.
+// `read`, when given, receives what was read, so that only that very file is
+// ever kept aside.
 std::expected<void, TomlFileFailure> read_toml_text(
     const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse,
     ConfigText* read = nullptr);
