@@ -35,41 +35,6 @@
 
 namespace tessary::config {
 
-// What reading the raw text of a configuration file gave.
-struct ConfigText {
-  enum class Status { Missing, Read, Failed };
-  Status status = Status::Missing;
-  std::string text;
-  // Why the file could not be used (Failed).
-  std::string failure;
-  // Identity of the file that was read, so that only that very file is ever
-  // moved aside.
-  std::uint64_t device = 0;
-  std::uint64_t inode = 0;
-};
-
-// Reads a configuration file whole and checks that it is UTF-8.
-ConfigText read_config_text(const std::filesystem::path& path);
-
-// Moves a file that failed to load out of the way under the first free name
-// "<name>.invalid", "<name>.invalid.1", ..., provided it is still the file
-// that was read. Logs a warning under `log_target`. Returns the new name.
-std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesystem::path& path,
-                                                             const ConfigText& read, std::string_view reason,
-                                                             std::string_view log_target);
-
-// Creates a folder and its missing ancestors; the folder itself (when it has
-// to be made) gets `mode`, the ancestors the usual permissions.
-std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& folder, unsigned mode);
-
-// A file that does not load is kept aside before a save replaces it: used by
-// the files whose writers do not load them just before (a file read long ago,
-// damaged by hand since, or read without moving it aside). Returns false when
-// an unloadable file is still in place, so that the caller writes nothing
-// over it. `why_unloadable` returns why a text does not load, or nothing.
-bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_view log_target,
-                                const std::function<std::optional<std::string>(std::string_view)>& why_unloadable);
-
 // The save discipline: folder created (with `folder_mode` when it is new),
 // text written through a temporary "<name>.toml.tmp.<suffix>", a new file
 // made with CONFIG_FILE_MODE. A rendering error writes nothing. The error
@@ -130,13 +95,11 @@ struct TomlFileFailure {
   std::string reason;
 };
 
-// Hands the text of a file to `parse`, which returns why the text does not
-// load, or nothing (having taken the record). Moves nothing, logs nothing.
-// `read`, when given, receives what was read, so that only that very file is
-// ever kept aside.
+// Hands the text of a file, read whole and checked to be UTF-8, to `parse`,
+// which returns why the text does not load, or nothing (having taken the
+// record). Moves nothing, logs nothing.
 std::expected<void, TomlFileFailure> read_toml_text(
-    const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse,
-    ConfigText* read = nullptr);
+    const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse);
 
 // The load discipline around `parse` (see read_toml_text): false when the
 // caller is to use defaults.
