@@ -20,6 +20,7 @@
 #include <expected>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -89,10 +90,16 @@ struct ValueWriter<std::array<float, N>> {
   }
 };
 
-// Only a present value is ever written; an absent field leaves no key.
+// An absent field leaves no key (see write_member); TOML has no value for
+// an absent element of a list.
 template <class T>
 struct ValueWriter<std::optional<T>> {
   static std::expected<TomlValue, TomlWriteError> write(const std::optional<T>& value, std::string_view key) {
+    if (!value) {
+      std::string message("an absent value of `");
+      message.append(key).append("` cannot be written");
+      return std::unexpected(TomlWriteError{TomlWriteError::Kind::Unsupported, std::move(message)});
+    }
     return write_value(*value, key);
   }
 };

@@ -210,6 +210,12 @@ TEST(TomlWriter, IntegerLimitsAndHashes) {
   EXPECT_NE(refused.error().message.find("`largest`"), std::string::npos) << refused.error().message;
 }
 
+TEST(TomlWriter, AbsentValueInAListIsRefused) {
+  auto written = write_value(std::vector<std::optional<std::uint32_t>>{1u, std::nullopt}, "list");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, TomlWriteError::Kind::Unsupported);
+}
+
 TEST(TomlWriter, FailureOfANestedRecordFailsTheRecord) {
   Holder holder;
   holder.entry.largest = UINT64_MAX;
