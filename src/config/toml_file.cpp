@@ -16,6 +16,19 @@ namespace tessary::config {
 
 namespace {
 
+// What reading the raw text of a configuration file gave.
+struct ConfigText {
+  enum class Status { Missing, Read, Failed };
+  Status status = Status::Missing;
+  std::string text;
+  // Why the file could not be used (Failed).
+  std::string failure;
+  // Identity of the file that was read, so that only that very file is ever
+  // moved aside.
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
 constexpr int MAX_KEPT_INVALID_FILES = 1000;
 
 // Moving a broken file aside may happen on any thread that loads; it must
@@ -39,8 +52,7 @@ bool rename_without_replacing(const std::filesystem::path& from, const std::file
   return true;
 }
 
-}  // namespace
-
+// Reads a configuration file whole and checks that it is UTF-8.
 ConfigText read_config_text(const std::filesystem::path& path) {
   ConfigText result;
   int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -95,6 +107,9 @@ ConfigText read_config_text(const std::filesystem::path& path) {
   return result;
 }
 
+// Moves a file that failed to load out of the way under the first free name
+// "<name>.invalid", "<name>.invalid.1", ..., provided it is still the file
+// that was read. Logs a warning under `log_target`. Returns the new name.
 std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesystem::path& path,
                                                              const ConfigText& read, std::string_view reason,
                                                              std::string_view log_target) {
@@ -124,6 +139,11 @@ std::optional<std::filesystem::path> keep_invalid_file_aside(const std::filesyst
   return std::nullopt;
 }
 
+// A file that does not load is kept aside before a save replaces it: used by
+// the files whose writers do not load them just before (a file read long ago,
+// damaged by hand since, or read without moving it aside). Returns false when
+// an unloadable file is still in place, so that the caller writes nothing
+// over it. `why_unloadable` returns why a text does not load, or nothing.
 bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_view log_target,
                                 const std::function<std::optional<std::string>(std::string_view)>& why_unloadable) {
   struct stat status {};
@@ -146,6 +166,8 @@ bool keep_unloadable_file_aside(const std::filesystem::path& path, std::string_v
   return current.st_dev != read.device || current.st_ino != read.inode;
 }
 
+// Creates a folder and its missing ancestors; the folder itself (when it has
+// to be made) gets `mode`, the ancestors the usual permissions.
 std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& folder, unsigned mode) {
   std::error_code error;
   if (folder.empty() || std::filesystem::is_directory(folder, error)) return {};
@@ -160,6 +182,26 @@ std::expected<void, std::error_code> ensure_folder(const std::filesystem::path& 
   return {};
 }
 
+// The text of a file handed to `parse`; `read` receives what was read, so that
+// only that very file is ever kept aside.
+std::expected<void, TomlFileFailure> read_and_parse(
+    const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse,
+    ConfigText& read) {
+  read = read_config_text(path);
+  if (read.status == ConfigText::Status::Missing) {
+    return std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Missing, "no such file"});
+  }
+  if (read.status == ConfigText::Status::Failed) {
+    return std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Unreadable, read.failure});
+  }
+  if (std::optional<std::string> why = parse(read.text)) {
+    return std::unexpected(TomlFileFailure{TomlFileFailure::Kind::Unparsable, std::move(*why)});
+  }
+  return {};
+}
+
+}  // namespace
+
 FileWriteOutcome save_toml_text(const std::filesystem::path& path,
                                 const std::expected<std::string, toml_records::TomlWriteError>& text,
                                 unsigned folder_mode) {
@@ -171,6 +213,44 @@ FileWriteOutcome save_toml_text(const std::filesystem::path& path,
   (void)ensure_folder(resolve_symlinks(path).parent_path(), folder_mode);
   std::lock_guard lock(keep_aside_mutex());
   return replace_file_contents(path, *text, TemporaryName::ReplaceWithTomlTmp, CONFIG_FILE_MODE);
+}
+
+std::expected<void, TomlFileFailure> read_toml_text(
+    const std::filesystem::path& path, const std::function<std::optional<std::string>(std::string_view)>& parse) {
+  ConfigText read;
+  return read_and_parse(path, parse, read);
+}
+
+bool load_toml_text(const std::filesystem::path& path, const TomlFileRules& rules,
+                    const std::function<std::optional<std::string>(std::string_view)>& parse) {
+  ConfigText read;
+  std::expected<void, TomlFileFailure> loaded = read_and_parse(path, parse, read);
+  if (loaded) return true;
+  const TomlFileFailure& failure = loaded.error();
+  if (failure.kind == TomlFileFailure::Kind::Missing) return false;
+  if (rules.on_load == TomlFileRules::Unloadable::KeptAside) {
+    keep_invalid_file_aside(path, read, failure.reason, rules.log_target);
+  } else if (failure.kind == TomlFileFailure::Kind::Unreadable) {
+    log::get(rules.log_target)->debug("{} cannot be read, defaults used: {}", path.string(), failure.reason);
+  } else {
+    // The file stays as it is; a later save keeps it aside before writing.
+    log::get(rules.log_target)->debug("{} cannot be used, defaults used: {}", path.string(), failure.reason);
+  }
+  return false;
+}
+
+void save_toml_file_text(const std::filesystem::path& path, const TomlFileRules& rules,
+                         const std::expected<std::string, toml_records::TomlWriteError>& text,
+                         const std::function<std::optional<std::string>(std::string_view)>& why_unloadable) {
+  // A record that cannot be rendered writes nothing and keeps nothing aside.
+  if (text && rules.check_before_save && !keep_unloadable_file_aside(path, rules.log_target, why_unloadable)) {
+    log::get(rules.log_target)
+        ->error("{} not saved: {} could not be read nor kept aside; not writing over it", rules.record_name,
+                path.string());
+    return;
+  }
+  FileWriteOutcome saved = save_toml_text(path, text, rules.folder_mode);
+  if (!saved) log::get(rules.log_target)->error("{} not saved: {}", rules.record_name, saved.error().message);
 }
 
 }  // namespace tessary::config

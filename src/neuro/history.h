@@ -1,7 +1,7 @@
 #pragma once
 // What the rhythm subsystem remembers between runs: the last writing session,
 // the writing streak and the writer's calibrated baseline. Kept in neuro.toml
-// (see neuro_toml.h for the file form and history_file.h for the file).
+// (history_file.h has the file and its text).
 
 #include <cstdint>
 #include <optional>

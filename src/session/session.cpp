@@ -6,10 +6,9 @@
 
 #include "config/config_dir.h"
 #include "config/toml_file.h"
-#include "core/log.h"
 #include "core/utf8.h"
 #include "rope/rope.h"
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 
 namespace tessary::session {
 
@@ -39,13 +38,21 @@ std::expected<SessionState, toml_records::TomlReadError> parse_session(std::stri
 }
 
 std::expected<std::string, toml_records::TomlWriteError> render_session(const SessionState& state) {
-  auto table = toml_records::serialize_session_state(state);
-  if (!table) return std::unexpected(std::move(table.error()));
-  return toml_records::render_toml_document(*table);
+  return toml_records::render_toml_record(state);
 }
 
+namespace {
+
+constexpr config::TomlFileKind<SessionState> SESSION_FILE{
+    {.log_target = LOG_TARGET, .record_name = "session", .folder_mode = config::CONFIG_FOLDER_MODE},
+    &parse_session,
+    &render_session,
+};
+
+}  // namespace
+
 SessionState load_session(const std::filesystem::path& config_folder) {
-  return config::load_toml_file<SessionState>(config_folder / SESSION_FILE_NAME, LOG_TARGET);
+  return config::load_toml_file(config_folder / SESSION_FILE_NAME, SESSION_FILE);
 }
 
 SessionState load_session() {
@@ -55,9 +62,7 @@ SessionState load_session() {
 }
 
 void save_session(const std::filesystem::path& config_folder, const SessionState& state) {
-  config::FileWriteOutcome saved =
-      config::save_toml_text(config_folder / SESSION_FILE_NAME, render_session(state), config::CONFIG_FOLDER_MODE);
-  if (!saved) log::get(LOG_TARGET)->error("session not saved: {}", saved.error().message);
+  config::save_toml_file(config_folder / SESSION_FILE_NAME, SESSION_FILE, state);
 }
 
 void save_session(const SessionState& state) {

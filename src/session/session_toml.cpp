@@ -1,10 +1,10 @@
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 
 #include <fmt/format.h>
 
 namespace tessary::session {
 
-toml_records::ReadOutcome read_content_hash(const toml::node& item, std::uint64_t& out) {
+toml_records::ReadOutcome ContentHashText::read(const toml::node& item, std::uint64_t& out) {
   const toml::value<std::string>* text = item.as_string();
   if (text == nullptr) return std::unexpected(toml_records::type_error(item, "a hexadecimal string"));
   std::string_view digits = text->get();
@@ -35,43 +35,12 @@ toml_records::ReadOutcome read_content_hash(const toml::node& item, std::uint64_
   return {};
 }
 
+std::expected<toml_records::TomlValue, toml_records::TomlWriteError> ContentHashText::write(std::uint64_t value,
+                                                                                         std::string_view) {
+  static constexpr char DIGITS[] = "0123456789abcdef";
+  std::string text(16, '0');
+  for (std::size_t index = text.size(); index-- > 0; value >>= 4) text[index] = DIGITS[value & 0xF];
+  return toml_records::TomlValue{std::move(text)};
+}
+
 }  // namespace tessary::session
-
-namespace tessary::toml_records {
-
-std::expected<TomlTable, TomlWriteError> serialize_session_file_entry(const session::FileEntry& entry) {
-  TomlTable table;
-  table.entries.reserve(6);
-  TESSARY_TRY_WRITE(serialize_u64_field(table, "cursor_offset", entry.cursor_offset));
-  TESSARY_TRY_WRITE(serialize_u64_field(table, "scroll_anchor_byte", entry.scroll_anchor_byte));
-  TESSARY_TRY_WRITE(serialize_f32_field(table, "scroll_anchor_delta", entry.scroll_anchor_delta));
-  TESSARY_TRY_WRITE(serialize_hex_u64_field(table, "content_hash", entry.content_hash));
-  TESSARY_TRY_WRITE(serialize_u64_field(table, "last_accessed", entry.last_accessed));
-  TESSARY_TRY_WRITE(serialize_editing_mode_field(table, "editing_mode", entry.editing_mode));
-  return table;
-}
-
-WriteOutcome serialize_session_files_field(TomlTable& table, std::string_view key,
-                                           const std::map<std::string, session::FileEntry>& files) {
-  TomlTable entries;
-  entries.entries.reserve(files.size());
-  for (const auto& [file_key, entry] : files) {
-    auto entry_table = serialize_session_file_entry(entry);
-    if (!entry_table) return std::unexpected(std::move(entry_table.error()));
-    // Keys are unique in the map, so appending keeps insertion order cheap.
-    entries.entries.emplace_back(file_key, TomlValue{std::move(*entry_table)});
-  }
-  table.put(std::string(key), TomlValue{std::move(entries)});
-  return {};
-}
-
-std::expected<TomlTable, TomlWriteError> serialize_session_state(const session::SessionState& state) {
-  TomlTable table;
-  TESSARY_TRY_WRITE(serialize_optional_string_field(table, "last_file", state.last_file));
-  // Always written, also when empty (a lone header line then).
-  TESSARY_TRY_WRITE(serialize_session_files_field(table, "files", state.files));
-  TESSARY_TRY_WRITE(serialize_bool_field(table, "tutorial_completed", state.tutorial_completed));
-  return table;
-}
-
-}  // namespace tessary::toml_records

@@ -3,8 +3,7 @@
 #include "config/config_dir.h"
 #include "core/utf8.h"
 #include "config/toml_file.h"
-#include "core/log.h"
-#include "settings/settings_toml.h"
+#include "settings/detail/settings_toml.h"
 
 namespace tessary::settings {
 
@@ -41,13 +40,21 @@ std::expected<Settings, toml_records::TomlReadError> parse_settings(std::string_
 }
 
 std::expected<std::string, toml_records::TomlWriteError> render_settings(const Settings& settings) {
-  auto table = toml_records::serialize_settings(settings);
-  if (!table) return std::unexpected(std::move(table.error()));
-  return toml_records::render_toml_document(*table);
+  return toml_records::render_toml_record(settings);
 }
 
+namespace {
+
+constexpr config::TomlFileKind<Settings> SETTINGS_FILE{
+    {.log_target = LOG_TARGET, .record_name = "settings", .folder_mode = config::CONFIG_FOLDER_MODE},
+    &parse_settings,
+    &render_settings,
+};
+
+}  // namespace
+
 Settings load_settings(const std::filesystem::path& config_folder) {
-  return config::load_toml_file<Settings>(config_folder / SETTINGS_FILE_NAME, LOG_TARGET);
+  return config::load_toml_file(config_folder / SETTINGS_FILE_NAME, SETTINGS_FILE);
 }
 
 Settings load_settings() {
@@ -59,9 +66,7 @@ Settings load_settings() {
 void save_settings(const std::filesystem::path& config_folder, const Settings& settings) {
   // Failures are not the caller's concern: the in-memory record stays right
   // and the next change saves again. The log says why the file is behind.
-  config::FileWriteOutcome saved =
-      config::save_toml_text(config_folder / SETTINGS_FILE_NAME, render_settings(settings), config::CONFIG_FOLDER_MODE);
-  if (!saved) log::get(LOG_TARGET)->error("settings not saved: {}", saved.error().message);
+  config::save_toml_file(config_folder / SETTINGS_FILE_NAME, SETTINGS_FILE, settings);
 }
 
 void save_settings(const Settings& settings) {

@@ -45,12 +45,14 @@ struct ThemeColors {
   float bloom_threshold = 0.85f;
   float bloom_intensity = 0.5f;
   float flow_bloom_intensity = 0.05f;
+  bool operator==(const ThemeColors&) const = default;
 };
 
 // The document of a theme file or of a built-in theme.
 struct ThemeFile {
   std::string name;
   ThemeColors colors;
+  bool operator==(const ThemeFile&) const = default;
 };
 
 // The validated runtime record; built only by theme_from_file.

@@ -8,7 +8,7 @@
 #include "config/config_dir.h"
 #include "config/toml_file.h"
 #include "core/log.h"
-#include "theme/theme_toml.h"
+#include "theme/detail/theme_toml.h"
 
 namespace tessary::theme {
 
@@ -34,7 +34,7 @@ UserThemeCache& user_theme_cache() {
 
 }  // namespace
 
-toml_records::ReadOutcome deserialize_color(const toml::node& item, SelectionColor& out) {
+toml_records::ReadOutcome SelectionColorCodec::read(const toml::node& item, SelectionColor& out) {
   Rgba solid{};
   if (toml_records::visit_f32_quad(item, solid)) {
     out = solid;
@@ -54,6 +54,14 @@ toml_records::ReadOutcome deserialize_color(const toml::node& item, SelectionCol
 std::expected<ThemeFile, toml_records::TomlReadError> parse_theme_file(std::string_view text) {
   return toml_records::read_toml_record<ThemeFile>(text);
 }
+
+namespace {
+
+// Theme files are only read: nothing renders one.
+constexpr config::TomlFileKind<ThemeFile> THEME_FILE{
+    {.log_target = LOG_TARGET, .record_name = "theme"}, &parse_theme_file, nullptr};
+
+}  // namespace
 
 std::vector<Theme> load_user_themes(const std::filesystem::path& config_folder) {
   std::error_code error;
@@ -81,12 +89,12 @@ std::vector<Theme> load_user_themes(const std::filesystem::path& config_folder) 
       themes.push_back(cached->second.theme);
       continue;
     }
-    // A file that cannot be read as UTF-8 text is skipped without a word.
-    config::ConfigText read = config::read_config_text(path);
-    if (read.status != config::ConfigText::Status::Read) continue;
-    auto file = parse_theme_file(read.text);
+    std::expected<ThemeFile, config::TomlFileFailure> file = config::read_toml_file(path, THEME_FILE);
     if (!file) {
-      logger->warn("failed to parse theme {}: {}", path.string(), file.error().to_string());
+      // A file that cannot be read as UTF-8 text is skipped without a word.
+      if (file.error().kind == config::TomlFileFailure::Kind::Unparsable) {
+        logger->warn("failed to parse theme {}: {}", path.string(), file.error().reason);
+      }
       continue;
     }
     std::optional<Theme> theme = theme_from_file(std::move(*file));

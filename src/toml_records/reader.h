@@ -7,9 +7,12 @@
 // keeps no state, writes nothing and logs nothing; it returns one complete
 // value or one error.
 //
-// A module makes a record readable by specialising RecordDescription, and an
-// enumeration by specialising EnumDescription, in this namespace, before the
-// first read of that type.
+// A module makes a record readable and writable by specialising
+// RecordDescription, and an enumeration by specialising EnumDescription, in
+// this namespace, before the first read of that type; the fields are built
+// with `field` from toml_records/record.h, which gives each of them both its
+// reader and its writer. This header brings the TOML library with it: only a
+// module's own sources and its detail headers include it.
 
 #include <array>
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include <toml++/toml.h>
 
 #include "toml_records/read_error.h"
+#include "toml_records/writer.h"
 
 namespace tessary::toml_records {
 
@@ -41,15 +45,33 @@ enum class Absence : std::uint8_t {
 };
 
 // One field of a record description. `read` stores the value of one item
-// into the field of the record behind the pointer.
+// into the field of the record behind the pointer; `write` puts the field of
+// the record behind the pointer into a table under `key`, or nothing when
+// the field is absent.
 struct Field {
   std::string_view key;
   Absence absence;
   ReadOutcome (*read)(const toml::node& item, void* record);
+  WriteOutcome (*write)(TomlTable& table, std::string_view key, const void* record);
 };
 
 // The most fields one record may declare.
 inline constexpr std::size_t MAX_RECORD_FIELDS = 64;
+
+// What every description must satisfy: a size the reader can track, and
+// keys that differ (two fields under one key would be written twice and read
+// once).
+template <std::size_t N>
+constexpr bool is_sound_description(const std::array<Field, N>& fields) {
+  if (N > MAX_RECORD_FIELDS) return false;
+  for (std::size_t first = 0; first < N; ++first) {
+    if (fields[first].key.empty()) return false;
+    for (std::size_t second = first + 1; second < N; ++second) {
+      if (fields[first].key == fields[second].key) return false;
+    }
+  }
+  return true;
+}
 
 // Specialise with `static constexpr std::string_view name` and
 // `static constexpr std::array<Field, N> fields` (declaration order).
@@ -235,7 +257,7 @@ struct ValueReader<R> {
   static ReadOutcome read(const toml::node& item, R& out) {
     R record{};
     const auto& fields = RecordDescription<R>::fields;
-    static_assert(std::size(RecordDescription<R>::fields) <= MAX_RECORD_FIELDS);
+    static_assert(is_sound_description(RecordDescription<R>::fields));
     if (ReadOutcome outcome = read_record(item, RecordDescription<R>::name, fields, &record); !outcome) {
       return outcome;
     }
@@ -243,30 +265,6 @@ struct ValueReader<R> {
     return {};
   }
 };
-
-// ---- field adapters for record descriptions ----
-
-template <class MemberPointer>
-struct MemberTraits;
-template <class R, class V>
-struct MemberTraits<V R::*> {
-  using Record = R;
-  using Value = V;
-};
-
-// Reads a field by the reader of its C++ type.
-template <auto Member>
-ReadOutcome read_member(const toml::node& item, void* record) {
-  using Traits = MemberTraits<decltype(Member)>;
-  return read_value(item, static_cast<typename Traits::Record*>(record)->*Member);
-}
-
-// Reads a field by a reader of its own (a content hash, a selection colour).
-template <auto Member, auto Reader>
-ReadOutcome read_member_with(const toml::node& item, void* record) {
-  using Traits = MemberTraits<decltype(Member)>;
-  return Reader(item, static_cast<typename Traits::Record*>(record)->*Member);
-}
 
 // ---- whole documents ----
 

@@ -22,11 +22,6 @@ namespace {
 // The longest number, in characters, that the TOML reader accepts.
 constexpr std::size_t LONGEST_READABLE_NUMBER = 126;
 
-WriteOutcome put_value(TomlTable& table, std::string_view key, TomlValue value) {
-  table.put(std::string(key), std::move(value));
-  return {};
-}
-
 bool is_table(const TomlValue& value) { return std::holds_alternative<TomlTable>(value.value); }
 
 // A non-empty array whose elements are all tables is written as an array of
@@ -195,65 +190,12 @@ class Layout {
 
 }  // namespace
 
-WriteOutcome serialize_bool_field(TomlTable& table, std::string_view key, bool value) {
-  return put_value(table, key, TomlValue{value});
-}
-
-WriteOutcome serialize_i32_field(TomlTable& table, std::string_view key, std::int32_t value) {
-  return put_value(table, key, TomlValue{static_cast<std::int64_t>(value)});
-}
-
-WriteOutcome serialize_u32_field(TomlTable& table, std::string_view key, std::uint32_t value) {
-  return put_value(table, key, TomlValue{static_cast<std::int64_t>(value)});
-}
-
-WriteOutcome serialize_optional_u32_field(TomlTable& table, std::string_view key, std::optional<std::uint32_t> value) {
-  if (!value) return {};
-  return serialize_u32_field(table, key, *value);
-}
-
-WriteOutcome serialize_u64_field(TomlTable& table, std::string_view key, std::uint64_t value) {
+std::expected<TomlValue, TomlWriteError> u64_value(std::uint64_t value, std::string_view key) {
   if (value > TOML_INTEGER_MAX) {
     return std::unexpected(TomlWriteError{TomlWriteError::Kind::OutOfRange,
                                           fmt::format("u64 value {} of `{}` is out of range", value, key)});
   }
-  return put_value(table, key, TomlValue{static_cast<std::int64_t>(value)});
-}
-
-WriteOutcome serialize_hex_u64_field(TomlTable& table, std::string_view key, std::uint64_t value) {
-  return put_value(table, key, TomlValue{fmt::format("{:016x}", value)});
-}
-
-WriteOutcome serialize_f32_field(TomlTable& table, std::string_view key, float value) {
-  return put_value(table, key, TomlValue{static_cast<double>(value)});
-}
-
-WriteOutcome serialize_f64_field(TomlTable& table, std::string_view key, double value) {
-  return put_value(table, key, TomlValue{value});
-}
-
-WriteOutcome serialize_string_field(TomlTable& table, std::string_view key, std::string_view value) {
-  return put_value(table, key, TomlValue{std::string(value)});
-}
-
-WriteOutcome serialize_optional_string_field(TomlTable& table, std::string_view key,
-                                             const std::optional<std::string>& value) {
-  if (!value) return {};
-  return serialize_string_field(table, key, *value);
-}
-
-WriteOutcome serialize_string_list_field(TomlTable& table, std::string_view key,
-                                         const std::vector<std::string>& values) {
-  TomlArray array;
-  array.reserve(values.size());
-  for (const std::string& value : values) array.push_back(TomlValue{value});
-  return put_value(table, key, TomlValue{std::move(array)});
-}
-
-WriteOutcome serialize_table_field(TomlTable& table, std::string_view key,
-                                   std::expected<TomlTable, TomlWriteError> record) {
-  if (!record) return std::unexpected(std::move(record.error()));
-  return put_value(table, key, TomlValue{std::move(*record)});
+  return TomlValue{static_cast<std::int64_t>(value)};
 }
 
 std::expected<std::string, TomlWriteError> render_toml_document(const TomlTable& root) {

@@ -1,13 +1,13 @@
 #pragma once
-// The typed TOML writer: record serializers build a tree of values with the
-// field writers below, in declaration order, and render_toml_document lays
-// the tree out in the program's fixed "pretty" layout. The layout is part of
-// the file format, so it is produced here byte for byte rather than by a
-// library's own writer.
+// The typed TOML writer: a record's description (toml_records/record.h)
+// builds a tree of values, fields in declaration order, and
+// render_toml_document lays the tree out in the program's fixed "pretty"
+// layout. The layout is part of the file format, so it is produced here byte
+// for byte rather than by a library's own writer. Nothing here needs the
+// TOML library.
 
 #include <cstdint>
 #include <expected>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,33 +54,9 @@ inline bool TomlTable::empty() const { return entries.empty(); }
 // The largest integer TOML can hold.
 inline constexpr std::uint64_t TOML_INTEGER_MAX = 9223372036854775807ull;
 
-// In a record serializer: stops at the first failing field writer and hands
-// its error up.
-#define TESSARY_TRY_WRITE(expression)                   \
-  if (::tessary::toml_records::WriteOutcome outcome_ = (expression); !outcome_) \
-  return std::unexpected(std::move(outcome_.error()))
-
-// ---- field writers: put `key` = value into the table, or nothing when the
-// value is absent ----
-WriteOutcome serialize_bool_field(TomlTable& table, std::string_view key, bool value);
-WriteOutcome serialize_i32_field(TomlTable& table, std::string_view key, std::int32_t value);
-WriteOutcome serialize_u32_field(TomlTable& table, std::string_view key, std::uint32_t value);
-WriteOutcome serialize_optional_u32_field(TomlTable& table, std::string_view key, std::optional<std::uint32_t> value);
-// Fails above TOML_INTEGER_MAX.
-WriteOutcome serialize_u64_field(TomlTable& table, std::string_view key, std::uint64_t value);
-// Exactly 16 lowercase hexadecimal digits, as a string.
-WriteOutcome serialize_hex_u64_field(TomlTable& table, std::string_view key, std::uint64_t value);
-// The f32 widened exactly to 64 bits.
-WriteOutcome serialize_f32_field(TomlTable& table, std::string_view key, float value);
-WriteOutcome serialize_f64_field(TomlTable& table, std::string_view key, double value);
-WriteOutcome serialize_string_field(TomlTable& table, std::string_view key, std::string_view value);
-WriteOutcome serialize_optional_string_field(TomlTable& table, std::string_view key,
-                                             const std::optional<std::string>& value);
-WriteOutcome serialize_string_list_field(TomlTable& table, std::string_view key,
-                                         const std::vector<std::string>& values);
-// A record written by its serializer into a table of its own.
-WriteOutcome serialize_table_field(TomlTable& table, std::string_view key,
-                                   std::expected<TomlTable, TomlWriteError> record);
+// An unsigned 64-bit integer as TOML holds it; fails above TOML_INTEGER_MAX,
+// naming the field `key`.
+std::expected<TomlValue, TomlWriteError> u64_value(std::uint64_t value, std::string_view key);
 
 // Lays the root table out in the pretty layout; an empty root gives "".
 std::expected<std::string, TomlWriteError> render_toml_document(const TomlTable& root);

@@ -8,7 +8,6 @@
 #include <csignal>
 
 #include "neuro/history_file.h"
-#include "neuro/neuro_toml.h"
 #include "neuro_test_support.h"
 
 namespace tessary::neuro {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "neuro/neuro_toml.h"
+#include "neuro/history_file.h"
 
 namespace tessary::neuro {
 namespace {

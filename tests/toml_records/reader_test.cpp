@@ -8,9 +8,10 @@
 #include <cmath>
 
 #include "session/session.h"
-#include "session/session_toml.h"
+#include "session/detail/session_toml.h"
 #include "settings/settings.h"
-#include "settings/settings_toml.h"
+#include "settings/detail/settings_toml.h"
+#include "toml_records/record.h"
 
 namespace tessary::toml_records {
 
@@ -25,9 +26,9 @@ template <>
 struct RecordDescription<Paint> {
   static constexpr std::string_view name = "Paint";
   static constexpr std::array<Field, 3> fields = {{
-      {"colour", Absence::Required, &read_member<&Paint::colour>},
-      {"edge", Absence::Optional, &read_member<&Paint::edge>},
-      {"glow", Absence::Defaulted, &read_member<&Paint::glow>},
+      field<&Paint::colour>("colour", Absence::Required),
+      field<&Paint::edge>("edge", Absence::Optional),
+      field<&Paint::glow>("glow", Absence::Defaulted),
   }};
 };
 

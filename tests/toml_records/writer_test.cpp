@@ -5,15 +5,59 @@
 #include <cmath>
 #include <limits>
 
+#include "session/detail/session_toml.h"
 #include "toml_records/reader.h"
+#include "toml_records/record.h"
 
 namespace tessary::toml_records {
+
+// The edges of the integer and text writers, as fields of one record.
+struct Limits {
+  std::uint64_t largest = TOML_INTEGER_MAX;
+  std::uint64_t zero = 0;
+  std::uint64_t full = UINT64_MAX;
+  std::int32_t low = INT32_MIN;
+  std::optional<std::uint32_t> absent;
+  std::optional<std::string> absent_text;
+};
+
+template <>
+struct RecordDescription<Limits> {
+  static constexpr std::string_view name = "Limits";
+  static constexpr std::array<Field, 6> fields = {{
+      field<&Limits::largest>("largest", Absence::Required),
+      field<&Limits::zero, session::ContentHashText>("zero", Absence::Required),
+      field<&Limits::full, session::ContentHashText>("full", Absence::Required),
+      field<&Limits::low>("low", Absence::Required),
+      field<&Limits::absent>("absent", Absence::Optional),
+      field<&Limits::absent_text>("absent_text", Absence::Optional),
+  }};
+};
+
+struct Holder {
+  Limits entry;
+};
+
+template <>
+struct RecordDescription<Holder> {
+  static constexpr std::string_view name = "Holder";
+  static constexpr std::array<Field, 1> fields = {{field<&Holder::entry>("entry", Absence::Required)}};
+};
+
 namespace {
 
 std::string render(const TomlTable& table) {
   auto text = render_toml_document(table);
   EXPECT_TRUE(text);
   return text ? *text : std::string();
+}
+
+// Puts `key` = the value as its C++ type writes it.
+template <class T>
+void put(TomlTable& table, std::string_view key, const T& value) {
+  std::expected<TomlValue, TomlWriteError> written = write_value(value, key);
+  ASSERT_TRUE(written) << written.error().message;
+  table.put(std::string(key), std::move(*written));
 }
 
 TEST(TomlWriter, FloatText) {
@@ -95,9 +139,9 @@ TEST(TomlWriter, Keys) {
 
 TEST(TomlWriter, Arrays) {
   TomlTable table;
-  ASSERT_TRUE(serialize_string_list_field(table, "none", {}));
-  ASSERT_TRUE(serialize_string_list_field(table, "one", {"word"}));
-  ASSERT_TRUE(serialize_string_list_field(table, "two", {"alpha", "beta"}));
+  put(table, "none", std::vector<std::string>{});
+  put(table, "one", std::vector<std::string>{"word"});
+  put(table, "two", std::vector<std::string>{"alpha", "beta"});
   EXPECT_EQ(render(table),
             "none = []\n"
             "one = [\"word\"]\n"
@@ -106,24 +150,24 @@ TEST(TomlWriter, Arrays) {
 
 TEST(TomlWriter, LayoutOfTables) {
   TomlTable inner;
-  ASSERT_TRUE(serialize_bool_field(inner, "deep", true));
+  put(inner, "deep", true);
   TomlTable window;
-  ASSERT_TRUE(serialize_i32_field(window, "x", -5));
-  ASSERT_TRUE(serialize_u32_field(window, "width", 800));
+  put(window, "x", std::int32_t{-5});
+  put(window, "width", std::uint32_t{800});
   window.put("inner", TomlValue{inner});
   TomlTable only_subtables;
   only_subtables.put("a b", TomlValue{inner});
   TomlTable element;
-  ASSERT_TRUE(serialize_string_field(element, "name", "a.md"));
+  put(element, "name", std::string("a.md"));
 
   TomlTable root;
-  ASSERT_TRUE(serialize_string_field(root, "first", "1"));
+  put(root, "first", std::string("1"));
   root.put("window", TomlValue{window});
   root.put("files", TomlValue{only_subtables});
   root.put("empty", TomlValue{TomlTable{}});
   root.put("list", TomlValue{TomlArray{TomlValue{element}, TomlValue{element}}});
   // Plain keys declared after tables still come first.
-  ASSERT_TRUE(serialize_f64_field(root, "later", 1.5));
+  put(root, "later", 1.5);
   EXPECT_EQ(render(root),
             "first = \"1\"\n"
             "later = 1.5\n"
@@ -143,39 +187,41 @@ TEST(TomlWriter, LayoutOfTables) {
 
 TEST(TomlWriter, PutReplacesInPlace) {
   TomlTable table;
-  ASSERT_TRUE(serialize_u32_field(table, "a", 1));
-  ASSERT_TRUE(serialize_u32_field(table, "b", 2));
-  ASSERT_TRUE(serialize_u32_field(table, "a", 3));
+  put(table, "a", std::uint32_t{1});
+  put(table, "b", std::uint32_t{2});
+  put(table, "a", std::uint32_t{3});
   EXPECT_EQ(render(table), "a = 3\nb = 2\n");
 }
 
 TEST(TomlWriter, IntegerLimitsAndHashes) {
-  TomlTable table;
-  EXPECT_TRUE(serialize_u64_field(table, "largest", TOML_INTEGER_MAX));
-  auto too_large = serialize_u64_field(table, "over", TOML_INTEGER_MAX + 1);
-  ASSERT_FALSE(too_large);
-  EXPECT_EQ(too_large.error().kind, TomlWriteError::Kind::OutOfRange);
-  ASSERT_TRUE(serialize_hex_u64_field(table, "zero", 0));
-  ASSERT_TRUE(serialize_hex_u64_field(table, "full", UINT64_MAX));
-  ASSERT_TRUE(serialize_i32_field(table, "low", INT32_MIN));
-  ASSERT_TRUE(serialize_optional_u32_field(table, "absent", std::nullopt));
-  ASSERT_TRUE(serialize_optional_string_field(table, "absent_text", std::nullopt));
-  EXPECT_EQ(render(table),
+  auto text = render_toml_record(Limits{});
+  ASSERT_TRUE(text) << text.error().message;
+  EXPECT_EQ(*text,
             "largest = 9223372036854775807\n"
             "zero = \"0000000000000000\"\n"
             "full = \"ffffffffffffffff\"\n"
             "low = -2147483648\n");
+
+  Limits too_large;
+  too_large.largest = TOML_INTEGER_MAX + 1;
+  auto refused = render_toml_record(too_large);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().kind, TomlWriteError::Kind::OutOfRange);
+  EXPECT_NE(refused.error().message.find("`largest`"), std::string::npos) << refused.error().message;
 }
 
-TEST(TomlWriter, FailureOfANestedRecordFailsTheField) {
-  auto failing = []() -> std::expected<TomlTable, TomlWriteError> {
-    TomlTable table;
-    TESSARY_TRY_WRITE(serialize_u64_field(table, "cursor_offset", UINT64_MAX));
-    return table;
-  };
-  TomlTable root;
-  EXPECT_FALSE(serialize_table_field(root, "entry", failing()));
-  EXPECT_TRUE(root.empty());
+TEST(TomlWriter, AbsentValueInAListIsRefused) {
+  auto written = write_value(std::vector<std::optional<std::uint32_t>>{1u, std::nullopt}, "list");
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, TomlWriteError::Kind::Unsupported);
+}
+
+TEST(TomlWriter, FailureOfANestedRecordFailsTheRecord) {
+  Holder holder;
+  holder.entry.largest = UINT64_MAX;
+  auto written = write_record(holder);
+  ASSERT_FALSE(written);
+  EXPECT_EQ(written.error().kind, TomlWriteError::Kind::OutOfRange);
 }
 
 }  // namespace

@@ -1,0 +1,16 @@
+#include "toml_records/record.h"
+
+namespace tessary::toml_records {
+
+std::expected<TomlTable, TomlWriteError> write_fields(std::span<const Field> fields, const void* record) {
+  TomlTable table;
+  table.entries.reserve(fields.size());
+  for (const Field& field : fields) {
+    if (WriteOutcome outcome = field.write(table, field.key, record); !outcome) {
+      return std::unexpected(std::move(outcome.error()));
+    }
+  }
+  return table;
+}
+
+}  // namespace tessary::toml_records
