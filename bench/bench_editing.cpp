@@ -1,8 +1,8 @@
-// Backspace, a bold toggle over a word and Enter in the middle of the
-// 150,000-word corpus, through the rich editor's dispatcher as the shell
-// calls it. The corpus is loaded the way reading it would shape it: one
-// line per paragraph (blank lines become the blank-line-after flag), so
-// about 9,000 blocks follow the caret and shift on every Enter, with one
+// Backspace, a bold toggle over a word, Enter and a caret step in the
+// middle of the 150,000-word corpus, through the rich editor's dispatcher as
+// the shell calls it. The corpus is loaded the way reading it would shape
+// it: one line per paragraph (blank lines become the blank-line-after flag),
+// so about 9,000 blocks follow the caret and shift on every Enter, with one
 // styled span every 150 bytes or so.
 #include <benchmark/benchmark.h>
 
@@ -87,6 +87,20 @@ void BM_EnterMidCorpus(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_EnterMidCorpus)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// A caret step right and back through the dispatcher: little work beyond
+// the dispatch itself, so a slower dispatcher would show here first.
+void BM_MoveRightLeftMidCorpus(benchmark::State& state) {
+  tessary::FakeClock clock;
+  auto editor = std::make_unique<WysiwygEditor>(corpus(), clock);
+  const std::uint64_t caret = middle_caret(editor->document);
+  editor->set_selection({caret, caret, 1});
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tessary::editor::apply_editor_action(*editor, ActionKind::MoveRight, nullptr));
+    benchmark::DoNotOptimize(tessary::editor::apply_editor_action(*editor, ActionKind::MoveLeft, nullptr));
+  }
+}
+BENCHMARK(BM_MoveRightLeftMidCorpus)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 

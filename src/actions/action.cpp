@@ -7,7 +7,7 @@
 namespace tessary::actions {
 namespace {
 
-constexpr std::array<std::string_view, ACTION_KIND_COUNT> kKindNames = {
+constexpr auto kKindNames = std::to_array<std::string_view>({
     "InsertNewline", "InsertHardBreak", "InsertTab", "Backspace", "DeleteForward", "DeleteWordBackward",
     "DeleteWordForward", "DeleteToLineStart",
     "MoveLeft", "MoveRight", "MoveUp", "MoveDown", "MoveHome", "MoveEnd", "MoveWordLeft", "MoveWordRight",
@@ -25,7 +25,8 @@ constexpr std::array<std::string_view, ACTION_KIND_COUNT> kKindNames = {
     "OpenFile", "ClearRecentFiles", "ExportWord", "ExportHtml", "ExportPdf", "ShowExportManuscript",
     "ToggleFullscreen", "ToggleEditingMode",
     "None",
-};
+});
+static_assert(kKindNames.size() == ACTION_KIND_COUNT, "every ActionKind needs its name");
 
 bool has_binding_name(ActionKind kind) {
   switch (kind) {

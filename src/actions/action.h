@@ -9,7 +9,11 @@
 
 namespace tessary::actions {
 
-// In declaration order; the order is part of the vocabulary.
+// In declaration order; the order is part of the vocabulary. None stays
+// last: ACTION_KIND_COUNT counts the kinds up to it, and the tables indexed
+// by the kind (the names, both editors' dispatchers) check their size
+// against it when they are built, so a kind added before None does not
+// build until each of them has its entry.
 enum class ActionKind : std::uint8_t {
   InsertNewline, InsertHardBreak, InsertTab, Backspace, DeleteForward, DeleteWordBackward,
   DeleteWordForward, DeleteToLineStart,

@@ -14,6 +14,8 @@
 
 #include <fmt/format.h>
 
+#include "core/try.h"
+
 namespace tessary::config {
 
 namespace {
@@ -225,11 +227,10 @@ FileWriteOutcome replace_file_contents(const std::filesystem::path& path, std::s
   struct stat existing_target {};
   const bool target_exists =
       ::fstatat(folder.get(), target_name.c_str(), &existing_target, 0) == 0 && S_ISREG(existing_target.st_mode);
-  std::expected<OwnTemporary, FileWriteError> created =
-      create_temporary(folder.get(), fixed_name, target_exists ? 0600u : new_file_mode, folder_path);
-  if (!created) return std::unexpected(std::move(created.error()));
-  FileDescriptor file(created->descriptor);
-  const std::string& temporary_name = created->name;
+  const OwnTemporary created =
+      TESSARY_TRY(create_temporary(folder.get(), fixed_name, target_exists ? 0600u : new_file_mode, folder_path));
+  FileDescriptor file(created.descriptor);
+  const std::string& temporary_name = created.name;
   const std::filesystem::path temporary_shown = folder_path / temporary_name;
 
   // From here on the temporary file is ours, and locked: every failure

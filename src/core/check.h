@@ -26,15 +26,21 @@ std::uint64_t precondition_failure_count();
 
 // Logs a violated precondition under the given target, then stops the
 // program under the `Stop` policy; otherwise returns so that the operation
-// can refuse. For use inside TESSARY_REFUSE_UNLESS.
-void report_precondition_failure(std::string_view target, std::string_view what,
-                                 std::string_view function);
+// can refuse. For use inside TESSARY_PRECONDITION.
+[[gnu::cold]] void report_precondition_failure(std::string_view target, std::string_view what,
+                                               std::string_view function);
 
 }  // namespace tessary
 
-// Evaluates cond; when it is false, reports the violation (which stops the
-// program under the `Stop` policy) and runs the statement that follows
-// (usually `return ...;`).
-#define TESSARY_REFUSE_UNLESS(cond, target)                                   \
-  if (!(cond)) [[unlikely]]                                                   \
-    if (::tessary::report_precondition_failure((target), #cond, __func__), true)
+// An expression: true when `cond` holds. Otherwise it reports the violation
+// under `target`, naming the enclosing function and the condition as
+// written (which stops the program under the `Stop` policy), and is false,
+// so that the caller refuses:
+//
+//   if (!TESSARY_PRECONDITION(offset <= len(), kLogTarget)) return {};
+//
+// `cond` is evaluated exactly once.
+#define TESSARY_PRECONDITION(cond, target)                                    \
+  (__builtin_expect(static_cast<bool>(cond), 1)                               \
+       ? true                                                                 \
+       : (::tessary::report_precondition_failure((target), #cond, __func__), false))

@@ -59,7 +59,7 @@ ParsedDocument Document::to_parsed() const {
 }
 
 EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
-  TESSARY_REFUSE_UNLESS(is_valid_offset(p), kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(is_valid_offset(p), kLogTarget)) return {};
   if (inserted.empty()) return {};
   const std::uint64_t line = text.line_of_offset(p);
   const std::uint64_t k = inserted.size();
@@ -100,7 +100,7 @@ EditCounts Document::insert_char(std::uint64_t offset, char32_t character) {
 }
 
 EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
-  TESSARY_REFUSE_UNLESS(is_valid_offset(a) && is_valid_offset(b), kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(is_valid_offset(a) && is_valid_offset(b), kLogTarget)) return {};
   if (a >= b) return {};
   const std::uint64_t line = text.line_of_offset(a);
   const std::uint64_t n = text.line_of_offset(b) - line;
@@ -189,10 +189,10 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   const std::uint64_t length = len();
   const std::uint64_t ca = std::min(a, length);
   const std::uint64_t cb = std::min(b, length);
-  TESSARY_REFUSE_UNLESS(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget)) return;
   // Checked before anything changes: a fragment whose blocks do not give one
   // block per line where it lands would put kinds on the wrong lines.
-  TESSARY_REFUSE_UNLESS(fragment_fits_clamped(ca, cb, b < length, fragment), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(fragment_fits_clamped(ca, cb, b < length, fragment), kLogTarget)) return;
   const std::uint64_t wa = text.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
   const std::uint64_t inserted = fragment.text.size();
@@ -262,7 +262,7 @@ ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
   const std::uint64_t ca = std::min(a, length);
   const std::uint64_t cb = std::min(b, length);
   ParsedDocument fragment;
-  TESSARY_REFUSE_UNLESS(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget) return fragment;
+  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget)) return fragment;
   fragment.text = text.slice(ca, cb);
   const std::uint64_t first_line = text.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();

@@ -60,7 +60,7 @@ bool valid_range(const Document& document, std::uint64_t start, std::uint64_t en
 std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, std::uint64_t end,
                                       const InlineAttr* attr, bool value) {
   if (start >= end) return {};
-  TESSARY_REFUSE_UNLESS(valid_range(document, start, end), kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(valid_range(document, start, end), kLogTarget)) return {};
   std::vector<InlineSpan> previous = clipped_spans(document, start, end);
   std::vector<InlineSpan>& spans = document.spans;
   split_at(spans, start);
@@ -116,12 +116,14 @@ bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t
 
 void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement) {
   if (start >= end && replacement.empty()) return;
-  TESSARY_REFUSE_UNLESS(start <= end && is_valid_offset(start) && is_valid_offset(end), kLogTarget) return;
-  TESSARY_REFUSE_UNLESS(std::all_of(replacement.begin(), replacement.end(),
-                                    [start, end](const InlineSpan& span) {
-                                      return start <= span.start && span.start <= span.end && span.end <= end;
-                                    }),
-                        kLogTarget) return;
+  if (!TESSARY_PRECONDITION(start <= end && is_valid_offset(start) && is_valid_offset(end), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(std::all_of(replacement.begin(), replacement.end(),
+                                        [start, end](const InlineSpan& span) {
+                                          return start <= span.start && span.start <= span.end && span.end <= end;
+                                        }),
+                            kLogTarget)) {
+    return;
+  }
   split_at(spans, start);
   split_at(spans, end);
   std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
@@ -136,7 +138,7 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
-  TESSARY_REFUSE_UNLESS(annotations_within_text(document, added), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(annotations_within_text(document, added), kLogTarget)) return;
   std::vector<Annotation>& annotations = document.annotations;
   for (Annotation& annotation : added) {
     auto at = std::partition_point(annotations.begin(), annotations.end(),
@@ -149,7 +151,7 @@ void insert_annotations(Document& document, std::vector<Annotation> added) {
 void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement) {
   // The new annotations are checked before the old ones go, so that a
   // refusal leaves the list as it was.
-  TESSARY_REFUSE_UNLESS(annotations_within_text(document, replacement), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(annotations_within_text(document, replacement), kLogTarget)) return;
   std::size_t before = document.annotations.size();
   std::erase_if(document.annotations,
                 [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
@@ -158,7 +160,7 @@ void set_annotations(Document& document, std::uint64_t start, std::uint64_t end,
 }
 
 Block set_block(Document& document, std::uint64_t line, Block block) {
-  TESSARY_REFUSE_UNLESS(line < document.blocks.size(), kLogTarget) return block;
+  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return block;
   Block& slot = document.blocks[static_cast<std::size_t>(line)];
   Block old = std::move(slot);
   auto logger = log::get(kLogTarget);

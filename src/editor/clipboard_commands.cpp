@@ -36,8 +36,10 @@ std::optional<ByteRange> copy_range(const WysiwygEditor& editor, const text_layo
 // Copies [start, end) when it is not empty; false when there was nothing to copy.
 bool copy_range_to(WysiwygEditor& editor, ClipboardProvider& provider, ByteRange range, bool whole_line) {
   if (range.start >= range.end) return false;
-  TESSARY_REFUSE_UNLESS(editor.document.is_valid_offset(range.start) && editor.document.is_valid_offset(range.end),
-                        kLogTarget) return false;
+  if (!TESSARY_PRECONDITION(editor.document.is_valid_offset(range.start) && editor.document.is_valid_offset(range.end),
+                            kLogTarget)) {
+    return false;
+  }
   const std::string text = editor.text_in_range(range.start, range.end);
   editor.last_copy_hash = fnv1a_64(text);
   editor.clipboard = capture_fragment(editor.document, range.start, range.end);

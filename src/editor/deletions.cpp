@@ -72,7 +72,7 @@ bool WysiwygEditor::delete_selection(bool backward) {
 }
 
 void WysiwygEditor::leave_list_at_line(std::uint64_t line) {
-  TESSARY_REFUSE_UNLESS(line < document.blocks.size(), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return;
   if (line > 0 && is_list_line(document.blocks[line - 1])) {
     Block above = document.blocks[line - 1];
     above.space_after = true;
@@ -87,7 +87,7 @@ void WysiwygEditor::backspace() {
   commit_pending_edits();
   if (delete_selection(true)) return;
   const std::uint64_t caret = head;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
 
   if (is_line_start(document, caret)) {
     const std::uint64_t line = block_line_of(document, caret);
@@ -166,7 +166,7 @@ void WysiwygEditor::delete_forward() {
   if (delete_selection(false)) return;
   const std::uint64_t caret = head;
   if (caret >= document.len()) return;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   const std::uint64_t line = block_line_of(document, caret);
   if (is_break_line(document.blocks[line])) {
     restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
@@ -187,7 +187,7 @@ void WysiwygEditor::delete_word_forward() {
   if (delete_selection(false)) return;
   const std::uint64_t caret = head;
   if (caret >= document.len()) return;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   const std::uint64_t end = cursor_nav::next_word_boundary(document.text, caret);
   if (end <= caret) return;
   delete_step(*this, caret, end, caret, false);
@@ -198,7 +198,7 @@ void WysiwygEditor::delete_word_backward() {
   if (delete_selection(true)) return;
   const std::uint64_t caret = head;
   if (caret == 0) return;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   const std::uint64_t start = cursor_nav::prev_word_boundary(document.text, caret);
   if (start >= caret) return;
   delete_step(*this, start, caret, start, true);
@@ -209,7 +209,7 @@ void WysiwygEditor::delete_to_line_start(std::span<const text_layout::LayoutLine
   if (delete_selection(true)) return;
   if (visual_lines.empty()) return;
   const std::uint64_t caret = head;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   // The layout may be a little older than the text: its offset is clamped to
   // the caret and moved back onto a character boundary.
   std::uint64_t start = std::min(visual_lines[visual_line_index(visual_lines, caret, affinity)].start, caret);

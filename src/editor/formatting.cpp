@@ -79,12 +79,15 @@ void toggle_kind(WysiwygEditor& editor, const BlockKind& kind, const std::functi
 }  // namespace
 
 void WysiwygEditor::toggle_list(const BlockKind& kind) {
-  TESSARY_REFUSE_UNLESS(kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem),
+                            kLogTarget)) {
+    return;
+  }
   toggle_kind(*this, kind, [&](const Block& block) { return block.kind.tag == kind.tag; });
 }
 
 void WysiwygEditor::toggle_heading(std::uint8_t level) {
-  TESSARY_REFUSE_UNLESS(level >= 1 && level <= 3, kLogTarget) return;
+  if (!TESSARY_PRECONDITION(level >= 1 && level <= 3, kLogTarget)) return;
   const BlockKind heading = BlockKind::heading(level);
   toggle_kind(*this, heading, [&](const Block& block) { return block.kind == heading; });
 }
@@ -116,8 +119,8 @@ void WysiwygEditor::outdent() {
 }
 
 void WysiwygEditor::insert_break(const BlockKind& kind) {
-  TESSARY_REFUSE_UNLESS(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), kLogTarget) return;
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget)) return;
   commit_pending_edits();
   begin_edit();
   const std::uint64_t length_before = document.len();
@@ -177,7 +180,7 @@ void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
 
   const std::uint64_t low = std::min(anchor, head);
   const std::uint64_t high = std::max(anchor, head);
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(low) && document.is_valid_offset(high), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(low) && document.is_valid_offset(high), kLogTarget)) return;
   // Text ranges of the selected lines, code lines left out. A selection that
   // ends at a line start does not include that line.
   std::vector<LineRange> ranges;

@@ -89,7 +89,7 @@ bool break_list_line(WysiwygEditor& editor, std::uint64_t line, const Block& blo
 }  // namespace
 
 void WysiwygEditor::insert_newline(bool hard) {
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget)) return;
   commit_pending_edits();
   begin_edit();
 
@@ -174,8 +174,10 @@ void WysiwygEditor::insert_newline(bool hard) {
 
 void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t end = offset + length;
-  TESSARY_REFUSE_UNLESS(offset <= end && document.is_valid_offset(offset) && document.is_valid_offset(end),
-                        kLogTarget) return;
+  if (!TESSARY_PRECONDITION(offset <= end && document.is_valid_offset(offset) && document.is_valid_offset(end),
+                            kLogTarget)) {
+    return;
+  }
   const auto styled = document::spans_overlapping(document, offset, end);
   if (std::none_of(styled.begin(), styled.end(), [](const document::InlineSpan& span) { return span.style.any(); })) {
     return;
@@ -186,9 +188,11 @@ void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t
 
 void WysiwygEditor::reset_line_block(std::uint64_t line, std::uint64_t start, std::uint64_t end,
                                      const BlockKind& kind) {
-  TESSARY_REFUSE_UNLESS(line < document.blocks.size() && document.is_valid_offset(start) &&
-                            document.is_valid_offset(end),
-                        kLogTarget) return;
+  if (!TESSARY_PRECONDITION(line < document.blocks.size() && document.is_valid_offset(start) &&
+                                document.is_valid_offset(end),
+                            kLogTarget)) {
+    return;
+  }
   if (end > start) delete_range(start, end, true);
   change_block(*this, line, Block{kind, 0, false, false});
   const std::uint64_t line_count = document.text.line_feed_count() + 1;

@@ -97,7 +97,7 @@ void RawEditor::commit_pending_edits() {
 }
 
 RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view inserted) {
-  TESSARY_REFUSE_UNLESS(offset <= text.len_bytes() && text.is_char_boundary(offset), kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(offset <= text.len_bytes() && text.is_char_boundary(offset), kLogTarget)) return {};
   const RawEditRecord record{inserted.size(), text.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
   text.insert(offset, inserted);
@@ -107,9 +107,11 @@ RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view 
 }
 
 RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
-  TESSARY_REFUSE_UNLESS(start <= end && end <= text.len_bytes() && text.is_char_boundary(start) &&
-                            text.is_char_boundary(end),
-                        kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(start <= end && end <= text.len_bytes() && text.is_char_boundary(start) &&
+                                text.is_char_boundary(end),
+                            kLogTarget)) {
+    return {};
+  }
   std::string removed = text.slice(start, end);
   const RawEditRecord record{removed.size(), text.line_of_offset(start), count_line_feeds(removed)};
   if (removed.empty()) return record;
@@ -142,7 +144,7 @@ void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
-  TESSARY_REFUSE_UNLESS(caret <= text.len_bytes() && text.is_char_boundary(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(caret <= text.len_bytes() && text.is_char_boundary(caret), kLogTarget)) return;
   anchor = head = caret;
   affinity = 1;
   preferred_x.reset();

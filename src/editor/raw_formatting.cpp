@@ -60,10 +60,12 @@ bool RawEditor::has_wrap_markers(std::uint64_t start, std::uint64_t end, std::st
 }
 
 void RawEditor::remove_wrap_markers(std::uint64_t start, std::uint64_t end, std::uint64_t marker_length) {
-  TESSARY_REFUSE_UNLESS(marker_length <= start && start <= end && end + marker_length <= text.len_bytes() &&
-                            text.is_char_boundary(start - marker_length) && text.is_char_boundary(start) &&
-                            text.is_char_boundary(end) && text.is_char_boundary(end + marker_length),
-                        kLogTarget) return;
+  if (!TESSARY_PRECONDITION(marker_length <= start && start <= end && end + marker_length <= text.len_bytes() &&
+                                text.is_char_boundary(start - marker_length) && text.is_char_boundary(start) &&
+                                text.is_char_boundary(end) && text.is_char_boundary(end + marker_length),
+                            kLogTarget)) {
+    return;
+  }
   delete_range(end, end + marker_length);
   delete_range(start - marker_length, start);
   anchor = start - marker_length;

@@ -45,9 +45,11 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
 }
 
 void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement) {
-  TESSARY_REFUSE_UNLESS(start <= text.len_bytes() && end <= text.len_bytes() && text.is_char_boundary(start) &&
-                            text.is_char_boundary(end),
-                        kLogTarget) return;
+  if (!TESSARY_PRECONDITION(start <= text.len_bytes() && end <= text.len_bytes() && text.is_char_boundary(start) &&
+                                text.is_char_boundary(end),
+                            kLogTarget)) {
+    return;
+  }
   if (!accept_outside_text(replacement, kLogTarget, "replace_range")) return;
   // An end before the start removes nothing: the text goes in at the start.
   end = std::max(start, end);

@@ -60,7 +60,10 @@ constexpr std::array<InlineAttr, 5> kAttributesInOrder{InlineAttr::Bold, InlineA
 
 void WysiwygEditor::type_char(char32_t typed) {
   // Nothing may be recorded for an insertion the document would refuse.
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(anchor) && document.is_valid_offset(head), "tessary::editor") return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head),
+                            "tessary::editor")) {
+    return;
+  }
   // A character typed with a chosen style is an undo step of its own.
   const std::optional<document::InlineStyle> style = typing_style;
   typing_style.reset();

@@ -34,13 +34,13 @@ void WysiwygEditor::begin_edit() { history.begin_edit(selection(), clock_->stead
 void WysiwygEditor::commit_pending_edits() { history.commit(selection()); }
 
 void WysiwygEditor::set_block_recorded(std::uint64_t line, Block block) {
-  TESSARY_REFUSE_UNLESS(line < document.blocks.size(), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return;
   Block old_block = document::set_block(document, line, block);
   history.record_set_block(line, std::move(old_block), std::move(block));
 }
 
 void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
-  TESSARY_REFUSE_UNLESS(document.is_valid_offset(caret), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   anchor = caret;
   head = caret;
   affinity = 1;
@@ -48,15 +48,20 @@ void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
 }
 
 std::string WysiwygEditor::text_in_range(std::uint64_t start, std::uint64_t end) const {
-  TESSARY_REFUSE_UNLESS(start <= end && document.is_valid_offset(start) && document.is_valid_offset(end),
-                        kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(start <= end && document.is_valid_offset(start) && document.is_valid_offset(end),
+                            kLogTarget)) {
+    return {};
+  }
   return document.text.slice(start, end);
 }
 
 RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool carry) {
   // Nothing may be recorded for a removal the document would refuse, or the
   // history would no longer match the text.
-  TESSARY_REFUSE_UNLESS(a <= b && document.is_valid_offset(a) && document.is_valid_offset(b), kLogTarget) return {};
+  if (!TESSARY_PRECONDITION(a <= b && document.is_valid_offset(a) && document.is_valid_offset(b),
+                            kLogTarget)) {
+    return {};
+  }
   std::string removed_text = text_in_range(a, b);
 
   std::vector<InlineSpan> removed_spans;
@@ -103,7 +108,7 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
 }
 
 void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_view text) {
-  TESSARY_REFUSE_UNLESS(a <= b && document.is_valid_offset(a) && document.is_valid_offset(b), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(a <= b && document.is_valid_offset(a) && document.is_valid_offset(b), kLogTarget)) return;
   if (!accept_outside_text(text, kLogTarget, "replace_range")) return;
   typing_style.reset();
   commit_pending_edits();
@@ -132,7 +137,7 @@ void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_
 void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::uint64_t caret) {
   // Refused before anything is recorded, or the history would replay a
   // replacement the document never made.
-  TESSARY_REFUSE_UNLESS(document.fragment_fits(0, document.len(), contents), kLogTarget) return;
+  if (!TESSARY_PRECONDITION(document.fragment_fits(0, document.len(), contents), kLogTarget)) return;
   typing_style.reset();
   commit_pending_edits();
   const std::uint64_t length_before = document.len();

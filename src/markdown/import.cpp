@@ -1,5 +1,6 @@
 #include "markdown/import.h"
 
+#include "core/try.h"
 #include "markdown/unicode_class.h"
 
 namespace tessary::markdown {
@@ -46,13 +47,12 @@ std::string import_as_markdown(std::string_view path, std::string_view text) {
 }
 
 std::expected<std::string, TextFileError> import_file(const std::filesystem::path& path) {
-  std::expected<std::string, TextFileError> text = read_utf8_file(path);
-  if (!text) return std::unexpected(std::move(text.error()));
+  const std::string text = TESSARY_TRY(read_utf8_file(path));
   std::string lines;
-  lines.reserve(text->size());
-  for (std::size_t i = 0; i < text->size(); ++i) {
-    if ((*text)[i] == '\r' && i + 1 < text->size() && (*text)[i + 1] == '\n') continue;
-    lines.push_back((*text)[i]);
+  lines.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    lines.push_back(text[i]);
   }
   return import_as_markdown(path.native(), lines);
 }

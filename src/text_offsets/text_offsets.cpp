@@ -7,7 +7,7 @@
 namespace tessary::text_offsets {
 
 void remap_ranges_after_edit(std::vector<ByteRange>& ranges, std::uint64_t start, std::uint64_t end) {
-  TESSARY_REFUSE_UNLESS(start <= end, "tessary::text_offsets") return;
+  if (!TESSARY_PRECONDITION(start <= end, "tessary::text_offsets")) return;
   const std::uint64_t removed = end - start;
   std::erase_if(ranges, [&](ByteRange& range) {
     auto& [s, e] = range;

@@ -1,7 +1,6 @@
-// The rich editor's action dispatcher: per action, its outcome, whether it
-// closes the open undo group first, whether it needs a layout, and whether
-// it clears the typing style; then the caret rules of the motions it runs
-// itself and the page motions.
+// The rich editor's action dispatcher: the caret rules of the motions it
+// runs itself and the page motions. What each action does in either editor
+// is one table, in tests/editor_target/dispatch_outcomes_test.cpp.
 
 #include <gtest/gtest.h>
 
@@ -18,133 +17,7 @@ using testing::Line;
 using testing::LineFixture;
 using namespace std::chrono_literals;
 
-constexpr EditOutcome kUnchanged = EditOutcome::Unchanged;
-constexpr EditOutcome kSelection = EditOutcome::SelectionChanged;
 constexpr EditOutcome kText = EditOutcome::TextChanged;
-
-struct Row {
-  Action action;
-  bool closes_first;
-  bool needs_layout;
-  EditOutcome outcome;  // with a layout
-  bool clears_typing_style = true;
-};
-
-const std::vector<Row>& rows() {
-  static const std::vector<Row> table = {
-      {ActionKind::InsertNewline, false, false, kText},
-      {ActionKind::InsertHardBreak, false, false, kText},
-      {ActionKind::InsertTab, false, false, kText},
-      {ActionKind::Backspace, false, false, kText},
-      {ActionKind::DeleteForward, false, false, kText},
-      {ActionKind::DeleteWordBackward, false, false, kText},
-      {ActionKind::DeleteWordForward, false, false, kText},
-      {ActionKind::DeleteToLineStart, false, true, kText},
-      {ActionKind::MoveLeft, true, false, kSelection},
-      {ActionKind::MoveRight, true, false, kSelection},
-      {ActionKind::MoveUp, true, true, kSelection},
-      {ActionKind::MoveDown, true, true, kSelection},
-      {ActionKind::MoveHome, true, true, kSelection},
-      {ActionKind::MoveEnd, true, true, kSelection},
-      {ActionKind::MoveWordLeft, true, false, kSelection},
-      {ActionKind::MoveWordRight, true, false, kSelection},
-      {ActionKind::MoveDocumentStart, true, false, kSelection},
-      {ActionKind::MoveDocumentEnd, true, false, kSelection},
-      {ActionKind::SelectLeft, true, false, kSelection},
-      {ActionKind::SelectRight, true, false, kSelection},
-      {ActionKind::SelectUp, true, true, kSelection},
-      {ActionKind::SelectDown, true, true, kSelection},
-      {ActionKind::SelectHome, true, true, kSelection},
-      {ActionKind::SelectEnd, true, true, kSelection},
-      {ActionKind::SelectWordLeft, true, false, kSelection},
-      {ActionKind::SelectWordRight, true, false, kSelection},
-      {ActionKind::SelectDocumentStart, true, false, kSelection},
-      {ActionKind::SelectDocumentEnd, true, false, kSelection},
-      {ActionKind::SelectAll, true, false, kSelection},
-      {ActionKind::Undo, false, false, kText},
-      {ActionKind::Redo, false, false, kText},
-      {ActionKind::ToggleBold, true, false, kText, false},
-      {ActionKind::ToggleItalic, true, false, kText, false},
-      {ActionKind::ToggleStrikethrough, true, false, kText, false},
-      {ActionKind::ToggleHighlight, true, false, kText, false},
-      {Action::toggle_heading(1), true, false, kText},
-      {Action::toggle_heading(2), true, false, kText},
-      {Action::toggle_heading(3), true, false, kText},
-      {ActionKind::ToggleUnorderedList, true, false, kText},
-      {ActionKind::ToggleOrderedList, true, false, kText},
-      {ActionKind::ToggleBlockquote, true, false, kText},
-      {ActionKind::InsertHorizontalRule, true, false, kText},
-      {ActionKind::InsertSceneBreak, true, false, kText},
-      {ActionKind::Outdent, true, false, kText},
-      // The shell's own: page motions (it calls them with the page height),
-      // the clipboard (it lends the system clipboard), files, panels, None.
-      {ActionKind::MovePageUp, false, false, kUnchanged},
-      {ActionKind::MovePageDown, false, false, kUnchanged},
-      {ActionKind::SelectPageUp, false, false, kUnchanged},
-      {ActionKind::SelectPageDown, false, false, kUnchanged},
-      {ActionKind::Copy, false, false, kUnchanged},
-      {ActionKind::Cut, false, false, kUnchanged},
-      {ActionKind::Paste, false, false, kUnchanged},
-      {ActionKind::Save, false, false, kUnchanged},
-      {ActionKind::Find, false, false, kUnchanged},
-      {ActionKind::ToggleEditingMode, false, false, kUnchanged},
-      {Action::open_file("notes.md"), false, false, kUnchanged},
-      {ActionKind::None, false, false, kUnchanged},
-  };
-  return table;
-}
-
-const std::string kText2 = "alpha beta gamma delta\nsecond line of text";
-
-// A fixture with a typed character in the open group and a typing style
-// chosen, the caret in the middle of the first line.
-struct Prepared : EditorFixture {
-  Prepared() : EditorFixture(kText2) {
-    caret(10);
-    type(U"x");
-    document::InlineStyle bold;
-    bold.bold = true;
-    editor.typing_style = bold;
-  }
-};
-
-TEST(Dispatch, PerActionOutcomeGroupLayoutAndTypingStyle) {
-  const auto layout = tessary::testing::build_fake_layout(kText2.substr(0, 10) + "x" + kText2.substr(10));
-  for (const Row& row : rows()) {
-    SCOPED_TRACE(std::string(actions::action_kind_name(row.action.kind)) + " " + std::to_string(row.action.level));
-    // Without a layout.
-    Prepared bare;
-    bare.clock.advance(100ms);
-    const EditOutcome outcome = apply_editor_action(bare.editor, row.action, nullptr);
-    EXPECT_EQ(outcome, row.needs_layout ? kUnchanged : row.outcome);
-    EXPECT_EQ(bare.editor.typing_style.has_value(), !row.clears_typing_style);
-    const UndoHistory& history = bare.editor.history;
-    if (row.closes_first) {
-      // The typed character was closed into a step of its own before the
-      // action ran, also when the action then found no layout.
-      ASSERT_FALSE(history.undo.empty());
-      EXPECT_EQ(history.undo.front().ops.size(), 1u);
-      EXPECT_TRUE(!history.has_open_group() || history.pending->empty() ||
-                  !std::holds_alternative<EditOp::Insert>(history.pending->front().change));
-    } else if (outcome == kUnchanged) {
-      // Nothing ran: the typing goes on in the same group.
-      EXPECT_TRUE(history.undo.empty());
-      ASSERT_TRUE(history.has_open_group());
-      EXPECT_EQ(history.pending->size(), 1u);
-    }
-    if (outcome == kUnchanged) {
-      EXPECT_EQ(bare.text(), kText2.substr(0, 10) + "x" + kText2.substr(10));
-    }
-    if (outcome == kSelection || outcome == kUnchanged) {
-      EXPECT_EQ(bare.editor.edit_hint.kind, EditHintKind::Inserted);
-    }
-
-    // With a layout.
-    Prepared laid_out;
-    laid_out.clock.advance(100ms);
-    EXPECT_EQ(apply_editor_action(laid_out.editor, row.action, layout.get()), row.outcome);
-  }
-}
 
 TEST(Dispatch, TabNestsListLinesAndTypesElsewhere) {
   LineFixture list({{"one", "O0"}, {"tw|o", "O0"}});
