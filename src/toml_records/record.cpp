@@ -6,9 +6,7 @@ std::expected<TomlTable, TomlWriteError> write_fields(std::span<const Field> fie
   TomlTable table;
   table.entries.reserve(fields.size());
   for (const Field& field : fields) {
-    if (WriteOutcome outcome = field.write(table, field.key, record); !outcome) {
-      return std::unexpected(std::move(outcome.error()));
-    }
+    TESSARY_TRY(field.write(table, field.key, record));
   }
   return table;
 }

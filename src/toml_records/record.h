@@ -26,6 +26,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/try.h"
 #include "toml_records/reader.h"
 #include "toml_records/writer.h"
 
@@ -110,9 +111,7 @@ struct ValueWriter<std::vector<T>> {
     TomlArray elements;
     elements.reserve(values.size());
     for (const T& value : values) {
-      std::expected<TomlValue, TomlWriteError> element = write_value(value, key);
-      if (!element) return std::unexpected(std::move(element.error()));
-      elements.push_back(std::move(*element));
+      elements.push_back(TESSARY_TRY(write_value(value, key)));
     }
     return TomlValue{std::move(elements)};
   }
@@ -124,10 +123,8 @@ struct ValueWriter<std::map<std::string, T>> {
     TomlTable table;
     table.entries.reserve(values.size());
     for (const auto& [key, value] : values) {
-      std::expected<TomlValue, TomlWriteError> entry = write_value(value, key);
-      if (!entry) return std::unexpected(std::move(entry.error()));
       // The map's keys are unique already: appending keeps them in order.
-      table.entries.emplace_back(key, std::move(*entry));
+      table.entries.emplace_back(key, TESSARY_TRY(write_value(value, key)));
     }
     return TomlValue{std::move(table)};
   }
@@ -159,9 +156,7 @@ std::expected<TomlTable, TomlWriteError> write_record(const R& record) {
 template <DescribedRecord R>
 struct ValueWriter<R> {
   static std::expected<TomlValue, TomlWriteError> write(const R& record, std::string_view) {
-    std::expected<TomlTable, TomlWriteError> table = write_record(record);
-    if (!table) return std::unexpected(std::move(table.error()));
-    return TomlValue{std::move(*table)};
+    return TomlValue{TESSARY_TRY(write_record(record))};
   }
 };
 
@@ -211,11 +206,10 @@ WriteOutcome write_member(TomlTable& table, std::string_view key, const void* re
     static const Record defaults{};
     if (value == defaults.*Member) return {};
   }
-  std::expected<TomlValue, TomlWriteError> written = Codec::write(value, key);
-  if (!written) return std::unexpected(std::move(written.error()));
+  TomlValue written = TESSARY_TRY(Codec::write(value, key));
   // Keys of a description are distinct (checked when it is used), so the
   // table needs no search for an earlier entry of the same key.
-  table.entries.emplace_back(std::string(key), std::move(*written));
+  table.entries.emplace_back(std::string(key), std::move(written));
   return {};
 }
 
@@ -239,9 +233,7 @@ constexpr Field field_unless_default(std::string_view key) {
 // the pretty layout.
 template <DescribedRecord R>
 std::expected<std::string, TomlWriteError> render_toml_record(const R& record) {
-  std::expected<TomlTable, TomlWriteError> table = write_record(record);
-  if (!table) return std::unexpected(std::move(table.error()));
-  return render_toml_document(*table);
+  return render_toml_document(TESSARY_TRY(write_record(record)));
 }
 
 }  // namespace tessary::toml_records

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/try.h"
+
 namespace tessary::toml_records {
 
 void TomlTable::put(std::string key, TomlValue value) {
@@ -200,7 +202,7 @@ std::expected<TomlValue, TomlWriteError> u64_value(std::uint64_t value, std::str
 
 std::expected<std::string, TomlWriteError> render_toml_document(const TomlTable& root) {
   Layout layout;
-  if (WriteOutcome outcome = layout.root(root); !outcome) return std::unexpected(std::move(outcome.error()));
+  TESSARY_TRY(layout.root(root));
   return layout.take();
 }
 
