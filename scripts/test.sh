@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The test command. Each stage fails when it runs nothing, so a broken set-up
 # cannot pass by testing nothing:
-#   0. checks that no modules of src/ include each other in a cycle (this
-#      needs nothing installed or built, so it fails the run at once);
+#   0. checks that each module of src/ includes only the modules it declares
+#      in src/CMakeLists.txt, without a cycle (this needs nothing installed or
+#      built, so it fails the run at once);
 #   1. installs what is missing, the test-only tools included;
 #   2. builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (warnings are errors) and runs every test with CTest under Xvfb; tests
