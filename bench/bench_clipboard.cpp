@@ -12,8 +12,8 @@
 #include "core/clock.h"
 #include "corpus/corpus.h"
 #include "document/document.h"
-#include "editor/clipboard_provider.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/shared/clipboard_provider.h"
+#include "editor/rich/wysiwyg_editor.h"
 #include "markdown/from_markdown.h"
 
 namespace {

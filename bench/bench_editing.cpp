@@ -13,7 +13,7 @@
 #include "corpus/corpus_document.h"
 #include "cursor_nav/boundaries.h"
 #include "document/document.h"
-#include "editor/dispatch.h"
+#include "editor/rich/dispatch.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "corpus/corpus.h"
 #include "corpus/corpus_document.h"
 #include "document/document.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/rich/wysiwyg_editor.h"
 
 namespace {
 

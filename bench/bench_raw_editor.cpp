@@ -10,7 +10,7 @@
 
 #include "core/clock.h"
 #include "corpus/corpus.h"
-#include "editor/raw_editor.h"
+#include "editor/raw/raw_editor.h"
 
 namespace {
 

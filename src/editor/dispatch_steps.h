@@ -11,9 +11,9 @@
 
 #include "actions/action.h"
 #include "cursor_nav/cursor_nav.h"
-#include "editor/dispatch.h"
-#include "editor/raw_editor.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/rich/dispatch.h"
+#include "editor/raw/raw_editor.h"
+#include "editor/rich/wysiwyg_editor.h"
 
 namespace tessary::editor::dispatch_steps {
 

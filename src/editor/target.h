@@ -15,8 +15,8 @@
 #include "core/clock.h"
 #include "core/editing_mode.h"
 #include "document/style.h"
-#include "editor/raw_editor.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/raw/raw_editor.h"
+#include "editor/rich/wysiwyg_editor.h"
 #include "syntax/highlighter.h"
 
 namespace tessary::editor {

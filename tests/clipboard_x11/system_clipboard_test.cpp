@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "document/document.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/rich/wysiwyg_editor.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "support/random_document.h"
 #include "support/test_requirements.h"

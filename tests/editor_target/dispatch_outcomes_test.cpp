@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "editor/dispatch.h"
-#include "editor/raw_editor.h"
-#include "editor/wysiwyg_editor.h"
+#include "editor/rich/dispatch.h"
+#include "editor/raw/raw_editor.h"
+#include "editor/rich/wysiwyg_editor.h"
 #include "support/fake_layout.h"
 #include "support/random_document.h"
 

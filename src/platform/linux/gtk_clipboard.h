@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/clipboard_provider.h"
+#include "editor/shared/clipboard_provider.h"
 
 namespace tessary::platform {
 

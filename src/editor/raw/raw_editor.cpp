@@ -1,0 +1,206 @@
+// The raw editor's state and its edit primitives: recorded insertion and
+// removal, the code-fence check, the caret after an edit, undo and redo.
+
+#include "editor/raw/raw_editor.h"
+
+#include <algorithm>
+
+#include <unicode/uchar.h>
+
+#include "core/check.h"
+#include "core/utf8.h"
+
+namespace tessary::editor {
+
+namespace {
+
+constexpr const char* kLogTarget = "tessary::editor::raw";
+
+// Clamped to the text and moved back to the start of the character that
+// holds it.
+
+std::uint64_t count_line_feeds(std::string_view text) {
+  return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// True when the line, after its leading Unicode white space, begins with
+// three backquotes or three tildes. Reads only the start of the line.
+bool line_begins_with_fence(const Rope& text, std::uint64_t line) {
+  const std::uint64_t start = text.line_start(line);
+  const std::uint64_t end = text.line_end(line);
+  // Bytes after the leading white space seen so far.
+  std::string rest;
+  bool past_space = false;
+  text.for_each_chunk(start, end, [&](std::string_view piece, std::uint64_t) {
+    std::size_t position = 0;
+    if (!past_space) {
+      // Chunks end on character boundaries, so every character decodes whole.
+      while (position < piece.size()) {
+        const utf8::Decoded character = utf8::next(piece, position);
+        if (!character.valid || !u_isUWhiteSpace(static_cast<UChar32>(character.code_point))) break;
+        position += character.length;
+      }
+      if (position == piece.size()) return true;
+      past_space = true;
+    }
+    rest.append(piece.substr(position, 3 - rest.size()));
+    return rest.size() < 3;
+  });
+  return rest == "```" || rest == "~~~";
+}
+
+}  // namespace
+
+std::uint64_t snap_to_text(const Rope& text, std::uint64_t offset) {
+  offset = std::min(offset, text.len_bytes());
+  while (offset > 0 && !text.is_char_boundary(offset)) --offset;
+  return offset;
+}
+
+RawThemeColours RawThemeColours::from_current_theme() {
+  const auto current = theme::current_theme();
+  return RawThemeColours{current->text, current->cursor, current->decoration};
+}
+
+std::string normalize_line_ends(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      result.push_back(text[i]);
+      continue;
+    }
+    result.push_back('\n');
+    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+  }
+  return result;
+}
+
+RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)
+    : RawEditor(std::move(source), caret, RawThemeColours::from_current_theme(), clock) {}
+
+RawEditor::RawEditor(Rope source, std::uint64_t caret, RawThemeColours theme_colours, const Clock& clock)
+    : text(std::move(source)), colours(theme_colours), clock_(&clock) {
+  anchor = head = snap_to_text(text, caret);
+}
+
+void RawEditor::set_selection(const Selection& selection) {
+  anchor = snap_to_text(text, selection.anchor);
+  head = snap_to_text(text, selection.head);
+  affinity = selection.affinity;
+}
+
+void RawEditor::begin_edit() { history.begin_edit(selection(), clock_->steady_now()); }
+
+void RawEditor::commit_pending_edits() {
+  if (history.has_open_group()) history.commit(selection());
+}
+
+RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view inserted) {
+  if (!TESSARY_PRECONDITION(offset <= text.len_bytes() && text.is_char_boundary(offset), kLogTarget)) return {};
+  const RawEditRecord record{inserted.size(), text.line_of_offset(offset), count_line_feeds(inserted)};
+  if (inserted.empty()) return record;
+  text.insert(offset, inserted);
+  note_change(offset);
+  history.record(EditOp{EditOp::Insert{std::string(inserted), offset}});
+  return record;
+}
+
+RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
+  if (!TESSARY_PRECONDITION(start <= end && end <= text.len_bytes() && text.is_char_boundary(start) &&
+                                text.is_char_boundary(end),
+                            kLogTarget)) {
+    return {};
+  }
+  std::string removed = text.slice(start, end);
+  const RawEditRecord record{removed.size(), text.line_of_offset(start), count_line_feeds(removed)};
+  if (removed.empty()) return record;
+  text.remove(start, end);
+  note_change(start);
+  history.record_delete(start, std::move(removed), {}, {});
+  return record;
+}
+
+bool RawEditor::fence_line_among(std::uint64_t first_line, std::uint64_t last_line) const {
+  last_line = std::min(last_line, text.len_lines() - 1);
+  for (std::uint64_t line = first_line; line <= last_line; ++line) {
+    if (line_begins_with_fence(text, line)) return true;
+  }
+  return false;
+}
+
+void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
+  if (fence_before) {
+    edit_hint = EditHint::none();
+    return;
+  }
+  std::uint64_t last_line = edit_line;
+  if (edit_hint.kind == EditHintKind::Inserted) {
+    last_line = edit_hint.words[inserted_word::line] + edit_hint.words[inserted_word::lines_inserted];
+  } else if (edit_hint.kind == EditHintKind::Deleted) {
+    last_line = edit_hint.words[deleted_word::line];
+  }
+  if (fence_line_among(edit_line, std::max(edit_line, last_line))) edit_hint = EditHint::none();
+}
+
+void RawEditor::place_caret(std::uint64_t caret) {
+  if (!TESSARY_PRECONDITION(caret <= text.len_bytes() && text.is_char_boundary(caret), kLogTarget)) return;
+  anchor = head = caret;
+  affinity = 1;
+  preferred_x.reset();
+}
+
+// Every raw edit closes its group, so none is open here; should one be, it is
+// closed first so that its changes are never replayed out of order.
+void RawEditor::undo() {
+  commit_pending_edits();
+  const UndoGroup* group = history.step_back();
+  if (group == nullptr) return;
+  for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) {
+    if (const auto* insertion = std::get_if<EditOp::Insert>(&op->change)) {
+      text.remove(insertion->pos, insertion->pos + insertion->text.size());
+      note_change(insertion->pos);
+    } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op->change)) {
+      text.insert(deletion->pos, deletion->text);
+      note_change(deletion->pos);
+    }
+  }
+  set_selection(group->selection_before());
+  preferred_x.reset();
+  edit_hint = EditHint::none();
+}
+
+void RawEditor::redo() {
+  commit_pending_edits();
+  const UndoGroup* group = history.step_forward();
+  if (group == nullptr) return;
+  for (const EditOp& op : group->ops) {
+    if (const auto* insertion = std::get_if<EditOp::Insert>(&op.change)) {
+      text.insert(insertion->pos, insertion->text);
+      note_change(insertion->pos);
+    } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op.change)) {
+      text.remove(deletion->pos, deletion->pos + deletion->text.size());
+      note_change(deletion->pos);
+    }
+  }
+  set_selection(group->selection_after());
+  preferred_x.reset();
+  edit_hint = EditHint::none();
+}
+
+}  // namespace tessary::editor
+
+namespace tessary::editor {
+
+void RawEditor::note_change(std::uint64_t offset) {
+  ++edit_version_;
+  changed_from_ = changed_from_ ? std::min(*changed_from_, offset) : offset;
+}
+
+std::optional<std::uint64_t> RawEditor::take_changed_from() {
+  std::optional<std::uint64_t> first = changed_from_;
+  changed_from_.reset();
+  return first;
+}
+
+}  // namespace tessary::editor

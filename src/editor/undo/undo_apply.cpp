@@ -1,0 +1,205 @@
+#include "editor/undo/undo_apply.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "document/style.h"
+
+namespace tessary::editor {
+
+using document::Document;
+
+namespace {
+
+void restore_deletion(Document& document, const EditOp::Delete& deletion) {
+  document.insert_text(deletion.pos, deletion.text);
+  const std::uint64_t end = deletion.pos + deletion.text.size();
+  if (!deletion.spans.empty()) document.set_spans(deletion.pos, end, deletion.spans);
+  restore_deleted_annotations(document, deletion.annotations);
+  if (!deletion.blocks.empty()) {
+    const std::uint64_t line = document.text.line_of_offset(deletion.pos);
+    for (std::size_t i = 0; i < deletion.blocks.size(); ++i) {
+      const std::uint64_t target = line + 1 + i;
+      if (target >= document.blocks.size()) break;
+      document::set_block(document, target, deletion.blocks[i]);
+    }
+  }
+}
+
+// Puts annotations back at the indices they were first added at (Redo).
+void reinsert_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  std::vector<document::Annotation>& list = document.annotations;
+  for (const PlacedAnnotation& entry : placed) {
+    const std::size_t at = std::min(entry.index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+  }
+  document.mark_changed();
+}
+
+}  // namespace
+
+void restore_deleted_annotations(Document& document, const std::vector<DeletedAnnotation>& recorded) {
+  if (recorded.empty()) return;
+  std::vector<document::Annotation>& list = document.annotations;
+  // Where each surviving part sits now: its old index less the number of
+  // recorded annotations before it that the deletion dropped.
+  std::vector<std::size_t> survivor_places;
+  std::size_t dropped_before = 0;
+  for (const DeletedAnnotation& entry : recorded) {
+    if (entry.survived) {
+      survivor_places.push_back(entry.index - dropped_before);
+    } else {
+      ++dropped_before;
+    }
+  }
+  for (auto place = survivor_places.rbegin(); place != survivor_places.rend(); ++place) {
+    if (*place < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*place));
+  }
+  for (const DeletedAnnotation& entry : recorded) {
+    const std::size_t at = std::min(entry.index, list.size());
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+  }
+  document.mark_changed();
+}
+
+std::vector<PlacedAnnotation> place_annotations(Document& document, std::vector<document::Annotation> added) {
+  std::vector<PlacedAnnotation> placed;
+  if (added.empty()) return placed;
+  placed.reserve(added.size());
+  std::vector<document::Annotation>& list = document.annotations;
+  for (document::Annotation& annotation : added) {
+    auto at = std::partition_point(list.begin(), list.end(), [&](const document::Annotation& existing) {
+      return existing.start < annotation.start;
+    });
+    const auto index = static_cast<std::size_t>(at - list.begin());
+    list.insert(at, annotation);
+    placed.push_back(PlacedAnnotation{std::move(annotation), index});
+  }
+  document.mark_changed();
+  return placed;
+}
+
+void remove_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  std::vector<document::Annotation>& list = document.annotations;
+  for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
+    if (entry->index < list.size() && list[entry->index] == entry->annotation) {
+      list.erase(list.begin() + static_cast<std::ptrdiff_t>(entry->index));
+      continue;
+    }
+    // The list is not as the record expects; remove an equal copy rather
+    // than whatever sits at the recorded index.
+    auto found = std::find(list.begin(), list.end(), entry->annotation);
+    if (found != list.end()) list.erase(found);
+  }
+  document.mark_changed();
+}
+
+void apply_op(Document& document, const EditOp& op) {
+  std::visit(
+      [&document](const auto& change) {
+        using Change = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<Change, EditOp::Insert>) {
+          document.insert_text(change.pos, change.text);
+        } else if constexpr (std::is_same_v<Change, EditOp::Delete>) {
+          document.remove_range(change.pos, change.pos + change.text.size());
+        } else if constexpr (std::is_same_v<Change, EditOp::Restyle>) {
+          document.set_spans(change.start, change.end, change.new_spans);
+        } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
+          document::set_block(document, change.para, change.new_block);
+        } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
+          document.replace_range(change.pos, change.pos + change.before.text.size(), change.after);
+        } else {
+          reinsert_placed_annotations(document, change.added);
+        }
+      },
+      op.change);
+}
+
+void revert_op(Document& document, const EditOp& op) {
+  std::visit(
+      [&document](const auto& change) {
+        using Change = std::decay_t<decltype(change)>;
+        if constexpr (std::is_same_v<Change, EditOp::Insert>) {
+          document.remove_range(change.pos, change.pos + change.text.size());
+        } else if constexpr (std::is_same_v<Change, EditOp::Delete>) {
+          restore_deletion(document, change);
+        } else if constexpr (std::is_same_v<Change, EditOp::Restyle>) {
+          document.set_spans(change.start, change.end, change.old_spans);
+        } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
+          document::set_block(document, change.para, change.old_block);
+        } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
+          document.replace_range(change.pos, change.pos + change.after.text.size(), change.before);
+        } else {
+          remove_placed_annotations(document, change.added);
+        }
+      },
+      op.change);
+}
+
+void revert_ops(Document& document, const std::vector<EditOp>& ops) {
+  std::size_t index = ops.size();
+  while (index > 0) {
+    --index;
+    const auto* last = std::get_if<EditOp::Insert>(&ops[index].change);
+    if (last == nullptr) {
+      revert_op(document, ops[index]);
+      continue;
+    }
+    std::uint64_t run_start = last->pos;
+    const std::uint64_t run_end = last->pos + last->text.size();
+    while (index > 0) {
+      const auto* previous = std::get_if<EditOp::Insert>(&ops[index - 1].change);
+      if (previous == nullptr || previous->pos + previous->text.size() != run_start) break;
+      run_start = previous->pos;
+      --index;
+    }
+    document.remove_range(run_start, run_end);
+  }
+}
+
+EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t lines_before,
+                   std::uint64_t length_before, const Document& after) {
+  std::uint64_t start = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t end = 0;
+  for (const EditOp& op : ops) {
+    std::visit(
+        [&](const auto& change) {
+          using Change = std::decay_t<decltype(change)>;
+          std::uint64_t op_start = std::numeric_limits<std::uint64_t>::max();
+          std::uint64_t op_end = 0;
+          if constexpr (std::is_same_v<Change, EditOp::Insert>) {
+            op_start = change.pos;
+            op_end = redo ? change.pos + change.text.size() : change.pos;
+          } else if constexpr (std::is_same_v<Change, EditOp::Delete>) {
+            op_start = change.pos;
+            op_end = redo ? change.pos : change.pos + change.text.size();
+          } else if constexpr (std::is_same_v<Change, EditOp::Restyle>) {
+            op_start = change.start;
+            op_end = change.end;
+          } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
+            op_start = change.pos;
+            op_end = change.pos + (redo ? change.after.text.size() : change.before.text.size());
+          }
+          start = std::min(start, op_start);
+          end = std::max(end, op_end);
+        },
+        op.change);
+  }
+  const std::uint64_t lines_after = after.text.len_lines();
+  const std::uint64_t length_after = after.len();
+  const std::uint64_t last_block = after.blocks.empty() ? 0 : after.blocks.size() - 1;
+  const std::uint64_t first_line = std::min(after.text.line_of_offset(start), last_block);
+  const std::uint64_t last_offset = length_after == 0 ? 0 : length_after - 1;
+  const std::uint64_t end_line =
+      std::min(lines_after, std::min(after.text.line_of_offset(std::min(end, last_offset)), last_block) + 1);
+  const std::int64_t line_delta = static_cast<std::int64_t>(lines_after) - static_cast<std::int64_t>(lines_before);
+  const std::uint64_t new_len = end < start ? 0 : end - start;
+  // old_len = new_len + T0 - T1, or 0 when that is not positive.
+  const std::uint64_t grown = new_len + length_before;
+  const std::uint64_t old_len = grown > length_after ? grown - length_after : 0;
+  return EditHint::replaced(first_line, end_line, line_delta, start, old_len, new_len);
+}
+
+}  // namespace tessary::editor
