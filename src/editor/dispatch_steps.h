@@ -17,7 +17,7 @@
 
 namespace tessary::editor::dispatch_steps {
 
-inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document.text; }
+inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document.text(); }
 inline const Rope& caret_text(const RawEditor& editor) { return editor.text; }
 
 template <class Editor>

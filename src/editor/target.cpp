@@ -35,7 +35,7 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
     const document::Document& doc = editor->document;
-    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks, doc.spans, doc.annotations, doc.front_matter},
+    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations(), doc.front_matter()},
                                            line_palette_from_current_theme());
   }
   RawEditor& editor = *raw();
@@ -49,12 +49,12 @@ std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
 }
 
 Rope Editor::text() const {
-  if (const WysiwygEditor* editor = rich()) return editor->document.text;
+  if (const WysiwygEditor* editor = rich()) return editor->document.text();
   return raw()->text;
 }
 
 std::string Editor::to_markdown() const {
-  if (const WysiwygEditor* editor = rich()) return markdown::to_markdown(editor->document.text.to_string(), editor->document);
+  if (const WysiwygEditor* editor = rich()) return markdown::to_markdown(editor->document.text().to_string(), editor->document);
   return raw()->text.to_string();
 }
 

@@ -256,12 +256,12 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
       if (!row.valid) {
         EXPECT_EQ(rich.document.edit_version(), version);
       }
-      check("hello", rich.document.text.to_string(), "rich paste");
+      check("hello", rich.document.text().to_string(), "rich paste");
     }
     {
       editor::WysiwygEditor rich(document::Document::from_parsed(markdown::from_markdown("hello")), clock);
       rich.replace_range(1, 3, given);
-      check("hello", rich.document.text.to_string(), "rich replace_range");
+      check("hello", rich.document.text().to_string(), "rich replace_range");
     }
   }
 }

@@ -163,7 +163,7 @@ struct RichPrepared {
     editor.typing_style = bold;
     clock.advance(100ms);
   }
-  std::string text() const { return editor.document.text.to_string(); }
+  std::string text() const { return editor.document.text().to_string(); }
 };
 
 const std::string kRawText = "  - alpha beta gamma\nsecond line of text";
