@@ -73,8 +73,8 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
     result.new_mode = EditingMode::Raw;
   } else {
     RawEditor& raw = *editor.raw();
-    const LineAndColumn caret = caret_line_and_column(raw.text, raw.head);
-    const std::string source = raw.text.to_string();
+    const LineAndColumn caret = caret_line_and_column(raw.text(), raw.head);
+    const std::string source = raw.text().to_string();
     const std::uint64_t line = markdown::markdown_line_to_doc_line(source, caret.line);
     document::Document doc = document::Document::from_parsed(markdown::from_markdown(source));
     const std::uint64_t offset = offset_of(doc.text(), line, caret.column);
@@ -94,7 +94,7 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
     if (WysiwygEditor* rich = editor.rich()) {
       rich->history.mark_unsaved();
     } else {
-      editor.raw()->history.mark_unsaved();
+      editor.raw()->mark_unsaved();
     }
   }
   result.words_after = editor.word_count();

@@ -86,8 +86,8 @@ std::string state_of(const WysiwygEditor& editor) {
   return state_of(editor.document) + describe(editor.selection()) + describe_history(editor.history);
 }
 std::string state_of(const RawEditor& editor) {
-  return '"' + editor.text.to_string() + "\" version " + std::to_string(editor.edit_version()) +
-         describe(editor.selection()) + describe_history(editor.history);
+  return '"' + editor.text().to_string() + "\" version " + std::to_string(editor.edit_version()) +
+         describe(editor.selection()) + describe_history(editor.history());
 }
 std::string state_of(const Editor& editor) {
   return '"' + editor.text().to_string() + "\" version " + std::to_string(editor.edit_version()) +

@@ -37,9 +37,9 @@ TEST(EditorTarget, CommitClosesRichTypingOnly) {
 
   Editor raw(RawEditor(Rope("x"), 1, clock));
   raw.raw()->insert_char(U'y');
-  std::uint64_t groups = raw.raw()->history.undo.size();
+  std::uint64_t groups = raw.raw()->history().undo.size();
   raw.commit_pending_edits();
-  EXPECT_EQ(raw.raw()->history.undo.size(), groups);
+  EXPECT_EQ(raw.raw()->history().undo.size(), groups);
 }
 
 TEST(EditorTarget, SnapshotsKeepStylingTheOldText) {
@@ -132,9 +132,9 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   EXPECT_EQ(result.words_before, 4u);
   EXPECT_EQ(result.words_after, 5u);
   // Markdown line 2 is "second X**line** here"; column 8 keeps the caret after the X.
-  EXPECT_EQ(raw.text.line_of_offset(raw.head), 2u);
-  EXPECT_EQ(raw.head - raw.text.line_start(2), 8u);
-  EXPECT_TRUE(raw.history.undo.empty());
+  EXPECT_EQ(raw.text().line_of_offset(raw.head), 2u);
+  EXPECT_EQ(raw.head - raw.text().line_start(2), 8u);
+  EXPECT_TRUE(raw.history().undo.empty());
   switch_editing_mode(editor, clock);
   EXPECT_TRUE(editor.is_modified());
 }
