@@ -29,14 +29,14 @@ const tessary::document::Document& corpus_document() {
 }
 
 std::uint64_t boundary_at_or_before(const tessary::document::Document& document, std::uint64_t offset) {
-  while (offset > 0 && !document.text.is_char_boundary(offset)) --offset;
+  while (offset > 0 && !document.text().is_char_boundary(offset)) --offset;
   return offset;
 }
 
 // The end of the run of `words` words that starts at `start` (words counted
 // as runs of characters other than space and LF).
 std::uint64_t after_words(const tessary::document::Document& document, std::uint64_t start, std::size_t words) {
-  const std::string text = document.text.slice(start, document.len());
+  const std::string text = document.text().slice(start, document.len());
   std::size_t seen = 0;
   bool in_word = false;
   for (std::size_t i = 0; i < text.size(); ++i) {

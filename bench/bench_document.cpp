@@ -17,7 +17,7 @@ Document document_from(const std::string& text) { return tessary::corpus::styled
 void insert_in_middle(benchmark::State& state, const std::string& text) {
   Document doc = document_from(text);
   std::uint64_t at = doc.len() / 2;
-  while (!doc.text.is_char_boundary(at)) --at;
+  while (!doc.text().is_char_boundary(at)) --at;
   std::uint64_t typed = 0;
   for (auto _ : state) {
     doc.insert_char(at, U'e');
@@ -41,7 +41,7 @@ void BM_RemoveCharCorpus(benchmark::State& state) {
   std::uint64_t at = doc.len() / 2;
   std::uint64_t removed = 0;
   for (auto _ : state) {
-    while (!doc.text.is_char_boundary(at - 1)) --at;
+    while (!doc.text().is_char_boundary(at - 1)) --at;
     doc.remove_range(at - 1, at);
     --at;
     if (++removed == 2000) {

@@ -32,12 +32,12 @@ const Document& corpus() {
 // A caret in the middle of a line of text near the middle of the document.
 std::uint64_t middle_caret(const Document& document) {
   std::uint64_t at = document.len() / 2;
-  while (!document.text.is_char_boundary(at)) --at;
-  const std::uint64_t line = document.text.line_of_offset(at);
-  const std::uint64_t line_start = document.text.line_start(line);
-  const std::uint64_t line_end = document.text.line_end(line);
+  while (!document.text().is_char_boundary(at)) --at;
+  const std::uint64_t line = document.text().line_of_offset(at);
+  const std::uint64_t line_start = document.text().line_start(line);
+  const std::uint64_t line_end = document.text().line_end(line);
   at = line_start + (line_end - line_start) / 2;
-  while (!document.text.is_char_boundary(at)) --at;
+  while (!document.text().is_char_boundary(at)) --at;
   return at;
 }
 
@@ -61,7 +61,7 @@ void run_action(benchmark::State& state, tessary::actions::Action action, int ba
       state.ResumeTiming();
     }
   }
-  state.counters["blocks"] = static_cast<double>(editor->document.blocks.size());
+  state.counters["blocks"] = static_cast<double>(editor->document.blocks().size());
 }
 
 void BM_BackspaceMidCorpus(benchmark::State& state) {
@@ -74,7 +74,7 @@ BENCHMARK(BM_BackspaceMidCorpus)->Unit(benchmark::kMicrosecond)->Repetitions(5)-
 
 void BM_ToggleBoldWordMidCorpus(benchmark::State& state) {
   run_action(state, ActionKind::ToggleBold, 1000, [](WysiwygEditor& editor) {
-    const auto [start, end] = tessary::cursor_nav::word_range_at(editor.document.text, middle_caret(editor.document));
+    const auto [start, end] = tessary::cursor_nav::word_range_at(editor.document.text(), middle_caret(editor.document));
     editor.set_selection({start, end, 1});
   });
 }

@@ -31,7 +31,7 @@ const std::string& small_text() {
 
 std::uint64_t middle_of(const Document& document) {
   std::uint64_t at = document.len() / 2;
-  while (!document.text.is_char_boundary(at)) --at;
+  while (!document.text().is_char_boundary(at)) --at;
   return at;
 }
 

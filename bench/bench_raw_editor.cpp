@@ -37,12 +37,12 @@ std::uint64_t middle_caret(const Rope& text) {
 struct Bench {
   tessary::FakeClock clock;
   RawEditor editor{corpus(), middle_caret(corpus()), RawThemeColours{}, clock};
-  // Undo steps pile up; drop them now and then outside the timed part.
+  // Undo steps pile up; drop them now and then outside the timed part by
+  // starting a fresh editor over the same text and caret.
   void trim(benchmark::State& state) {
-    if (editor.history.undo.size() < 10000) return;
+    if (editor.history().undo.size() < 10000) return;
     state.PauseTiming();
-    editor.history.undo.clear();
-    editor.history.redo.clear();
+    editor = RawEditor(editor.text(), editor.head, RawThemeColours{}, clock);
     state.ResumeTiming();
   }
 };

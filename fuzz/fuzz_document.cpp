@@ -34,7 +34,7 @@ class ByteReader {
     const std::uint16_t raw = static_cast<std::uint16_t>(byte() << 8 | byte());
     if (may_pass_end && raw % 16 == 0) return doc.len() + 1 + raw % 5;
     std::uint64_t at = raw % (doc.len() + 1);
-    while (!doc.text.is_char_boundary(at)) --at;
+    while (!doc.text().is_char_boundary(at)) --at;
     return at;
   }
   std::string text() {
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case 6: insert_annotations(doc, {{LinkData{"u", ""}, a, b}}); break;
       case 7: clear_styles_in_range(doc, a, reader.offset_in(doc, true)); break;
       default: {
-        const std::uint64_t line = doc.text.line_of_offset(a);
+        const std::uint64_t line = doc.text().line_of_offset(a);
         const Block block = reader.block();
         set_block(doc, line, block);
         model.blocks[static_cast<std::size_t>(line)] = block;
@@ -189,8 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
     if (doc.check_invariants()) fail("invariants broken", step);
-    if (doc.text.to_string() != model.text) fail("text differs from the model", step);
-    if (doc.blocks != model.blocks) fail("blocks differ from the model", step);
+    if (doc.text().to_string() != model.text) fail("text differs from the model", step);
+    if (doc.blocks() != model.blocks) fail("blocks differ from the model", step);
     if (model.blocks.size() != model.lines()) fail("the model lost its one block per line", step);
   }
   return 0;

@@ -30,13 +30,14 @@ class Document {
   // Takes the parsed contents over unchanged (no normalisation).
   static Document from_parsed(ParsedDocument parsed);
 
-  // Fields. Code outside this module changes a document only through the
-  // operations below and those of document/style.h.
-  std::vector<Block> blocks;
-  std::vector<InlineSpan> spans;
-  std::vector<Annotation> annotations;
-  std::optional<std::string> front_matter;
-  Rope text;
+  // The contents, read-only: code outside this class changes a document only
+  // through the operations below and those of document/style.h, so every
+  // change can be recorded and taken back.
+  const std::vector<Block>& blocks() const { return blocks_; }
+  const std::vector<InlineSpan>& spans() const { return spans_; }
+  const std::vector<Annotation>& annotations() const { return annotations_; }
+  const std::optional<std::string>& front_matter() const { return front_matter_; }
+  const Rope& text() const { return text_; }
 
   EditCounts insert_text(std::uint64_t offset, std::string_view inserted);
   // Inserts one character given as a code point.
@@ -75,14 +76,30 @@ class Document {
   // for its last line.
   ParsedDocument slice(std::uint64_t start, std::uint64_t end) const;
 
-  std::uint64_t len() const { return text.len_bytes(); }
+  // Annotation records for undo. Each list operation keeps the order of the
+  // list, so that taking a change back gives the list exactly as it was.
+  //
+  // Adds annotations the way insert_annotations does (each before the first
+  // whose start is not less than its own) and returns where each one landed.
+  std::vector<PlacedAnnotation> place_annotations(std::vector<Annotation> added);
+  // Puts placed annotations back at the indices they first took (Redo).
+  void reinsert_placed_annotations(const std::vector<PlacedAnnotation>& placed);
+  // Takes back what place_annotations added, last first (Undo).
+  void remove_placed_annotations(const std::vector<PlacedAnnotation>& placed);
+  // Puts back the annotations a deletion changed, at their places in the
+  // list, once the deleted text is back: the shortened parts left behind are
+  // removed and the recorded whole copies inserted where they were. Other
+  // annotations are not touched.
+  void restore_deleted_annotations(const std::vector<DeletedAnnotation>& recorded);
+
+  std::uint64_t len() const { return text_.len_bytes(); }
   std::uint64_t edit_version() const { return edit_version_; }
   // Called by every operation that changes the document.
   void mark_changed() { ++edit_version_; }
 
   // True when the offset lies within the text on a character boundary.
   bool is_valid_offset(std::uint64_t offset) const {
-    return offset <= text.len_bytes() && text.is_char_boundary(offset);
+    return offset <= text_.len_bytes() && text_.is_char_boundary(offset);
   }
 
   // The whole document as a ParsedDocument (text copied out of the rope).
@@ -94,9 +111,27 @@ class Document {
   std::optional<std::string> check_invariants() const;
 
  private:
+  // The style operations of document/style.h work on the lists in place.
+  friend void insert_annotations(Document& document, std::vector<Annotation> added);
+  friend void set_annotations(Document& document, std::uint64_t start, std::uint64_t end,
+                              std::vector<Annotation> replacement);
+  friend Block set_block(Document& document, std::uint64_t line, Block block);
+  friend std::vector<InlineSpan> set_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
+                                                   InlineAttr attr, bool value);
+  friend std::vector<InlineSpan> clear_styles_in_range(Document& document, std::uint64_t start, std::uint64_t end);
+
+  // Sets one flag, or all five when attr is absent, on every span of
+  // [start, end); returns the spans of the range as they were.
+  std::vector<InlineSpan> restyle_range(std::uint64_t start, std::uint64_t end, const InlineAttr* attr, bool value);
+
   bool fragment_fits_clamped(std::uint64_t start, std::uint64_t end, bool ends_inside,
                              const ParsedDocument& fragment) const;
 
+  std::vector<Block> blocks_;
+  std::vector<InlineSpan> spans_;
+  std::vector<Annotation> annotations_;
+  std::optional<std::string> front_matter_;
+  Rope text_;
   std::uint64_t edit_version_ = 0;
 };
 

@@ -54,35 +54,35 @@ void InlineStyle::set(InlineAttr attr, bool value) {
 
 std::optional<std::string> Document::check_invariants() const {
   const std::uint64_t length = len();
-  if (blocks.size() != text.len_lines()) {
-    return fmt::format("{} blocks for {} lines", blocks.size(), text.len_lines());
+  if (blocks_.size() != text_.len_lines()) {
+    return fmt::format("{} blocks for {} lines", blocks_.size(), text_.len_lines());
   }
-  if (spans.empty()) return "no spans";
+  if (spans_.empty()) return "no spans";
   if (length == 0) {
-    if (spans.size() != 1 || spans[0].start != 0 || spans[0].end != 0 || spans[0].style.any()) {
+    if (spans_.size() != 1 || spans_[0].start != 0 || spans_[0].end != 0 || spans_[0].style.any()) {
       return "empty text must have exactly one plain span [0, 0)";
     }
   } else {
     std::uint64_t expected_start = 0;
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-      const InlineSpan& span = spans[i];
+    for (std::size_t i = 0; i < spans_.size(); ++i) {
+      const InlineSpan& span = spans_[i];
       if (span.start != expected_start) return fmt::format("span {} starts at {}, expected {}", i, span.start, expected_start);
       if (span.start >= span.end) return fmt::format("span {} is empty", i);
-      if (!text.is_char_boundary(span.end)) return fmt::format("span {} ends inside a character", i);
+      if (!text_.is_char_boundary(span.end)) return fmt::format("span {} ends inside a character", i);
       expected_start = span.end;
     }
     if (expected_start != length) return fmt::format("spans end at {}, text length {}", expected_start, length);
   }
-  for (std::size_t i = 0; i < annotations.size(); ++i) {
-    const Annotation& annotation = annotations[i];
+  for (std::size_t i = 0; i < annotations_.size(); ++i) {
+    const Annotation& annotation = annotations_[i];
     if (annotation.start > annotation.end || annotation.end > length) {
       return fmt::format("annotation {} [{}, {}) lies outside the text", i, annotation.start, annotation.end);
     }
-    if (!text.is_char_boundary(annotation.start) || !text.is_char_boundary(annotation.end)) {
+    if (!text_.is_char_boundary(annotation.start) || !text_.is_char_boundary(annotation.end)) {
       return fmt::format("annotation {} is not on character boundaries", i);
     }
   }
-  if (!text.check_structure()) return "rope structure is damaged";
+  if (!text_.check_structure()) return "rope structure is damaged";
   return std::nullopt;
 }
 

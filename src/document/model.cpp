@@ -42,43 +42,43 @@ bool shrink_for_removal(Ranged& item, std::uint64_t a, std::uint64_t b) {
 
 }  // namespace
 
-Document::Document() : blocks{Block{}}, spans{empty_span()} {}
+Document::Document() : blocks_{Block{}}, spans_{empty_span()} {}
 
 Document Document::from_parsed(ParsedDocument parsed) {
   Document document;
-  document.text = Rope(parsed.text);
-  document.blocks = std::move(parsed.blocks);
-  document.spans = std::move(parsed.spans);
-  document.annotations = std::move(parsed.annotations);
-  document.front_matter = std::move(parsed.front_matter);
+  document.text_ = Rope(parsed.text);
+  document.blocks_ = std::move(parsed.blocks);
+  document.spans_ = std::move(parsed.spans);
+  document.annotations_ = std::move(parsed.annotations);
+  document.front_matter_ = std::move(parsed.front_matter);
   return document;
 }
 
 ParsedDocument Document::to_parsed() const {
-  return ParsedDocument{text.to_string(), blocks, spans, annotations, front_matter};
+  return ParsedDocument{text_.to_string(), blocks_, spans_, annotations_, front_matter_};
 }
 
 EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
   if (!TESSARY_PRECONDITION(is_valid_offset(p), kLogTarget)) return {};
   if (inserted.empty()) return {};
-  const std::uint64_t line = text.line_of_offset(p);
+  const std::uint64_t line = text_.line_of_offset(p);
   const std::uint64_t k = inserted.size();
   const std::uint64_t n = count_line_feeds(inserted);
-  text.insert(p, inserted);
+  text_.insert(p, inserted);
 
   // The span that takes the text: the one holding p, or its left neighbour
   // when p is its start, so text typed at a boundary continues the left style.
-  auto holder = std::partition_point(spans.begin(), spans.end(),
+  auto holder = std::partition_point(spans_.begin(), spans_.end(),
                                      [p](const InlineSpan& span) { return span.end <= p; });
-  std::size_t index = holder == spans.end() ? spans.size() - 1 : static_cast<std::size_t>(holder - spans.begin());
-  if (spans[index].start == p && index > 0) --index;
-  spans[index].end += k;
-  for (std::size_t i = index + 1; i < spans.size(); ++i) {
-    spans[i].start += k;
-    spans[i].end += k;
+  std::size_t index = holder == spans_.end() ? spans_.size() - 1 : static_cast<std::size_t>(holder - spans_.begin());
+  if (spans_[index].start == p && index > 0) --index;
+  spans_[index].end += k;
+  for (std::size_t i = index + 1; i < spans_.size(); ++i) {
+    spans_[i].start += k;
+    spans_[i].end += k;
   }
 
-  for (Annotation& annotation : annotations) {
+  for (Annotation& annotation : annotations_) {
     if (annotation.start >= p) {
       annotation.start += k;
       annotation.end += k;
@@ -88,7 +88,7 @@ EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
   }
 
   if (n > 0) {
-    blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(line + 1, blocks.size())),
+    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(line + 1, blocks_.size())),
                   static_cast<std::size_t>(n), Block{});
   }
   mark_changed();
@@ -102,48 +102,48 @@ EditCounts Document::insert_char(std::uint64_t offset, char32_t character) {
 EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
   if (!TESSARY_PRECONDITION(is_valid_offset(a) && is_valid_offset(b), kLogTarget)) return {};
   if (a >= b) return {};
-  const std::uint64_t line = text.line_of_offset(a);
-  const std::uint64_t n = text.line_of_offset(b) - line;
-  text.remove(a, b);
+  const std::uint64_t line = text_.line_of_offset(a);
+  const std::uint64_t n = text_.line_of_offset(b) - line;
+  text_.remove(a, b);
 
   // Spans that end at or before a are untouched and already merged; only the
   // ones from the first span reaching past a can change, shrink away or come
   // to touch an equal neighbour. The rest just move back.
-  const auto first_affected = std::partition_point(spans.begin(), spans.end(),
+  const auto first_affected = std::partition_point(spans_.begin(), spans_.end(),
                                                    [a](const InlineSpan& span) { return span.end <= a; });
-  const std::size_t first = static_cast<std::size_t>(first_affected - spans.begin());
+  const std::size_t first = static_cast<std::size_t>(first_affected - spans_.begin());
   std::size_t out = first;
   std::size_t i = first;
-  for (; i < spans.size() && spans[i].start < b; ++i) {
-    InlineSpan span = spans[i];
+  for (; i < spans_.size() && spans_[i].start < b; ++i) {
+    InlineSpan span = spans_[i];
     if (shrink_for_removal(span, a, b) && span.start < span.end) {
-      if (out > 0 && spans[out - 1].style == span.style) {
-        spans[out - 1].end = span.end;
+      if (out > 0 && spans_[out - 1].style == span.style) {
+        spans_[out - 1].end = span.end;
       } else {
-        spans[out++] = span;
+        spans_[out++] = span;
       }
     }
   }
   // The first span after the range may now touch an equal style.
-  if (i < spans.size() && out > 0 && spans[out - 1].style == spans[i].style) {
-    spans[out - 1].end = spans[i].end - (b - a);
+  if (i < spans_.size() && out > 0 && spans_[out - 1].style == spans_[i].style) {
+    spans_[out - 1].end = spans_[i].end - (b - a);
     ++i;
   }
   // Close the gap once, then move the tail back in place.
-  spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(out), spans.begin() + static_cast<std::ptrdiff_t>(i));
-  for (std::size_t k = out; k < spans.size(); ++k) {
-    spans[k].start -= b - a;
-    spans[k].end -= b - a;
+  spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(out), spans_.begin() + static_cast<std::ptrdiff_t>(i));
+  for (std::size_t k = out; k < spans_.size(); ++k) {
+    spans_[k].start -= b - a;
+    spans_[k].end -= b - a;
   }
-  if (spans.empty()) spans.push_back(empty_span());
+  if (spans_.empty()) spans_.push_back(empty_span());
 
-  std::erase_if(annotations, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
+  std::erase_if(annotations_, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
 
   // The merged line keeps the block of the line where the removal starts.
   if (n > 0) {
-    std::uint64_t first = std::min<std::uint64_t>(line + 1, blocks.size());
-    std::uint64_t last = std::min<std::uint64_t>(line + 1 + n, blocks.size());
-    blocks.erase(blocks.begin() + static_cast<std::ptrdiff_t>(first), blocks.begin() + static_cast<std::ptrdiff_t>(last));
+    std::uint64_t first = std::min<std::uint64_t>(line + 1, blocks_.size());
+    std::uint64_t last = std::min<std::uint64_t>(line + 1 + n, blocks_.size());
+    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
   }
   mark_changed();
   return {b - a, line, n};
@@ -176,12 +176,12 @@ bool Document::fragment_fits_clamped(std::uint64_t ca, std::uint64_t cb, bool en
   // The blocks the document would have: those before the range's first line,
   // the fragment's, and those from the range's last line on (none when the
   // range runs to the end); an empty list becomes one default block.
-  const std::uint64_t wa = std::min<std::uint64_t>(text.line_of_offset(ca), blocks.size());
-  const std::uint64_t wb = ends_inside ? text.line_of_offset(cb) : blocks.size();
-  const std::uint64_t kept_after = wb < blocks.size() ? blocks.size() - wb : 0;
+  const std::uint64_t wa = std::min<std::uint64_t>(text_.line_of_offset(ca), blocks_.size());
+  const std::uint64_t wb = ends_inside ? text_.line_of_offset(cb) : blocks_.size();
+  const std::uint64_t kept_after = wb < blocks_.size() ? blocks_.size() - wb : 0;
   const std::uint64_t block_count = std::max<std::uint64_t>(wa + fragment.blocks.size() + kept_after, 1);
   const std::uint64_t lines_after =
-      text.len_lines() - (text.line_of_offset(cb) - text.line_of_offset(ca)) + count_line_feeds(fragment.text);
+      text_.len_lines() - (text_.line_of_offset(cb) - text_.line_of_offset(ca)) + count_line_feeds(fragment.text);
   return block_count == lines_after;
 }
 
@@ -193,24 +193,24 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   // Checked before anything changes: a fragment whose blocks do not give one
   // block per line where it lands would put kinds on the wrong lines.
   if (!TESSARY_PRECONDITION(fragment_fits_clamped(ca, cb, b < length, fragment), kLogTarget)) return;
-  const std::uint64_t wa = text.line_of_offset(ca);
-  const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
+  const std::uint64_t wa = text_.line_of_offset(ca);
+  const std::uint64_t wb = b < length ? text_.line_of_offset(cb) : blocks_.size();
   const std::uint64_t inserted = fragment.text.size();
   const std::uint64_t new_length = length - (cb - ca) + inserted;
   const std::uint64_t tail_shift_base = ca + inserted;  // where the old text from cb lands
 
-  text.remove(ca, cb);
-  text.insert(ca, fragment.text);
+  text_.remove(ca, cb);
+  text_.insert(ca, fragment.text);
 
   std::vector<Block> new_blocks;
-  new_blocks.reserve(blocks.size() + fragment.blocks.size());
-  new_blocks.insert(new_blocks.end(), blocks.begin(), blocks.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(wa, blocks.size())));
+  new_blocks.reserve(blocks_.size() + fragment.blocks.size());
+  new_blocks.insert(new_blocks.end(), blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(wa, blocks_.size())));
   new_blocks.insert(new_blocks.end(), fragment.blocks.begin(), fragment.blocks.end());
-  if (wb < blocks.size()) new_blocks.insert(new_blocks.end(), blocks.begin() + static_cast<std::ptrdiff_t>(wb), blocks.end());
+  if (wb < blocks_.size()) new_blocks.insert(new_blocks.end(), blocks_.begin() + static_cast<std::ptrdiff_t>(wb), blocks_.end());
   if (new_blocks.empty()) new_blocks.push_back(Block{});
 
   std::vector<InlineSpan> new_spans;
-  new_spans.reserve(spans.size() + fragment.spans.size() + 1);
+  new_spans.reserve(spans_.size() + fragment.spans.size() + 1);
   for (const InlineSpan& span : spans_overlapping(*this, 0, ca)) {
     InlineSpan clipped{span.start, std::min(span.end, ca), span.style};
     if (clipped.start < clipped.end) new_spans.push_back(clipped);
@@ -228,7 +228,7 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   }
 
   std::vector<Annotation> new_annotations;
-  for (const Annotation& annotation : annotations) {
+  for (const Annotation& annotation : annotations_) {
     if (annotation.start < ca && annotation.end > 0) {
       Annotation copy = annotation;
       copy.end = std::min(copy.end, ca);
@@ -241,7 +241,7 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
     copy.end += ca;
     new_annotations.push_back(std::move(copy));
   }
-  for (const Annotation& annotation : annotations) {
+  for (const Annotation& annotation : annotations_) {
     if (annotation.start < length && annotation.end > cb) {
       Annotation copy = annotation;
       copy.start = std::max(copy.start, cb) - cb + tail_shift_base;
@@ -250,9 +250,9 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
     }
   }
 
-  blocks = std::move(new_blocks);
-  spans = normalize_spans(std::move(new_spans), new_length);
-  annotations = std::move(new_annotations);
+  blocks_ = std::move(new_blocks);
+  spans_ = normalize_spans(std::move(new_spans), new_length);
+  annotations_ = std::move(new_annotations);
 
   mark_changed();
 }
@@ -263,16 +263,16 @@ ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
   const std::uint64_t cb = std::min(b, length);
   ParsedDocument fragment;
   if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget)) return fragment;
-  fragment.text = text.slice(ca, cb);
-  const std::uint64_t first_line = text.line_of_offset(ca);
-  const std::uint64_t wb = b < length ? text.line_of_offset(cb) : blocks.size();
-  for (std::uint64_t i = first_line; i < wb && i < blocks.size(); ++i) fragment.blocks.push_back(blocks[i]);
+  fragment.text = text_.slice(ca, cb);
+  const std::uint64_t first_line = text_.line_of_offset(ca);
+  const std::uint64_t wb = b < length ? text_.line_of_offset(cb) : blocks_.size();
+  for (std::uint64_t i = first_line; i < wb && i < blocks_.size(); ++i) fragment.blocks.push_back(blocks_[i]);
   for (const InlineSpan& span : spans_overlapping(*this, ca, cb)) {
     std::uint64_t start = std::max(span.start, ca);
     std::uint64_t end = std::min(span.end, cb);
     if (start < end) fragment.spans.push_back({start - ca, end - ca, span.style});
   }
-  fragment.annotations = collect_annotations_in_range(annotations, ca, cb);
+  fragment.annotations = collect_annotations_in_range(annotations_, ca, cb);
   return fragment;
 }
 
@@ -295,7 +295,7 @@ std::span<const InlineSpan> spans_overlapping(std::span<const InlineSpan> spans,
 }
 
 std::span<const InlineSpan> spans_overlapping(const Document& document, std::uint64_t a, std::uint64_t b) {
-  return spans_overlapping(std::span<const InlineSpan>(document.spans), a, b);
+  return spans_overlapping(std::span<const InlineSpan>(document.spans()), a, b);
 }
 
 std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint64_t text_length) {

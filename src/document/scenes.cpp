@@ -48,7 +48,7 @@ std::string_view trim_white_space(std::string_view text) {
 
 SceneLineTable build_scene_line_table(const Document& document) {
   SceneLineTable table;
-  table.text = document.text.to_string();
+  table.text = document.text().to_string();
   std::string_view text(table.text);
   std::uint64_t offset = 0;
   static const Block kDefault{};
@@ -58,8 +58,8 @@ SceneLineTable build_scene_line_table(const Document& document) {
     std::size_t index = table.offsets.size();
     table.offsets.push_back(offset);
     table.lengths.push_back(end - offset);
-    table.blocks.push_back(document.blocks.empty() ? &kDefault
-                                                   : &document.blocks[std::min(index, document.blocks.size() - 1)]);
+    table.blocks.push_back(document.blocks().empty() ? &kDefault
+                                                   : &document.blocks()[std::min(index, document.blocks().size() - 1)]);
     if (feed == std::string_view::npos) break;
     offset = feed + 1;
   }
@@ -130,7 +130,7 @@ std::vector<Scene> scan_scenes(const Document& document, const SceneDetection& s
 std::vector<OutlineItem> detect_scenes(const Document& document, const SceneDetection& settings) {
   std::vector<OutlineItem> items;
   bool any_marker = false;
-  for (const Block& block : document.blocks) {
+  for (const Block& block : document.blocks()) {
     if (is_marker(block, settings)) {
       any_marker = true;
       break;

@@ -56,13 +56,22 @@ bool valid_range(const Document& document, std::uint64_t start, std::uint64_t en
          document.is_valid_offset(std::min(end, document.len()));
 }
 
+bool annotations_within_text(const Document& document, const std::vector<Annotation>& annotations) {
+  return std::all_of(annotations.begin(), annotations.end(), [&document](const Annotation& annotation) {
+    return annotation.start <= annotation.end && document.is_valid_offset(annotation.start) &&
+           document.is_valid_offset(annotation.end);
+  });
+}
+
+}  // namespace
+
 // Sets one flag, or all five when attr is absent, on every span of the range.
-std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, std::uint64_t end,
-                                      const InlineAttr* attr, bool value) {
+std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64_t end, const InlineAttr* attr,
+                                                bool value) {
   if (start >= end) return {};
-  if (!TESSARY_PRECONDITION(valid_range(document, start, end), kLogTarget)) return {};
-  std::vector<InlineSpan> previous = clipped_spans(document, start, end);
-  std::vector<InlineSpan>& spans = document.spans;
+  if (!TESSARY_PRECONDITION(valid_range(*this, start, end), kLogTarget)) return {};
+  std::vector<InlineSpan> previous = clipped_spans(*this, start, end);
+  std::vector<InlineSpan>& spans = spans_;
   split_at(spans, start);
   split_at(spans, end);
   SpanIndexRange range = span_indices_overlapping(spans, start, end);
@@ -74,26 +83,17 @@ std::vector<InlineSpan> restyle_range(Document& document, std::uint64_t start, s
     }
   }
   merge_equal_neighbours(spans, range.first, range.last);
-  document.mark_changed();
+  mark_changed();
   return previous;
 }
 
-bool annotations_within_text(const Document& document, const std::vector<Annotation>& annotations) {
-  return std::all_of(annotations.begin(), annotations.end(), [&document](const Annotation& annotation) {
-    return annotation.start <= annotation.end && document.is_valid_offset(annotation.start) &&
-           document.is_valid_offset(annotation.end);
-  });
-}
-
-}  // namespace
-
 std::vector<InlineSpan> set_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
                                           InlineAttr attr, bool value) {
-  return restyle_range(document, start, end, &attr, value);
+  return document.restyle_range(start, end, &attr, value);
 }
 
 std::vector<InlineSpan> clear_styles_in_range(Document& document, std::uint64_t start, std::uint64_t end) {
-  return restyle_range(document, start, end, nullptr, false);
+  return document.restyle_range(start, end, nullptr, false);
 }
 
 std::vector<InlineSpan> toggle_attr_in_range(Document& document, std::uint64_t start, std::uint64_t end,
@@ -124,22 +124,22 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
                             kLogTarget)) {
     return;
   }
-  split_at(spans, start);
-  split_at(spans, end);
-  std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
-  auto at = std::partition_point(spans.begin(), spans.end(),
+  split_at(spans_, start);
+  split_at(spans_, end);
+  std::erase_if(spans_, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
+  auto at = std::partition_point(spans_.begin(), spans_.end(),
                                  [start](const InlineSpan& span) { return span.end <= start; });
-  const std::size_t first = static_cast<std::size_t>(at - spans.begin());
-  spans.insert(at, replacement.begin(), replacement.end());
-  merge_equal_neighbours(spans, first, first + replacement.size());
-  if (spans.empty()) spans.push_back(InlineSpan{0, len(), InlineStyle{}});
+  const std::size_t first = static_cast<std::size_t>(at - spans_.begin());
+  spans_.insert(at, replacement.begin(), replacement.end());
+  merge_equal_neighbours(spans_, first, first + replacement.size());
+  if (spans_.empty()) spans_.push_back(InlineSpan{0, len(), InlineStyle{}});
   mark_changed();
 }
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
   if (!TESSARY_PRECONDITION(annotations_within_text(document, added), kLogTarget)) return;
-  std::vector<Annotation>& annotations = document.annotations;
+  std::vector<Annotation>& annotations = document.annotations_;
   for (Annotation& annotation : added) {
     auto at = std::partition_point(annotations.begin(), annotations.end(),
                                    [&](const Annotation& existing) { return existing.start < annotation.start; });
@@ -152,16 +152,16 @@ void set_annotations(Document& document, std::uint64_t start, std::uint64_t end,
   // The new annotations are checked before the old ones go, so that a
   // refusal leaves the list as it was.
   if (!TESSARY_PRECONDITION(annotations_within_text(document, replacement), kLogTarget)) return;
-  std::size_t before = document.annotations.size();
-  std::erase_if(document.annotations,
+  std::size_t before = document.annotations_.size();
+  std::erase_if(document.annotations_,
                 [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
-  if (before != document.annotations.size()) document.mark_changed();
+  if (before != document.annotations_.size()) document.mark_changed();
   insert_annotations(document, std::move(replacement));
 }
 
 Block set_block(Document& document, std::uint64_t line, Block block) {
-  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return block;
-  Block& slot = document.blocks[static_cast<std::size_t>(line)];
+  if (!TESSARY_PRECONDITION(line < document.blocks_.size(), kLogTarget)) return block;
+  Block& slot = document.blocks_[static_cast<std::size_t>(line)];
   Block old = std::move(slot);
   auto logger = log::get(kLogTarget);
   if (logger->should_log(spdlog::level::trace) &&
@@ -172,6 +172,68 @@ Block set_block(Document& document, std::uint64_t line, Block block) {
   slot = std::move(block);
   document.mark_changed();
   return old;
+}
+
+std::vector<PlacedAnnotation> Document::place_annotations(std::vector<Annotation> added) {
+  std::vector<PlacedAnnotation> placed;
+  if (added.empty()) return placed;
+  placed.reserve(added.size());
+  for (Annotation& annotation : added) {
+    auto at = std::partition_point(annotations_.begin(), annotations_.end(),
+                                   [&](const Annotation& existing) { return existing.start < annotation.start; });
+    const auto index = static_cast<std::size_t>(at - annotations_.begin());
+    annotations_.insert(at, annotation);
+    placed.push_back(PlacedAnnotation{std::move(annotation), index});
+  }
+  mark_changed();
+  return placed;
+}
+
+void Document::reinsert_placed_annotations(const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  for (const PlacedAnnotation& entry : placed) {
+    const std::size_t at = std::min(entry.index, annotations_.size());
+    annotations_.insert(annotations_.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+  }
+  mark_changed();
+}
+
+void Document::remove_placed_annotations(const std::vector<PlacedAnnotation>& placed) {
+  if (placed.empty()) return;
+  for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
+    if (entry->index < annotations_.size() && annotations_[entry->index] == entry->annotation) {
+      annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(entry->index));
+      continue;
+    }
+    // The list is not as the record expects; remove an equal copy rather
+    // than whatever sits at the recorded index.
+    auto found = std::find(annotations_.begin(), annotations_.end(), entry->annotation);
+    if (found != annotations_.end()) annotations_.erase(found);
+  }
+  mark_changed();
+}
+
+void Document::restore_deleted_annotations(const std::vector<DeletedAnnotation>& recorded) {
+  if (recorded.empty()) return;
+  // Where each surviving part sits now: its old index less the number of
+  // recorded annotations before it that the deletion dropped.
+  std::vector<std::size_t> survivor_places;
+  std::size_t dropped_before = 0;
+  for (const DeletedAnnotation& entry : recorded) {
+    if (entry.survived) {
+      survivor_places.push_back(entry.index - dropped_before);
+    } else {
+      ++dropped_before;
+    }
+  }
+  for (auto place = survivor_places.rbegin(); place != survivor_places.rend(); ++place) {
+    if (*place < annotations_.size()) annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(*place));
+  }
+  for (const DeletedAnnotation& entry : recorded) {
+    const std::size_t at = std::min(entry.index, annotations_.size());
+    annotations_.insert(annotations_.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+  }
+  mark_changed();
 }
 
 std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size) {

@@ -2,6 +2,7 @@
 // The records a document is made of: one Block per line, the inline style
 // spans that partition the text, and annotations (links, images, tables).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -109,6 +110,27 @@ struct Annotation {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
   bool operator==(const Annotation&) const = default;
+};
+
+// An annotation that a deletion changed (shrank or dropped), as it was, with
+// its place in the document's list before the deletion. Undo puts exactly
+// these back where they were and leaves every other annotation alone.
+struct DeletedAnnotation {
+  Annotation annotation;
+  // Index in the annotation list before the deletion.
+  std::size_t index = 0;
+  // False when the deletion dropped it; true when a shortened part remained.
+  bool survived = false;
+  bool operator==(const DeletedAnnotation&) const = default;
+};
+
+// An annotation that an insertion added, with the index it took in the
+// document's list. Redo puts it back at that index and Undo removes it from
+// there, so the list comes back in exactly the same order.
+struct PlacedAnnotation {
+  Annotation annotation;
+  std::size_t index = 0;
+  bool operator==(const PlacedAnnotation&) const = default;
 };
 
 // A document in transportable form: what Markdown reading produces, what

@@ -17,8 +17,8 @@
 
 namespace tessary::editor::dispatch_steps {
 
-inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document.text; }
-inline const Rope& caret_text(const RawEditor& editor) { return editor.text; }
+inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document.text(); }
+inline const Rope& caret_text(const RawEditor& editor) { return editor.text(); }
 
 template <class Editor>
 cursor_nav::CaretState caret_of(Editor& editor) {

@@ -35,37 +35,37 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
     const document::Document& doc = editor->document;
-    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks, doc.spans, doc.annotations, doc.front_matter},
+    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations(), doc.front_matter()},
                                            line_palette_from_current_theme());
   }
   RawEditor& editor = *raw();
   if (std::optional<std::uint64_t> changed = editor.take_changed_from()) {
-    raw_styler_->fences.invalidate_from(editor.text.line_of_offset(*changed));
+    raw_styler_->fences.invalidate_from(editor.text().line_of_offset(*changed));
   }
   // Bring the index up to the end once here, on the UI thread, so that every
   // snapshot starts with the whole source known.
-  raw_styler_->fences.state_before_line(editor.text, editor.text.len_lines() - 1);
+  raw_styler_->fences.state_before_line(editor.text(), editor.text().len_lines() - 1);
   return std::make_unique<StyleSnapshot>(raw_styler_->snapshot());
 }
 
 Rope Editor::text() const {
-  if (const WysiwygEditor* editor = rich()) return editor->document.text;
-  return raw()->text;
+  if (const WysiwygEditor* editor = rich()) return editor->document.text();
+  return raw()->text();
 }
 
 std::string Editor::to_markdown() const {
-  if (const WysiwygEditor* editor = rich()) return markdown::to_markdown(editor->document.text.to_string(), editor->document);
-  return raw()->text.to_string();
+  if (const WysiwygEditor* editor = rich()) return markdown::to_markdown(editor->document.text().to_string(), editor->document);
+  return raw()->text().to_string();
 }
 
 std::uint64_t Editor::text_len() const {
   if (const WysiwygEditor* editor = rich()) return editor->document.len();
-  return raw()->text.len_bytes();
+  return raw()->text().len_bytes();
 }
 
 std::uint32_t Editor::word_count() const {
   if (const WysiwygEditor* editor = rich()) return words::word_count(editor->document);
-  return words::word_count(raw()->text);
+  return words::word_count(raw()->text());
 }
 
 std::uint64_t Editor::edit_version() const {

@@ -479,7 +479,7 @@ std::string to_markdown_with_line_map(const WriterSource& source, std::vector<st
 }
 
 std::string to_markdown(std::string_view text, const Document& document) {
-  WriterSource source{text, document.blocks, document.spans, document.annotations, &document.front_matter};
+  WriterSource source{text, document.blocks(), document.spans(), document.annotations(), &document.front_matter()};
   return to_markdown(source);
 }
 

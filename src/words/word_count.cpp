@@ -87,7 +87,7 @@ std::uint32_t word_count(const Rope& source) {
 }
 
 std::uint32_t word_count(const document::Document& document) {
-  const std::vector<document::Block>& blocks = document.blocks;
+  const std::vector<document::Block>& blocks = document.blocks();
   auto skipped = [&](std::uint64_t line) {
     if (blocks.empty()) return false;
     std::size_t index = static_cast<std::size_t>(std::min<std::uint64_t>(line, blocks.size() - 1));
@@ -99,7 +99,7 @@ std::uint32_t word_count(const document::Document& document) {
   WordCounter counter;
   std::uint64_t line = 0;
   bool skipping = skipped(0);
-  document.text.for_each_chunk(0, document.len(), [&](std::string_view piece, std::uint64_t) {
+  document.text().for_each_chunk(0, document.len(), [&](std::string_view piece, std::uint64_t) {
     std::size_t position = 0;
     while (position < piece.size()) {
       const void* found = std::memchr(piece.data() + position, '\n', piece.size() - position);

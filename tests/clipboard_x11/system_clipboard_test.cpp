@@ -17,6 +17,7 @@
 #include "platform/linux/gtk_clipboard.h"
 #include "support/random_document.h"
 #include "support/test_requirements.h"
+#include "support/document_parts.h"
 
 // Xlib last: its macros (None, Status, ...) would otherwise clash.
 #include <X11/Xlib.h>
@@ -239,7 +240,9 @@ TEST_F(SystemClipboardTest, AnOwnerThatNeverAnswersGivesNoText) {
 TEST_F(SystemClipboardTest, TheEditorKeepsStylesThroughTheSystemClipboard) {
   SystemClipboard clipboard;
   document::Document doc = tessary::testing::plain_document("bold plain");
-  doc.spans = tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}});
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.spans = tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}});
+  });
   editor::WysiwygEditor editor(std::move(doc));
   editor.set_selection({0, 4, 1});
   editor.copy(clipboard, nullptr);
@@ -247,12 +250,12 @@ TEST_F(SystemClipboardTest, TheEditorKeepsStylesThroughTheSystemClipboard) {
 
   editor.set_selection({10, 10, 1});
   editor.paste(clipboard);  // our own text: the bold comes back
-  EXPECT_EQ(editor.document.text.to_string(), "bold plainbold");
-  EXPECT_EQ(editor.document.spans, tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}, {10, 14, "b"}}));
+  EXPECT_EQ(editor.document.text().to_string(), "bold plainbold");
+  EXPECT_EQ(editor.document.spans(), tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}, {10, 14, "b"}}));
 
   ASSERT_TRUE(run_xclip(std::string_view("x\r\ny")).has_value());
   editor.paste(clipboard);  // another program's text: plain, LF only
-  EXPECT_EQ(editor.document.text.to_string(), "bold plainboldx\ny");
+  EXPECT_EQ(editor.document.text().to_string(), "bold plainboldx\ny");
   clipboard.store_at_exit();
 }
 

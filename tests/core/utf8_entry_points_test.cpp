@@ -224,14 +224,14 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
 
     {
       editor::RawEditor raw(Rope("hello"), 5, clock);
-      auto state = [&] { return std::make_tuple(raw.text.to_string(), raw.anchor, raw.head, raw.edit_version(),
-                                                raw.history.undo.size()); };
+      auto state = [&] { return std::make_tuple(raw.text().to_string(), raw.anchor, raw.head, raw.edit_version(),
+                                                raw.history().undo.size()); };
       const auto before = state();
       raw.insert_text(given);
       if (!row.valid) {
         EXPECT_EQ(state(), before);
       }
-      check(std::get<0>(before), raw.text.to_string(), "raw insert_text");
+      check(std::get<0>(before), raw.text().to_string(), "raw insert_text");
     }
     {
       editor::RawEditor raw(Rope("hello"), 5, clock);
@@ -240,13 +240,13 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
       if (!row.valid) {
         EXPECT_EQ(raw.edit_version(), version);
       }
-      check("hello", raw.text.to_string(), "raw replace_range");
+      check("hello", raw.text().to_string(), "raw replace_range");
     }
     {
       editor::RawEditor raw(Rope("hello"), 5, clock);
       UncheckedClipboard clipboard(given);
       raw.paste(clipboard);
-      check("hello", raw.text.to_string(), "raw paste");
+      check("hello", raw.text().to_string(), "raw paste");
     }
     {
       editor::WysiwygEditor rich(document::Document::from_parsed(markdown::from_markdown("hello")), clock);
@@ -256,12 +256,12 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
       if (!row.valid) {
         EXPECT_EQ(rich.document.edit_version(), version);
       }
-      check("hello", rich.document.text.to_string(), "rich paste");
+      check("hello", rich.document.text().to_string(), "rich paste");
     }
     {
       editor::WysiwygEditor rich(document::Document::from_parsed(markdown::from_markdown("hello")), clock);
       rich.replace_range(1, 3, given);
-      check("hello", rich.document.text.to_string(), "rich replace_range");
+      check("hello", rich.document.text().to_string(), "rich replace_range");
     }
   }
 }

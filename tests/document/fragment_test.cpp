@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "support/random_document.h"
 #include "support/refusal_scope.h"
+#include "support/document_parts.h"
 
 namespace tessary::document {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // "Title\nbody" with a heading on the first line.
 Document titled() {
   Document doc = testing::plain_document("Title\nbody");
-  doc.blocks[0].kind = BlockKind::heading(1);
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(1); });
   return doc;
 }
 
@@ -79,8 +80,8 @@ TEST(DocumentFragment, PlacedWhereItFitsOrRefused) {
       EXPECT_EQ(target.edit_version(), version);
     } else {
       EXPECT_EQ(refusals.refusals(), 0u);
-      EXPECT_EQ(target.text.to_string(), c.text);
-      EXPECT_EQ(target.blocks, c.blocks);
+      EXPECT_EQ(target.text().to_string(), c.text);
+      EXPECT_EQ(target.blocks(), c.blocks);
       EXPECT_EQ(target.check_invariants(), std::nullopt);
     }
   }
@@ -103,7 +104,7 @@ TEST(DocumentFragment, SlicesFitWhereTheirEndsMatch) {
     const bool same_side = (b < doc.len()) == (d < doc.len());
     // A one-line fragment without blocks may also replace everything from
     // the first line on: the one line left then gets a default block.
-    const bool replaces_everything = doc.text.line_of_offset(c) == 0 && d >= doc.len() &&
+    const bool replaces_everything = doc.text().line_of_offset(c) == 0 && d >= doc.len() &&
                                      fragment.text.find('\n') == std::string::npos;
     EXPECT_EQ(doc.fragment_fits(c, d, fragment), same_side || replaces_everything) << round;
   }

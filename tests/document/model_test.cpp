@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "document/style.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::document {
 namespace {
@@ -12,34 +13,34 @@ using testing::plain_document;
 
 Document with_spans(const std::string& text, std::vector<InlineSpan> spans) {
   Document doc = plain_document(text);
-  doc.spans = std::move(spans);
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.spans = std::move(spans); });
   return doc;
 }
 
 TEST(DocumentInsert, JoinsTheSpanOnTheLeftOfABoundary) {
   Document doc = with_spans("abcdefghi", make_spans({{0, 5, "b"}, {5, 9, ""}}));
   EXPECT_EQ(doc.insert_text(5, "x"), (EditCounts{1, 0, 0}));
-  EXPECT_EQ(doc.spans, make_spans({{0, 6, "b"}, {6, 10, ""}}));
+  EXPECT_EQ(doc.spans(), make_spans({{0, 6, "b"}, {6, 10, ""}}));
 
   Document front = with_spans("abcdefghi", make_spans({{0, 5, "b"}, {5, 9, ""}}));
   front.insert_text(0, "xy");
-  EXPECT_EQ(front.spans, make_spans({{0, 7, "b"}, {7, 11, ""}}));
+  EXPECT_EQ(front.spans(), make_spans({{0, 7, "b"}, {7, 11, ""}}));
 
   Document end = with_spans("abcdefghi", make_spans({{0, 5, "b"}, {5, 9, "i"}}));
   end.insert_text(9, "z");
-  EXPECT_EQ(end.spans, make_spans({{0, 5, "b"}, {5, 10, "i"}}));
+  EXPECT_EQ(end.spans(), make_spans({{0, 5, "b"}, {5, 10, "i"}}));
   EXPECT_EQ(end.check_invariants(), std::nullopt);
 }
 
 TEST(DocumentInsert, LineFeedsAddParagraphBlocksAfterTheLine) {
   Document doc = plain_document("Title\nbody");
-  doc.blocks[0].kind = BlockKind::heading(1);
-  doc.blocks[1].kind = BlockKind::blockquote();
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(1); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[1].kind = BlockKind::blockquote(); });
   EXPECT_EQ(doc.insert_text(2, "a\nb"), (EditCounts{3, 0, 1}));
-  ASSERT_EQ(doc.blocks.size(), 3u);
-  EXPECT_EQ(doc.blocks[0].kind, BlockKind::heading(1));
-  EXPECT_EQ(doc.blocks[1].kind, BlockKind::paragraph());
-  EXPECT_EQ(doc.blocks[2].kind, BlockKind::blockquote());
+  ASSERT_EQ(doc.blocks().size(), 3u);
+  EXPECT_EQ(doc.blocks()[0].kind, BlockKind::heading(1));
+  EXPECT_EQ(doc.blocks()[1].kind, BlockKind::paragraph());
+  EXPECT_EQ(doc.blocks()[2].kind, BlockKind::blockquote());
   EXPECT_EQ(doc.insert_char(0, U'\n'), (EditCounts{1, 0, 1}));
   EXPECT_EQ(doc.insert_char(0, U'€'), (EditCounts{3, 0, 0}));
   EXPECT_EQ(doc.insert_text(0, ""), (EditCounts{}));
@@ -53,47 +54,47 @@ TEST(DocumentInsert, AnnotationsGrowOnlyWhenTheInsertionIsInside) {
   const Case cases[] = {{20, 3, 10, 20}, {10, 3, 13, 23}, {15, 3, 10, 23}, {5, 2, 12, 22}, {25, 2, 10, 20}};
   for (const Case& c : cases) {
     Document doc = plain_document(std::string(30, 'a'));
-    doc.annotations.push_back({LinkData{"u", ""}, 10, 20});
+    tessary::testing::edit_parts(doc, [&](auto& parts) { parts.annotations.push_back({LinkData{"u", ""}, 10, 20}); });
     doc.insert_text(c.at, std::string(c.length, 'b'));
-    EXPECT_EQ(doc.annotations[0].start, c.start) << c.at;
-    EXPECT_EQ(doc.annotations[0].end, c.end) << c.at;
+    EXPECT_EQ(doc.annotations()[0].start, c.start) << c.at;
+    EXPECT_EQ(doc.annotations()[0].end, c.end) << c.at;
   }
 }
 
 TEST(DocumentRemove, SpansShrinkDropAndMerge) {
   Document covered = with_spans("0123456789", make_spans({{0, 10, "b"}}));
   EXPECT_EQ(covered.remove_range(3, 8), (EditCounts{5, 0, 0}));
-  EXPECT_EQ(covered.spans, make_spans({{0, 5, "b"}}));
+  EXPECT_EQ(covered.spans(), make_spans({{0, 5, "b"}}));
 
   Document middle = with_spans("0123456789", make_spans({{0, 3, ""}, {3, 6, "b"}, {6, 10, ""}}));
   middle.remove_range(3, 6);
-  EXPECT_EQ(middle.spans, make_spans({{0, 7, ""}}));
+  EXPECT_EQ(middle.spans(), make_spans({{0, 7, ""}}));
 
   Document partial = with_spans("0123456789", make_spans({{0, 4, "i"}, {4, 8, "b"}, {8, 10, ""}}));
   partial.remove_range(2, 6);
-  EXPECT_EQ(partial.spans, make_spans({{0, 2, "i"}, {2, 4, "b"}, {4, 6, ""}}));
+  EXPECT_EQ(partial.spans(), make_spans({{0, 2, "i"}, {2, 4, "b"}, {4, 6, ""}}));
 }
 
 TEST(DocumentRemove, WholeTextLeavesTheFirstBlockAndOneEmptySpan) {
   Document doc = with_spans("Head\nline\nmore", make_spans({{0, 4, "b"}, {4, 14, ""}}));
-  doc.blocks[0].kind = BlockKind::heading(2);
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(2); });
   EXPECT_EQ(doc.remove_range(0, doc.len()), (EditCounts{14, 0, 2}));
-  ASSERT_EQ(doc.blocks.size(), 1u);
-  EXPECT_EQ(doc.blocks[0].kind, BlockKind::heading(2));
-  EXPECT_EQ(doc.spans, make_spans({{0, 0, ""}}));
+  ASSERT_EQ(doc.blocks().size(), 1u);
+  EXPECT_EQ(doc.blocks()[0].kind, BlockKind::heading(2));
+  EXPECT_EQ(doc.spans(), make_spans({{0, 0, ""}}));
   EXPECT_EQ(doc.check_invariants(), std::nullopt);
 }
 
 TEST(DocumentRemove, AcrossLinesKeepsTheStartingLinesBlock) {
   Document doc = plain_document("Heading\nsecond\nthird\nfourth");
-  doc.blocks[0].kind = BlockKind::heading(1);
-  doc.blocks[1].kind = BlockKind::blockquote();
-  doc.blocks[2].kind = BlockKind::table_row();
-  doc.blocks[3].kind = BlockKind::ordered_list_item();
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(1); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[1].kind = BlockKind::blockquote(); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[2].kind = BlockKind::table_row(); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[3].kind = BlockKind::ordered_list_item(); });
   EXPECT_EQ(doc.remove_range(3, 17), (EditCounts{14, 0, 2}));
-  ASSERT_EQ(doc.blocks.size(), 2u);
-  EXPECT_EQ(doc.blocks[0].kind, BlockKind::heading(1));
-  EXPECT_EQ(doc.blocks[1].kind, BlockKind::ordered_list_item());
+  ASSERT_EQ(doc.blocks().size(), 2u);
+  EXPECT_EQ(doc.blocks()[0].kind, BlockKind::heading(1));
+  EXPECT_EQ(doc.blocks()[1].kind, BlockKind::ordered_list_item());
 }
 
 TEST(DocumentRemove, AnnotationsFollowTheSixCases) {
@@ -114,12 +115,14 @@ TEST(DocumentRemove, AnnotationsFollowTheSixCases) {
   };
   for (const Case& c : cases) {
     Document doc = plain_document(std::string(30, 'a'));
-    doc.annotations.push_back({LinkData{"u", ""}, c.start, c.end});
+    tessary::testing::edit_parts(doc, [&](auto& parts) {
+      parts.annotations.push_back({LinkData{"u", ""}, c.start, c.end});
+    });
     doc.remove_range(10, 20);
-    ASSERT_EQ(doc.annotations.size(), c.kept ? 1u : 0u) << c.start << "-" << c.end;
+    ASSERT_EQ(doc.annotations().size(), c.kept ? 1u : 0u) << c.start << "-" << c.end;
     if (c.kept) {
-      EXPECT_EQ(doc.annotations[0].start, c.new_start) << c.start << "-" << c.end;
-      EXPECT_EQ(doc.annotations[0].end, c.new_end) << c.start << "-" << c.end;
+      EXPECT_EQ(doc.annotations()[0].start, c.new_start) << c.start << "-" << c.end;
+      EXPECT_EQ(doc.annotations()[0].end, c.new_end) << c.start << "-" << c.end;
     }
   }
 }
@@ -141,7 +144,7 @@ TEST(DocumentSlice, FragmentsInsideTheTextHaveNoBlockForTheirLastLine) {
 
 TEST(DocumentReplace, WholeDocumentFragmentIsTakenOverAndFrontMatterKept) {
   Document doc = plain_document("old text\nhere");
-  doc.front_matter = "title: x";
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.front_matter = "title: x"; });
   ParsedDocument fragment;
   fragment.text = "new\nlines\nthree";
   fragment.blocks = {Block{BlockKind::heading(1)}, Block{}, Block{BlockKind::blockquote(), 1}};
@@ -149,30 +152,32 @@ TEST(DocumentReplace, WholeDocumentFragmentIsTakenOverAndFrontMatterKept) {
   fragment.annotations = {{LinkData{"https://a", "t"}, 4, 9}};
   fragment.front_matter = "ignored";
   doc.replace_range(0, doc.len(), fragment);
-  EXPECT_EQ(doc.text.to_string(), fragment.text);
-  EXPECT_EQ(doc.blocks, fragment.blocks);
-  EXPECT_EQ(doc.spans, make_spans({{0, 5, "b"}, {5, 15, ""}}));
-  EXPECT_EQ(doc.annotations, fragment.annotations);
-  EXPECT_EQ(doc.front_matter, "title: x");
+  EXPECT_EQ(doc.text().to_string(), fragment.text);
+  EXPECT_EQ(doc.blocks(), fragment.blocks);
+  EXPECT_EQ(doc.spans(), make_spans({{0, 5, "b"}, {5, 15, ""}}));
+  EXPECT_EQ(doc.annotations(), fragment.annotations);
+  EXPECT_EQ(doc.front_matter(), "title: x");
 }
 
 TEST(DocumentReplace, InsideALinkSplitsItAroundTheFragment) {
   Document doc = plain_document("click this link now");
-  doc.annotations.push_back({LinkData{"https://x", ""}, 6, 15});
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.annotations.push_back({LinkData{"https://x", ""}, 6, 15});
+  });
   ParsedDocument piece = doc.slice(8, 12);
   ParsedDocument fragment;
   fragment.text = "XY";
   fragment.spans = make_spans({{0, 2, "i"}});
   doc.replace_range(8, 12, fragment);
-  ASSERT_EQ(doc.annotations.size(), 2u);
-  EXPECT_EQ(doc.annotations[0].start, 6u);
-  EXPECT_EQ(doc.annotations[0].end, 8u);
-  EXPECT_EQ(doc.annotations[1].start, 10u);
-  EXPECT_EQ(doc.annotations[1].end, 13u);
+  ASSERT_EQ(doc.annotations().size(), 2u);
+  EXPECT_EQ(doc.annotations()[0].start, 6u);
+  EXPECT_EQ(doc.annotations()[0].end, 8u);
+  EXPECT_EQ(doc.annotations()[1].start, 10u);
+  EXPECT_EQ(doc.annotations()[1].end, 13u);
   // Putting the slice back leaves three pieces of the same link.
   doc.replace_range(8, 10, piece);
-  EXPECT_EQ(doc.text.to_string(), "click this link now");
-  EXPECT_EQ(doc.annotations.size(), 3u);
+  EXPECT_EQ(doc.text().to_string(), "click this link now");
+  EXPECT_EQ(doc.annotations().size(), 3u);
   EXPECT_EQ(doc.check_invariants(), std::nullopt);
 }
 
@@ -201,7 +206,7 @@ TEST(DocumentPreconditions, OffsetsInsideACharacterOrPastTheEndAreRefused) {
   EXPECT_DEBUG_DEATH(doc.remove_range(0, 3), "precondition");
   EXPECT_DEBUG_DEATH(doc.slice(2, 5), "precondition");
   // In this process (release, or the parent of the death tests) nothing changed.
-  EXPECT_EQ(doc.text.to_string(), "a€b");
+  EXPECT_EQ(doc.text().to_string(), "a€b");
   EXPECT_EQ(doc.edit_version(), version);
 }
 

@@ -3,6 +3,7 @@
 #include "document/reorder.h"
 #include "document/scenes.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::document {
 namespace {
@@ -24,7 +25,7 @@ Document lines_document(std::initializer_list<std::pair<const char*, const char*
     blocks.push_back(block);
   }
   Document doc = testing::plain_document(text);
-  doc.blocks = blocks;
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks = blocks; });
   return doc;
 }
 
@@ -52,7 +53,7 @@ TEST(Scenes, DefaultsCutAtLevelTwoHeadingsAndBreaks) {
   Document doc = lines_document({{"Intro", "p"}, {"One", "h2"}, {"A", "p"}, {"", "sb"}, {"B", "p"}});
   std::vector<Scene> scenes = scan_scenes(doc, kDefaults);
   expect_scenes(scenes, {{"Intro", 0, 1, SceneKind::Body}, {"One", 1, 3, SceneKind::Body}, {"B", 3, 5, SceneKind::Break}});
-  EXPECT_EQ(scenes[2].body_start, doc.text.line_start(4));
+  EXPECT_EQ(scenes[2].body_start, doc.text().line_start(4));
   EXPECT_EQ(scenes[2].end, doc.len());
 
   Document level_one = lines_document({{"Intro", "p"}, {"One", "h1"}, {"A", "p"}, {"", "sb"}, {"B", "p"}});
@@ -118,7 +119,7 @@ TEST(Reorder, MovingABreakSceneFirstDropsItsBreakAndSeparatesTheOther) {
   std::optional<SceneMove> moved = move_scene(doc, 1, 0, kDefaults);
   ASSERT_TRUE(moved.has_value());
   EXPECT_EQ(lines_of(moved->contents), (std::vector<std::string>{"B1", "", "A1", "A2"}));
-  EXPECT_EQ(doc.blocks[1].kind, BlockKind::scene_break());
+  EXPECT_EQ(doc.blocks()[1].kind, BlockKind::scene_break());
   EXPECT_EQ(moved->caret, 0u);
   EXPECT_EQ(doc.check_invariants(), std::nullopt);
 }
@@ -144,7 +145,9 @@ TEST(Reorder, HeadingScenesNeedNoSeparator) {
 
 TEST(Reorder, MovedAndMovedBackGivesTheIdenticalDocument) {
   Document doc = lines_document({{"Intro", "p"}, {"", "sb"}, {"Middle", "p"}, {"more", "p"}, {"", "sb"}, {"End", "p"}});
-  doc.spans = testing::make_spans({{0, 5, "b"}, {5, doc.len(), ""}});
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.spans = testing::make_spans({{0, 5, "b"}, {5, doc.len(), ""}});
+  });
   ParsedDocument before = doc.to_parsed();
   ASSERT_TRUE(move_scene(doc, 2, 1, kDefaults).has_value());
   ASSERT_TRUE(move_scene(doc, 1, 3, kDefaults).has_value());
@@ -178,18 +181,22 @@ TEST(Reorder, TakeAndInsert) {
 
 TEST(Reorder, SpansStopAtLineEndsAndTablesSplitPerLine) {
   Document doc = lines_document({{"A", "p"}, {"", "sb"}, {"bold1", "p"}, {"bold2", "p"}, {"", "sb"}, {"C", "p"}});
-  std::uint64_t bold_start = doc.text.line_start(2);
-  std::uint64_t bold_end = doc.text.line_end(3);
-  doc.spans = testing::make_spans({{0, bold_start, ""}, {bold_start, bold_end, "b"}, {bold_end, doc.len(), ""}});
-  doc.annotations.push_back({TableData{{ColumnAlign::Left, ColumnAlign::Center}}, bold_start, bold_end});
+  std::uint64_t bold_start = doc.text().line_start(2);
+  std::uint64_t bold_end = doc.text().line_end(3);
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.spans = testing::make_spans({{0, bold_start, ""}, {bold_start, bold_end, "b"}, {bold_end, doc.len(), ""}});
+  });
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.annotations.push_back({TableData{{ColumnAlign::Left, ColumnAlign::Center}}, bold_start, bold_end});
+  });
   ASSERT_TRUE(move_scene(doc, 1, 0, kDefaults).has_value());
   // bold1 \n bold2 first: the LF between them is plain.
-  EXPECT_EQ(doc.spans, testing::make_spans({{0, 5, "b"}, {5, 6, ""}, {6, 11, "b"}, {11, doc.len(), ""}}));
-  ASSERT_EQ(doc.annotations.size(), 2u);
-  EXPECT_EQ(doc.annotations[0].start, 0u);
-  EXPECT_EQ(doc.annotations[0].end, 5u);
-  EXPECT_EQ(doc.annotations[1].start, 6u);
-  EXPECT_EQ(std::get<TableData>(doc.annotations[1].kind).alignments.size(), 2u);
+  EXPECT_EQ(doc.spans(), testing::make_spans({{0, 5, "b"}, {5, 6, ""}, {6, 11, "b"}, {11, doc.len(), ""}}));
+  ASSERT_EQ(doc.annotations().size(), 2u);
+  EXPECT_EQ(doc.annotations()[0].start, 0u);
+  EXPECT_EQ(doc.annotations()[0].end, 5u);
+  EXPECT_EQ(doc.annotations()[1].start, 6u);
+  EXPECT_EQ(std::get<TableData>(doc.annotations()[1].kind).alignments.size(), 2u);
 }
 
 TEST(Reorder, RandomPermutationsKeepEveryScenesTextExactlyOnce) {
@@ -216,12 +223,12 @@ TEST(Reorder, RandomPermutationsKeepEveryScenesTextExactlyOnce) {
       blocks.push_back(block);
     }
     Document doc = testing::plain_document(text);
-    doc.blocks = blocks;
+    tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks = blocks; });
     for (int move = 0; move < 5; ++move) {
       std::size_t count = scan_scenes(doc, kDefaults).size();
       move_scene(doc, random() % count, random() % (count + 2), kDefaults);
       ASSERT_EQ(doc.check_invariants(), std::nullopt);
-      std::string now = doc.text.to_string();
+      std::string now = doc.text().to_string();
       for (const std::string& word : words) {
         std::size_t first = now.find(word);
         ASSERT_NE(first, std::string::npos) << word;

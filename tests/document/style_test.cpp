@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "document/style.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::document {
 namespace {
@@ -17,30 +18,30 @@ using testing::plain_document;
 TEST(StyleRanges, SetSplitsMergesAndReturnsThePreviousSpans) {
   Document doc = plain_document("0123456789");
   EXPECT_EQ(set_attr_in_range(doc, 2, 5, InlineAttr::Bold, true), make_spans({{2, 5, ""}}));
-  EXPECT_EQ(doc.spans, make_spans({{0, 2, ""}, {2, 5, "b"}, {5, 10, ""}}));
+  EXPECT_EQ(doc.spans(), make_spans({{0, 2, ""}, {2, 5, "b"}, {5, 10, ""}}));
 
   Document joined = plain_document("0123456789");
-  joined.spans = make_spans({{0, 5, "b"}, {5, 10, ""}});
+  tessary::testing::edit_parts(joined, [&](auto& parts) { parts.spans = make_spans({{0, 5, "b"}, {5, 10, ""}}); });
   set_attr_in_range(joined, 5, 10, InlineAttr::Bold, true);
-  EXPECT_EQ(joined.spans, make_spans({{0, 10, "b"}}));
+  EXPECT_EQ(joined.spans(), make_spans({{0, 10, "b"}}));
 
   EXPECT_TRUE(set_attr_in_range(joined, 4, 4, InlineAttr::Italic, true).empty());
-  EXPECT_EQ(joined.spans, make_spans({{0, 10, "b"}}));
+  EXPECT_EQ(joined.spans(), make_spans({{0, 10, "b"}}));
 
   Document cleared = plain_document("0123456789");
-  cleared.spans = make_spans({{0, 4, "bi"}, {4, 10, "h"}});
+  tessary::testing::edit_parts(cleared, [&](auto& parts) { parts.spans = make_spans({{0, 4, "bi"}, {4, 10, "h"}}); });
   EXPECT_EQ(clear_styles_in_range(cleared, 2, 6), make_spans({{2, 4, "bi"}, {4, 6, "h"}}));
-  EXPECT_EQ(cleared.spans, make_spans({{0, 2, "bi"}, {2, 6, ""}, {6, 10, "h"}}));
+  EXPECT_EQ(cleared.spans(), make_spans({{0, 2, "bi"}, {2, 6, ""}, {6, 10, "h"}}));
 }
 
 TEST(StyleRanges, ToggleSetsUnlessEverySpanHasTheFlag) {
   Document doc = plain_document("0123456789");
-  doc.spans = make_spans({{0, 4, "b"}, {4, 10, ""}});
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.spans = make_spans({{0, 4, "b"}, {4, 10, ""}}); });
   toggle_attr_in_range(doc, 2, 8, InlineAttr::Bold);
-  EXPECT_EQ(doc.spans, make_spans({{0, 8, "b"}, {8, 10, ""}}));
+  EXPECT_EQ(doc.spans(), make_spans({{0, 8, "b"}, {8, 10, ""}}));
   EXPECT_TRUE(range_has_attr(doc, 0, 8, InlineAttr::Bold));
   toggle_attr_in_range(doc, 0, 8, InlineAttr::Bold);
-  EXPECT_EQ(doc.spans, make_spans({{0, 10, ""}}));
+  EXPECT_EQ(doc.spans(), make_spans({{0, 10, ""}}));
   EXPECT_FALSE(range_has_attr(doc, 0, 1, InlineAttr::Bold));
   EXPECT_TRUE(range_has_attr(doc, 3, 3, InlineAttr::Bold));
 }
@@ -54,11 +55,11 @@ TEST(StyleRanges, SetSpansWithTheReturnedListRestoresTheSpans) {
     std::uint64_t b = testing::random_offset(random, doc);
     if (a > b) std::swap(a, b);
     if (a == b) continue;
-    std::vector<InlineSpan> before = doc.spans;
+    std::vector<InlineSpan> before = doc.spans();
     std::vector<InlineSpan> previous =
         set_attr_in_range(doc, a, b, static_cast<InlineAttr>(random() % 5), random() % 2);
     doc.set_spans(a, b, previous);
-    EXPECT_EQ(doc.spans, before) << round;
+    EXPECT_EQ(doc.spans(), before) << round;
     EXPECT_EQ(doc.check_invariants(), std::nullopt);
   }
 }
@@ -67,17 +68,17 @@ TEST(StyleAnnotations, InsertGoesBeforeEqualStartsAndSetReplacesOverlaps) {
   Document doc = plain_document(std::string(40, 'a'));
   insert_annotations(doc, {{LinkData{"first", ""}, 5, 10}, {LinkData{"later", ""}, 20, 30}});
   insert_annotations(doc, {{ImageData{"same-start", ""}, 5, 8}});
-  ASSERT_EQ(doc.annotations.size(), 3u);
-  EXPECT_EQ(std::get<ImageData>(doc.annotations[0].kind).url, "same-start");
+  ASSERT_EQ(doc.annotations().size(), 3u);
+  EXPECT_EQ(std::get<ImageData>(doc.annotations()[0].kind).url, "same-start");
   set_annotations(doc, 9, 21, {{LinkData{"new", ""}, 12, 14}});
-  ASSERT_EQ(doc.annotations.size(), 2u);
-  EXPECT_EQ(std::get<ImageData>(doc.annotations[0].kind).url, "same-start");
-  EXPECT_EQ(std::get<LinkData>(doc.annotations[1].kind).url, "new");
+  ASSERT_EQ(doc.annotations().size(), 2u);
+  EXPECT_EQ(std::get<ImageData>(doc.annotations()[0].kind).url, "same-start");
+  EXPECT_EQ(std::get<LinkData>(doc.annotations()[1].kind).url, "new");
   // An empty range removes only annotations that strictly contain the offset.
   set_annotations(doc, 5, 5, {});
-  EXPECT_EQ(doc.annotations.size(), 2u);
+  EXPECT_EQ(doc.annotations().size(), 2u);
   set_annotations(doc, 13, 13, {});
-  EXPECT_EQ(doc.annotations.size(), 1u);
+  EXPECT_EQ(doc.annotations().size(), 1u);
 }
 
 class SetBlockLog : public ::testing::Test {
@@ -120,33 +121,35 @@ TEST_F(SetBlockLog, LogsKindAndSpaceAfterChangesOnly) {
 
 TEST(StyleLine, RunsSizesFacesAndLineRange) {
   Document doc = plain_document("Title\nsome code\nplain `x`\n\n");
-  doc.blocks[0].kind = BlockKind::heading(1);
-  doc.blocks[1].kind = BlockKind::code_block();
-  doc.spans = make_spans({{0, 6, ""}, {6, 10, "b"}, {10, 22, ""}, {22, 23, "c"}, {23, 26, ""}});
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(1); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[1].kind = BlockKind::code_block(); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.spans = make_spans({{0, 6, ""}, {6, 10, "b"}, {10, 22, ""}, {22, 23, "c"}, {23, 26, ""}});
+  });
   const std::array<float, 4> color{0.1f, 0.2f, 0.3f, 1.0f};
   const LinePalette palette{.highlight_text = {0.9f, 0.8f, 0.7f, 1.0f}};
 
-  StyledLine heading = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 20, color, palette);
+  StyledLine heading = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 0, 20, color, palette);
   EXPECT_EQ(heading.text, "Title");
   ASSERT_EQ(heading.runs.size(), 1u);
   EXPECT_EQ(heading.runs[0].size, 40u);
   EXPECT_TRUE(heading.has_newline);
 
-  StyledLine code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 1, 20, color, palette);
+  StyledLine code = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 1, 20, color, palette);
   ASSERT_EQ(code.runs.size(), 2u);
   EXPECT_EQ(code.runs[0].face, 5);  // bold, monospace
   EXPECT_FALSE(code.runs[0].inline_code);
   EXPECT_EQ(code.runs[1].face, 4);
 
-  StyledLine inline_code = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 2, 20, color, palette);
+  StyledLine inline_code = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 2, 20, color, palette);
   ASSERT_EQ(inline_code.runs.size(), 3u);
   EXPECT_EQ(inline_code.runs[1].face, 4);
   EXPECT_TRUE(inline_code.runs[1].inline_code);
   EXPECT_EQ(inline_code.runs[1].start, 6u);
 
-  StyledLine empty = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 3, 20, color, palette);
+  StyledLine empty = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 3, 20, color, palette);
   EXPECT_TRUE(empty.runs.empty());
-  StyledLine last = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 4, 20, color, palette);
+  StyledLine last = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 4, 20, color, palette);
   EXPECT_FALSE(last.has_newline);
   EXPECT_EQ(last.end, doc.len());
 
@@ -158,9 +161,9 @@ TEST(StyleLine, RunsSizesFacesAndLineRange) {
 
 TEST(StyleLine, HighlightAndStrikethroughColours) {
   Document doc = plain_document("ab");
-  doc.spans = make_spans({{0, 1, "h"}, {1, 2, "hs"}});
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.spans = make_spans({{0, 1, "h"}, {1, 2, "hs"}}); });
   const std::array<float, 4> highlight{0.9f, 0.1f, 0.2f, 0.8f};
-  StyledLine line = wysiwyg_style_line(doc.text, doc.blocks, doc.spans, 0, 16, {0.5f, 0.5f, 0.5f, 1.0f},
+  StyledLine line = wysiwyg_style_line(doc.text(), doc.blocks(), doc.spans(), 0, 16, {0.5f, 0.5f, 0.5f, 1.0f},
                                        LinePalette{.highlight_text = highlight});
   ASSERT_EQ(line.runs.size(), 2u);
   EXPECT_EQ(line.runs[0].color, highlight);

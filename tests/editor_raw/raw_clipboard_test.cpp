@@ -17,12 +17,12 @@ TEST(RawClipboard, SelectionIsCopiedAndCutAsItIs) {
   fixture.editor.copy(clipboard, nullptr);
   EXPECT_EQ(clipboard.text, "b\r\nc");
   EXPECT_EQ(fixture.shown(), "a^b\r\nc|d");
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
 
   fixture.editor.cut(clipboard, nullptr);
   EXPECT_EQ(fixture.shown(), "a|d");
   EXPECT_EQ(fixture.editor.edit_hint, EditHint::deleted(1, 5, 0, 1, true));
-  ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+  ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "a^b\r\nc|d");
 }
@@ -56,9 +56,9 @@ TEST(RawClipboard, EmptySelectionTakesTheVisualLine) {
     fixture.editor.cut(clipboard, layout.get());
     EXPECT_EQ(clipboard.text, c.copied);
     EXPECT_EQ(fixture.shown(), c.after_cut);
-    EXPECT_FALSE(fixture.editor.history.has_open_group());
+    EXPECT_FALSE(fixture.editor.history().has_open_group());
     if (std::string(c.before) == c.after_cut) {
-      EXPECT_TRUE(fixture.editor.history.undo.empty());
+      EXPECT_TRUE(fixture.editor.history().undo.empty());
       continue;
     }
     EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
@@ -76,7 +76,7 @@ TEST(RawClipboard, EmptySelectionWithoutLayoutDoesNothing) {
   fixture.editor.cut(clipboard, nullptr);
   EXPECT_EQ(clipboard.text, "kept");
   EXPECT_EQ(fixture.shown(), "ab|c");
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
 }
 
 TEST(RawClipboard, PasteReplacesTheSelectionAsOneStep) {
@@ -86,7 +86,7 @@ TEST(RawClipboard, PasteReplacesTheSelectionAsOneStep) {
   fixture.editor.paste(clipboard);
   EXPECT_EQ(fixture.shown(), "axy\nz|d");
   EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(1, 4, 2, 0, 0, 1, false));
-  ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+  ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "a^bc|d");
 
@@ -97,7 +97,7 @@ TEST(RawClipboard, PasteReplacesTheSelectionAsOneStep) {
     empty.text = text;
     untouched.editor.paste(empty);
     EXPECT_EQ(untouched.shown(), "a^bc|d");
-    EXPECT_TRUE(untouched.editor.history.undo.empty());
+    EXPECT_TRUE(untouched.editor.history().undo.empty());
   }
 }
 

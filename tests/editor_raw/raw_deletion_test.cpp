@@ -44,12 +44,12 @@ TEST(RawDeletion, RemovesRecordsAndUndoes) {
     EXPECT_EQ(fixture.editor.apply_editor_action(c.action, nullptr), EditOutcome::TextChanged);
     EXPECT_EQ(fixture.shown(), c.after);
     EXPECT_EQ(fixture.editor.edit_hint, c.hint);
-    EXPECT_FALSE(fixture.editor.history.has_open_group());
+    EXPECT_FALSE(fixture.editor.history().has_open_group());
     if (std::string(c.before) == c.after) {
-      EXPECT_TRUE(fixture.editor.history.undo.empty());
+      EXPECT_TRUE(fixture.editor.history().undo.empty());
       continue;
     }
-    ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+    ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
     fixture.editor.undo();
     EXPECT_EQ(fixture.shown(), c.before);
   }
@@ -63,7 +63,7 @@ TEST(RawDeletion, SuccessiveBackspacesLeaveNoMergedHint) {
   fixture.editor.backspace();
   EXPECT_EQ(fixture.shown(), "a|");
   EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
-  EXPECT_EQ(fixture.editor.history.undo.size(), 2u);
+  EXPECT_EQ(fixture.editor.history().undo.size(), 2u);
 }
 
 TEST(RawDeletion, ForwardDeletionsKeepTheStickyX) {

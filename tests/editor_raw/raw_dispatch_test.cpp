@@ -31,7 +31,7 @@ TEST(RawDispatch, TabOnPlainTextDoesNothing) {
   RawFixture fixture("plain| text");
   EXPECT_EQ(fixture.editor.apply_editor_action(ActionKind::InsertTab, nullptr), kUnchanged);
   EXPECT_EQ(fixture.shown(), "plain| text");
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
 }
 
 TEST(RawDispatch, CaretMotionsWithoutLayout) {
@@ -67,7 +67,7 @@ TEST(RawDispatch, CaretMotionsWithoutLayout) {
     EXPECT_EQ(fixture.shown(), c.after);
     EXPECT_EQ(fixture.editor.affinity, c.affinity);
     EXPECT_FALSE(fixture.editor.preferred_x.has_value());
-    EXPECT_TRUE(fixture.editor.history.undo.empty());
+    EXPECT_TRUE(fixture.editor.history().undo.empty());
   }
 }
 
@@ -101,7 +101,7 @@ TEST(RawPageMotions, MoveByThePageHeight) {
   for (int i = 0; i < 10; ++i) text += std::string(9, static_cast<char>('a' + i)) + "\n";
   text += "end";
   RawFixture fixture;
-  fixture.editor.text = Rope(text);
+  fixture.editor = RawEditor(Rope(text), 0, RawThemeColours{}, fixture.clock);
   fixture.editor.set_selection({24, 24, 0});
   const auto layout = tessary::testing::build_fake_layout(text);
 
@@ -116,7 +116,7 @@ TEST(RawPageMotions, MoveByThePageHeight) {
   fixture.editor.select_page_down(*layout, 40);
   EXPECT_EQ(fixture.editor.selection(), (Selection{4, 24, 1}));
   EXPECT_EQ(fixture.text(), text);
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
 }
 
 TEST(RawModifiedState, FollowsTheHistory) {
@@ -134,7 +134,7 @@ TEST(RawModifiedState, FollowsTheHistory) {
   // An editor built from a modified rich document stays modified, and has
   // nothing to undo.
   RawFixture switched("# Title\n\nText|");
-  switched.editor.history.mark_unsaved();
+  switched.editor.mark_unsaved();
   EXPECT_TRUE(switched.editor.is_modified());
   EXPECT_EQ(switched.editor.apply_editor_action(ActionKind::Undo, nullptr), kText);
   EXPECT_EQ(switched.shown(), "# Title\n\nText|");
@@ -149,15 +149,15 @@ TEST(RawEditorState, BuiltWithTheCaretInsideTheText) {
   EXPECT_EQ(past.selection(), (Selection{3, 3, 1}));
   RawEditor inside(Rope("aé"), 2, colours, clock);
   EXPECT_EQ(inside.selection(), (Selection{1, 1, 1}));
-  EXPECT_EQ(inside.colours, colours);
+  EXPECT_EQ(inside.colours(), colours);
   EXPECT_EQ(inside.edit_hint, EditHint::none());
 
   // Built without colours, it copies the current theme's.
   RawEditor themed(Rope("x"));
   const auto current = theme::current_theme();
-  EXPECT_EQ(themed.colours.text, current->text);
-  EXPECT_EQ(themed.colours.cursor, current->cursor);
-  EXPECT_EQ(themed.colours.decoration, current->decoration);
+  EXPECT_EQ(themed.colours().text, current->text);
+  EXPECT_EQ(themed.colours().cursor, current->cursor);
+  EXPECT_EQ(themed.colours().decoration, current->decoration);
 }
 
 }  // namespace

@@ -65,11 +65,11 @@ struct RawFixture {
 
   explicit RawFixture(std::string_view marked = "|") : editor(Rope(), 0, RawThemeColours{}, clock) {
     const Marked parsed = parse_marked(marked);
-    editor.text = Rope(parsed.text);
+    editor = RawEditor(Rope(parsed.text), 0, RawThemeColours{}, clock);
     editor.set_selection(parsed.selection);
   }
 
-  std::string text() const { return editor.text.to_string(); }
+  std::string text() const { return editor.text().to_string(); }
   std::string shown() const { return show_marked(text(), editor.selection()); }
   // Types each character, `gap` apart.
   void type(std::u32string_view characters, std::chrono::milliseconds gap = 100ms) {

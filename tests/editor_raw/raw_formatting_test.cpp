@@ -31,8 +31,8 @@ void run_cases(const std::vector<Case>& cases) {
     EXPECT_EQ(fixture.editor.affinity, 0);
     EXPECT_FALSE(fixture.editor.preferred_x.has_value());
     // One step, which Undo takes back with the selection as it was.
-    EXPECT_FALSE(fixture.editor.history.has_open_group());
-    ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+    EXPECT_FALSE(fixture.editor.history().has_open_group());
+    ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
     fixture.editor.undo();
     EXPECT_EQ(fixture.shown(), c.before);
   }
@@ -166,7 +166,7 @@ TEST(RawIndentation, TabIndentsListAndQuoteLinesOnly) {
     EXPECT_EQ(fixture.editor.apply_editor_action(ActionKind::InsertTab, nullptr),
               list ? EditOutcome::TextChanged : EditOutcome::Unchanged);
     EXPECT_EQ(fixture.shown(), c.after);
-    EXPECT_EQ(fixture.editor.history.undo.size(), list ? 1u : 0u);
+    EXPECT_EQ(fixture.editor.history().undo.size(), list ? 1u : 0u);
     if (list) {
       EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
     }
@@ -194,7 +194,7 @@ TEST(RawIndentation, OutdentRemovesTwoLeadingSpaces) {
     EXPECT_EQ(fixture.editor.apply_editor_action(ActionKind::Outdent, nullptr), EditOutcome::TextChanged);
     EXPECT_EQ(fixture.shown(), c.after);
     const bool changed = std::string(c.before) != c.after;
-    EXPECT_EQ(fixture.editor.history.undo.size(), changed ? 1u : 0u);
+    EXPECT_EQ(fixture.editor.history().undo.size(), changed ? 1u : 0u);
   }
 }
 

@@ -77,7 +77,8 @@ bool is_boundary(const std::string& text, std::uint64_t offset) {
 class RandomRawEditing {
  public:
   explicit RandomRawEditing(std::uint64_t seed) : random_(seed) {
-    fixture_.editor.text = Rope("Some *text*\n\n- item\n  - nested\n```\ncode\n```\n> quote é 中\n");
+    fixture_.editor = RawEditor(Rope("Some *text*\n\n- item\n  - nested\n```\ncode\n```\n> quote é 中\n"), 0,
+                                RawThemeColours{}, fixture_.clock);
   }
 
   void run(int steps) {
@@ -95,22 +96,22 @@ class RandomRawEditing {
       if (editor().edit_hint.kind != EditHintKind::None) {
         EXPECT_EQ(fence_lines(before), fence_lines(after));
       }
-      EXPECT_FALSE(editor().history.has_open_group());
+      EXPECT_FALSE(editor().history().has_open_group());
       EXPECT_LE(editor().anchor, after.size());
       EXPECT_LE(editor().head, after.size());
       EXPECT_TRUE(is_boundary(after, editor().anchor));
       EXPECT_TRUE(is_boundary(after, editor().head));
-      EXPECT_TRUE(editor().text.check_structure());
+      EXPECT_TRUE(editor().text().check_structure());
       remember();
     }
     const std::string final_text = fixture_.text();
-    const std::size_t undone = editor().history.redo.size();
-    while (!editor().history.undo.empty()) {
+    const std::size_t undone = editor().history().redo.size();
+    while (!editor().history().undo.empty()) {
       editor().undo();
       remember();
     }
     EXPECT_EQ(fixture_.text(), original);
-    while (!editor().history.redo.empty()) {
+    while (!editor().history().redo.empty()) {
       editor().redo();
       remember();
     }
@@ -123,7 +124,7 @@ class RandomRawEditing {
 
   // Every state of the history always holds the same text.
   void remember() {
-    const auto [place, inserted] = states_.emplace(editor().history.effective_generation(), fixture_.text());
+    const auto [place, inserted] = states_.emplace(editor().history().effective_generation(), fixture_.text());
     if (!inserted) {
       EXPECT_EQ(place->second, fixture_.text());
     }

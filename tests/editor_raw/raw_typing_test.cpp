@@ -18,8 +18,8 @@ TEST(RawTyping, EveryCharacterIsAnUndoStepOfItsOwn) {
   RawFixture fixture("ab|");
   fixture.type(U"cd", 10ms);
   EXPECT_EQ(fixture.shown(), "abcd|");
-  EXPECT_FALSE(fixture.editor.history.has_open_group());
-  EXPECT_EQ(fixture.editor.history.undo.size(), 2u);
+  EXPECT_FALSE(fixture.editor.history().has_open_group());
+  EXPECT_EQ(fixture.editor.history().undo.size(), 2u);
 
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "abc|");
@@ -50,8 +50,8 @@ TEST(RawTyping, TypingReplacesTheSelectionAndUndoRestoresIt) {
   EXPECT_EQ(fixture.shown(), "ax|d");
   // The replaced counts: three bytes holding one line feed.
   EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(1, 1, 3, 1, 0, 0, true));
-  ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
-  EXPECT_EQ(fixture.editor.history.undo[0].ops.size(), 2u);
+  ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
+  EXPECT_EQ(fixture.editor.history().undo[0].ops.size(), 2u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "a^b\nc|d");
 }
@@ -65,10 +65,10 @@ TEST(RawTyping, InsertedTextIsNotMergeable) {
   EXPECT_EQ(fixture.shown(), "abcde|");
 
   // An empty text records nothing.
-  const auto steps = fixture.editor.history.undo.size();
+  const auto steps = fixture.editor.history().undo.size();
   fixture.editor.insert_text("");
-  EXPECT_EQ(fixture.editor.history.undo.size(), steps);
-  EXPECT_FALSE(fixture.editor.history.has_open_group());
+  EXPECT_EQ(fixture.editor.history().undo.size(), steps);
+  EXPECT_FALSE(fixture.editor.history().has_open_group());
 }
 
 TEST(RawTyping, CarriageReturnsBecomeLineFeeds) {

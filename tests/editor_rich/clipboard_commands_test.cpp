@@ -5,6 +5,7 @@
 
 #include "clipboard_fixture.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -22,7 +23,7 @@ using namespace std::chrono_literals;
 
 document::Document with_blocks(const std::string& text, std::vector<Block> blocks) {
   document::Document doc = plain_document(text);
-  doc.blocks = std::move(blocks);
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks = std::move(blocks); });
   return doc;
 }
 
@@ -147,7 +148,9 @@ TEST(ClipboardPaste, OwnCopyIsRecognisedWhateverLineEndsTheClipboardGaveIt) {
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
     // "Head\n" [0,5), "some bold" [5,14) with "bold" [10,14) bold.
     ClipboardFixture f(with_blocks("Head\nsome bold", {heading(1), paragraph()}));
-    f.editor.document.spans = make_spans({{0, 10, ""}, {10, 14, "b"}});
+    tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+      parts.spans = make_spans({{0, 10, ""}, {10, 14, "b"}});
+    });
     f.select(0, 14);
     f.copy();
     f.provider.text = std::string("Head") + line_end + "some bold";
@@ -155,7 +158,7 @@ TEST(ClipboardPaste, OwnCopyIsRecognisedWhateverLineEndsTheClipboardGaveIt) {
     f.paste();
     EXPECT_EQ(f.text(), "Head\nsome boldHead\nsome bold") << "line end " << int(line_end[0]);
     // The fragment's styles, not the bold of the span the text landed in.
-    EXPECT_EQ(f.editor.document.spans, make_spans({{0, 10, ""}, {10, 14, "b"}, {14, 24, ""}, {24, 28, "b"}}));
+    EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 10, ""}, {10, 14, "b"}, {14, 24, ""}, {24, 28, "b"}}));
     // Line 1 received the text after its start: it keeps its kind. The last
     // line reaches the end of the document: it takes the copied kind.
     EXPECT_EQ(f.blocks(), "Heading(1) | Paragraph | Paragraph");
@@ -182,12 +185,14 @@ TEST(ClipboardPaste, PlainTextFromOutsideLosesBlankLinesAndTakesTheLandingKind) 
 
 TEST(ClipboardPaste, OneLineOfPlainTextTakesTheStyleItJoins) {
   ClipboardFixture f(with_blocks("Hello world", {heading(3)}));
-  f.editor.document.spans = make_spans({{0, 5, "b"}, {5, 11, ""}});
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+    parts.spans = make_spans({{0, 5, "b"}, {5, 11, ""}});
+  });
   f.provider.text = "XY";
   f.caret(5);
   f.paste();
   EXPECT_EQ(f.text(), "HelloXY world");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 7, "b"}, {7, 13, ""}}));
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 7, "b"}, {7, 13, ""}}));
   EXPECT_EQ(f.blocks(), "Heading(3)");
 }
 
@@ -207,8 +212,8 @@ TEST(ClipboardPaste, IntoACodeBlockKeepsBlankLinesAndLeavesTheFragmentAlone) {
   f.caret(6);
   f.paste();
   EXPECT_EQ(f.text(), "intro\nx\n\n\nycointro\nde\nend");
-  EXPECT_EQ(f.editor.document.blocks.size(), 7u);
-  for (std::size_t line = 1; line <= 5; ++line) EXPECT_EQ(f.editor.document.blocks[line], code) << line;
+  EXPECT_EQ(f.editor.document.blocks().size(), 7u);
+  for (std::size_t line = 1; line <= 5; ++line) EXPECT_EQ(f.editor.document.blocks()[line], code) << line;
   f.editor.undo();
   f.editor.undo();
   EXPECT_EQ(f.text(), "intro\ncode\nend");
@@ -252,7 +257,9 @@ TEST(ClipboardPaste, ALineSplitByAPasteKeepsItsKindUnlessThePasteStartsIt) {
 
 TEST(ClipboardPaste, AfterAForeignPasteTheOwnTextIsPastedPlain) {
   ClipboardFixture f(with_blocks("bold line\nother", {heading(1), paragraph()}));
-  f.editor.document.spans = make_spans({{0, 4, "b"}, {4, 15, ""}});
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+    parts.spans = make_spans({{0, 4, "b"}, {4, 15, ""}});
+  });
   f.caret(2);
   f.copy_line();
   f.provider.text = "zzz";
@@ -277,7 +284,7 @@ TEST(ClipboardPaste, ReplacesTheSelectionInOneStep) {
   f.select(5, 20);  // "bold and linked"
   f.paste();
   EXPECT_EQ(f.text(), "Some plain words");
-  EXPECT_TRUE(f.editor.document.annotations.empty());
+  EXPECT_TRUE(f.editor.document.annotations().empty());
   EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(5, 5, 15, 0, 0, 0, false));
   f.editor.undo();
   EXPECT_EQ(f.contents(), before);
@@ -315,14 +322,14 @@ TEST(ClipboardPaste, UndoThenRedoKeepsLinksImagesAndTables) {
 
 TEST(ClipboardInsertMarkdown, InsertsStyledTextAsOneStep) {
   ClipboardFixture f(with_blocks("start end", {paragraph()}));
-  f.editor.document.front_matter = "title: kept";
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.front_matter = "title: kept"; });
   f.caret(6);
   f.editor.insert_markdown("---\ntitle: dropped\n---\nA **bold** [link](https://a.example)\n\n- item\n");
   EXPECT_EQ(f.text(), "start A bold link\nitemend");
-  EXPECT_EQ(f.editor.document.front_matter, "title: kept");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 8, ""}, {8, 12, "b"}, {12, 25, ""}}));
-  ASSERT_EQ(f.editor.document.annotations.size(), 1u);
-  EXPECT_EQ(f.editor.document.annotations[0], (Annotation{LinkData{"https://a.example", ""}, 13, 17}));
+  EXPECT_EQ(f.editor.document.front_matter(), "title: kept");
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 8, ""}, {8, 12, "b"}, {12, 25, ""}}));
+  ASSERT_EQ(f.editor.document.annotations().size(), 1u);
+  EXPECT_EQ(f.editor.document.annotations()[0], (Annotation{LinkData{"https://a.example", ""}, 13, 17}));
   // The caret's line keeps its kind; the line after the text takes it too.
   EXPECT_EQ(f.blocks(), "Paragraph s | Paragraph");
   EXPECT_EQ(f.editor.head, 22u);
@@ -332,7 +339,7 @@ TEST(ClipboardInsertMarkdown, InsertsStyledTextAsOneStep) {
   const ParsedDocument inserted = f.contents();
   f.editor.undo();
   EXPECT_EQ(f.text(), "start end");
-  EXPECT_TRUE(f.editor.document.annotations.empty());
+  EXPECT_TRUE(f.editor.document.annotations().empty());
   f.editor.redo();
   EXPECT_EQ(f.contents(), inserted);
 }

@@ -7,6 +7,7 @@
 #include "clipboard_fixture.h"
 #include "editor/raw/raw_editor.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -76,10 +77,12 @@ class CaptureTest : public ::testing::Test {
   // "Title\n" [0,6), "Body bold link\n" [6,21) with "bold" [11,15) bold and a
   // link on "link" [16,20), "end" [21,24).
   CaptureTest() : doc(plain_document("Title\nBody bold link\nend")) {
-    doc.blocks = {Block{BlockKind::heading(1), 0, false, false}, Block{BlockKind::paragraph(), 0, false, true},
-                  Block{BlockKind::unordered_list_item(), 2, false, false}};
-    doc.spans = make_spans({{0, 11, ""}, {11, 15, "b"}, {15, 24, ""}});
-    doc.annotations = {Annotation{LinkData{"https://example.org", "t"}, 16, 20}};
+    tessary::testing::edit_parts(doc, [](auto& parts) {
+      parts.blocks = {Block{BlockKind::heading(1), 0, false, false}, Block{BlockKind::paragraph(), 0, false, true},
+                      Block{BlockKind::unordered_list_item(), 2, false, false}};
+      parts.spans = make_spans({{0, 11, ""}, {11, 15, "b"}, {15, 24, ""}});
+      parts.annotations = {Annotation{LinkData{"https://example.org", "t"}, 16, 20}};
+    });
   }
   document::Document doc;
 };
@@ -112,8 +115,8 @@ TEST(ApplyFragment, IgnoresAFragmentWhoseLineCountDoesNotMatch) {
   one_line.blocks = {Block{BlockKind::heading(2), 0, false, true}};
   one_line.spans = make_spans({{0, 3, "b"}});
   apply_fragment(f.editor, 1, inserted, one_line);
-  EXPECT_EQ(block_form(f.editor.document.blocks), "Paragraph | Paragraph");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 5, ""}}));
+  EXPECT_EQ(block_form(f.editor.document.blocks()), "Paragraph | Paragraph");
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 5, ""}}));
   ASSERT_TRUE(f.editor.history.pending.has_value());
   EXPECT_TRUE(f.editor.history.pending->empty());
 }

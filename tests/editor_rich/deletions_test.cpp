@@ -7,6 +7,7 @@
 #include "document/style.h"
 #include "line_cases.h"
 #include "support/fake_layout.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -205,17 +206,19 @@ TEST(Deletions, EveryKeypressIsAnUndoStep) {
 
 TEST(Deletions, CuttingThroughALinkKeepsItsRemainsAndUndoRestoresIt) {
   testing::EditorFixture fixture("see the link here");
-  fixture.editor.document.annotations.push_back({document::LinkData{"https://example.org", ""}, 8, 12});
+  tessary::testing::edit_parts(fixture.editor.document, [&](auto& parts) {
+    parts.annotations.push_back({document::LinkData{"https://example.org", ""}, 8, 12});
+  });
   fixture.select(10, 14);
   fixture.editor.backspace();
   EXPECT_EQ(fixture.text(), "see the liere");
-  ASSERT_EQ(fixture.editor.document.annotations.size(), 1u);
-  EXPECT_EQ(fixture.editor.document.annotations[0].start, 8u);
-  EXPECT_EQ(fixture.editor.document.annotations[0].end, 10u);
+  ASSERT_EQ(fixture.editor.document.annotations().size(), 1u);
+  EXPECT_EQ(fixture.editor.document.annotations()[0].start, 8u);
+  EXPECT_EQ(fixture.editor.document.annotations()[0].end, 10u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.text(), "see the link here");
-  ASSERT_EQ(fixture.editor.document.annotations.size(), 1u);
-  EXPECT_EQ(fixture.editor.document.annotations[0].end, 12u);
+  ASSERT_EQ(fixture.editor.document.annotations().size(), 1u);
+  EXPECT_EQ(fixture.editor.document.annotations()[0].end, 12u);
 }
 
 TEST(Deletions, RemovedStylesComeBackOnUndo) {
@@ -226,7 +229,7 @@ TEST(Deletions, RemovedStylesComeBackOnUndo) {
   fixture.select(4, 12);
   fixture.editor.delete_forward();
   EXPECT_EQ(fixture.text(), "plailain");
-  EXPECT_EQ(fixture.editor.document.spans.size(), 1u);
+  EXPECT_EQ(fixture.editor.document.spans().size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.editor.document.to_parsed(), before);
 }

@@ -57,7 +57,7 @@ struct EditorFixture {
       editor.type_char(c);
     }
   }
-  std::string text() const { return editor.document.text.to_string(); }
+  std::string text() const { return editor.document.text().to_string(); }
 };
 
 // Runs random steps on an editor and checks its history: whenever no change

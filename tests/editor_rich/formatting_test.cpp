@@ -5,6 +5,7 @@
 
 #include "document/style.h"
 #include "line_cases.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -126,15 +127,19 @@ TEST(InlineToggles, OverASelection) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     document::Document document = tessary::testing::plain_document("abcdef\nghij");
-    document.spans.clear();
-    for (const auto& span : row.before) document.spans.push_back(tessary::testing::make_span(span));
+    tessary::testing::edit_parts(document, [&](auto& parts) { parts.spans.clear(); });
+    for (const auto& span : row.before) {
+      tessary::testing::edit_parts(document, [&](auto& parts) {
+        parts.spans.push_back(tessary::testing::make_span(span));
+      });
+    }
     testing::EditorFixture fixture(std::move(document));
     const document::ParsedDocument before = fixture.editor.document.to_parsed();
     fixture.select(row.anchor, row.head);
     EXPECT_EQ(apply_editor_action(fixture.editor, ActionKind::ToggleBold, nullptr), EditOutcome::TextChanged);
     std::vector<document::InlineSpan> expected;
     for (const auto& span : row.after) expected.push_back(tessary::testing::make_span(span));
-    EXPECT_EQ(fixture.editor.document.spans, expected);
+    EXPECT_EQ(fixture.editor.document.spans(), expected);
     EXPECT_EQ(fixture.editor.edit_hint, EditHint::restyled());
     EXPECT_EQ(fixture.editor.selection(), (Selection{row.anchor, row.head, 1}));
     ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
@@ -146,7 +151,7 @@ TEST(InlineToggles, OverASelection) {
 TEST(InlineToggles, CodeLinesKeepTheirStyles) {
   LineFixture fixture({{"{ab"}, {"code", "C"}, {"cd}"}});
   fixture.editor.toggle_inline_attr(InlineAttr::Italic);
-  EXPECT_EQ(fixture.editor.document.spans, make_spans({{0, 2, "i"}, {2, 8, ""}, {8, 10, "i"}}));
+  EXPECT_EQ(fixture.editor.document.spans(), make_spans({{0, 2, "i"}, {2, 8, ""}, {8, 10, "i"}}));
 
   // A selection inside code only: no step, no hint.
   LineFixture code(std::vector<Line>{{"a{b}c", "C"}});
@@ -190,7 +195,7 @@ TEST(InlineToggles, TheNextTypedCharacterTakesTheTypingStyle) {
   apply_editor_action(fixture.editor, ActionKind::ToggleBold, nullptr);
   apply_editor_action(fixture.editor, ActionKind::ToggleHighlight, nullptr);
   fixture.type(U"xy");
-  EXPECT_EQ(fixture.editor.document.spans, make_spans({{0, 2, ""}, {2, 4, "bh"}}));
+  EXPECT_EQ(fixture.editor.document.spans(), make_spans({{0, 2, ""}, {2, 4, "bh"}}));
   fixture.editor.commit_pending_edits();
   // The styled character is a step of its own; the next one joins its span.
   EXPECT_EQ(fixture.editor.history.undo.size(), 2u);

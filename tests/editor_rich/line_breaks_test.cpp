@@ -114,7 +114,7 @@ TEST(Enter, KeepsStylesOffTheLineBreak) {
   fixture.caret(4);
   fixture.editor.insert_newline(false);
   EXPECT_EQ(fixture.text(), "a bo\nld word");
-  EXPECT_EQ(fixture.editor.document.spans,
+  EXPECT_EQ(fixture.editor.document.spans(),
             tessary::testing::make_spans({{0, 2, ""}, {2, 4, "b"}, {4, 5, ""}, {5, 7, "b"}, {7, 12, ""}}));
   fixture.editor.undo();
   EXPECT_EQ(fixture.editor.document.to_parsed(), before);

@@ -103,7 +103,7 @@ class RandomClipboard {
         // A code block line, so that pastes land in one now and then.
         f_.editor.commit_pending_edits();
         f_.editor.begin_edit();
-        f_.editor.set_block_recorded(random_() % f_.editor.document.blocks.size(),
+        f_.editor.set_block_recorded(random_() % f_.editor.document.blocks().size(),
                                      {document::BlockKind::code_block("c"), 0, false, false});
         f_.editor.commit_pending_edits();
         break;

@@ -62,7 +62,7 @@ class RandomCommands {
       apply_editor_action(editor(), ActionKind::Redo, nullptr);
     } else {
       const Action& action = kCommands[random_() % std::size(kCommands)];
-      const auto layout = tessary::testing::build_fake_layout(editor().document.text.to_string());
+      const auto layout = tessary::testing::build_fake_layout(editor().document.text().to_string());
       apply_editor_action(editor(), action, random_() % 4 == 0 ? nullptr : layout.get());
     }
   }
@@ -97,9 +97,9 @@ TEST(RandomCommands, StructuredDocumentsUndoExactly) {
     const ParsedDocument original = fixture.editor.document.to_parsed();
     for (int i = 0; i < 12; ++i) {
       fixture.clock.advance(100ms);
-      const std::uint64_t line = random() % fixture.editor.document.blocks.size();
-      const std::uint64_t at = random() % 2 ? fixture.editor.document.text.line_start(line)
-                                            : fixture.editor.document.text.line_end(line);
+      const std::uint64_t line = random() % fixture.editor.document.blocks().size();
+      const std::uint64_t at = random() % 2 ? fixture.editor.document.text().line_start(line)
+                                            : fixture.editor.document.text().line_end(line);
       if (random() % 3 == 0) fixture.caret(at);
       apply_editor_action(fixture.editor, kCommands[random() % std::size(kCommands)], nullptr);
       ASSERT_EQ(fixture.editor.document.check_invariants(), std::nullopt);

@@ -66,7 +66,7 @@ class RandomEditing {
         // A line-kind change, as the formatting commands make it.
         editor().commit_pending_edits();
         editor().begin_edit();
-        const std::uint64_t line = random_() % editor().document.blocks.size();
+        const std::uint64_t line = random_() % editor().document.blocks().size();
         Block block{random_() % 2 ? BlockKind::heading(2) : BlockKind::blockquote(),
                     static_cast<std::uint8_t>(random_() % 3), random_() % 2 == 0, random_() % 2 == 0};
         editor().set_block_recorded(line, block);

@@ -3,6 +3,7 @@
 #include "document/style.h"
 #include "editor/rich/smart_punctuation.h"
 #include "editor_fixture.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -87,7 +88,9 @@ TEST(TypeChar, AppliesSmartPunctuationInTheText) {
 
 TEST(TypeChar, NoSubstitutionInACodeBlock) {
   EditorFixture f("x");
-  f.editor.document.blocks[0].kind = BlockKind::code_block("c");
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+    parts.blocks[0].kind = BlockKind::code_block("c");
+  });
   f.caret(1);
   f.type(U"--\"...");
   EXPECT_EQ(f.text(), "x--\"...");
@@ -124,16 +127,22 @@ TEST(TypeChar, ConsecutiveCharactersGiveOneInsertedHint) {
 
 TEST(TypeChar, ReplacesTheSelectionAndOneUndoRestoresIt) {
   document::Document doc = plain_document("one two three\nfour");
-  doc.spans = make_spans({{0, 4, ""}, {4, 7, "b"}, {7, 18, ""}});
-  doc.blocks[1].kind = BlockKind::heading(2);
-  doc.annotations.push_back({LinkData{"https://a.example", ""}, 4, 7});
-  doc.annotations.push_back({LinkData{"https://b.example", ""}, 10, 16});
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.spans = make_spans({{0, 4, ""}, {4, 7, "b"}, {7, 18, ""}});
+  });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[1].kind = BlockKind::heading(2); });
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.annotations.push_back({LinkData{"https://a.example", ""}, 4, 7});
+  });
+  tessary::testing::edit_parts(doc, [&](auto& parts) {
+    parts.annotations.push_back({LinkData{"https://b.example", ""}, 10, 16});
+  });
   const document::ParsedDocument before = doc.to_parsed();
   EditorFixture f(std::move(doc));
   f.select(16, 4);
   f.type(U"X");
   EXPECT_EQ(f.text(), "one Xur");
-  EXPECT_EQ(f.editor.document.blocks.size(), 1u);
+  EXPECT_EQ(f.editor.document.blocks().size(), 1u);
   EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(4, 1, 12, 1, 0, 0, true));
   f.editor.undo();
   EXPECT_EQ(f.editor.document.to_parsed(), before);
@@ -142,13 +151,15 @@ TEST(TypeChar, ReplacesTheSelectionAndOneUndoRestoresIt) {
 
 TEST(TypeChar, TypingIntoABreakLineMakesItAParagraphFirst) {
   EditorFixture f("a\n\nb");
-  f.editor.document.blocks[1] = Block{BlockKind::horizontal_rule(), 0, false, true};
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+    parts.blocks[1] = Block{BlockKind::horizontal_rule(), 0, false, true};
+  });
   f.caret(2);
   f.type(U"x");
   EXPECT_EQ(f.text(), "a\nx\nb");
-  EXPECT_EQ(f.editor.document.blocks[1], Block{});
+  EXPECT_EQ(f.editor.document.blocks()[1], Block{});
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.blocks[1], (Block{BlockKind::horizontal_rule(), 0, false, true}));
+  EXPECT_EQ(f.editor.document.blocks()[1], (Block{BlockKind::horizontal_rule(), 0, false, true}));
   EXPECT_EQ(f.text(), "a\n\nb");
 }
 
@@ -163,17 +174,17 @@ TEST(TypeChar, ATypingStyleStylesOneCharacterAsAStepOfItsOwn) {
   EXPECT_FALSE(f.editor.typing_style.has_value());
   f.type(U"e");
   EXPECT_EQ(f.text(), "abcde");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 3, ""}, {3, 5, "b"}}));
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}, {3, 5, "b"}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "abcd");
   f.editor.undo();
   EXPECT_EQ(f.text(), "abc");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 3, ""}}));
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "ab");
   f.editor.redo();
   f.editor.redo();
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 3, ""}, {3, 4, "b"}}));
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}, {3, 4, "b"}}));
 }
 
 // The break shortcut on a paragraph line typed as "***" or "---".
@@ -209,9 +220,9 @@ TEST(BreakShortcut, TurnsTheTypedMarkerIntoABreakLine) {
     EXPECT_EQ(f.editor.head, c.caret_after) << c.name;
     EXPECT_EQ(f.editor.document.check_invariants(), std::nullopt) << c.name;
     if (c.break_line != kNone) {
-      EXPECT_EQ(f.editor.document.blocks[c.break_line].kind.tag, c.kind) << c.name;
+      EXPECT_EQ(f.editor.document.blocks()[c.break_line].kind.tag, c.kind) << c.name;
       if (c.kind == BlockTag::SceneBreak) {
-        EXPECT_EQ(f.editor.scene_break_cue, (SceneBreakCue{f.editor.document.text.line_start(c.break_line), true}))
+        EXPECT_EQ(f.editor.scene_break_cue, (SceneBreakCue{f.editor.document.text().line_start(c.break_line), true}))
             << c.name;
       }
       // The burst and the conversion are one undo step.
@@ -225,13 +236,13 @@ TEST(BreakShortcut, TurnsTheTypedMarkerIntoABreakLine) {
 
 TEST(BreakShortcut, TheMovedTextKeepsItsLineAttributes) {
   EditorFixture f("a\nxyz\nb");
-  f.editor.document.blocks[1].space_after = true;
+  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.blocks[1].space_after = true; });
   f.caret(2);
   f.type(U"***");
-  EXPECT_EQ(f.editor.document.blocks[1], (Block{BlockKind::scene_break(), 0, false, false}));
-  EXPECT_EQ(f.editor.document.blocks[2], (Block{BlockKind::paragraph(), 0, false, true}));
+  EXPECT_EQ(f.editor.document.blocks()[1], (Block{BlockKind::scene_break(), 0, false, false}));
+  EXPECT_EQ(f.editor.document.blocks()[2], (Block{BlockKind::paragraph(), 0, false, true}));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.blocks, (std::vector<Block>{Block{}, Block{BlockKind::paragraph(), 0, false, true}, Block{}}));
+  EXPECT_EQ(f.editor.document.blocks(), (std::vector<Block>{Block{}, Block{BlockKind::paragraph(), 0, false, true}, Block{}}));
 }
 
 TEST(BreakShortcut, HyphensPassThroughTheEmDash) {
@@ -240,17 +251,17 @@ TEST(BreakShortcut, HyphensPassThroughTheEmDash) {
   EXPECT_EQ(f.text(), "—");
   f.type(U"-");
   EXPECT_EQ(f.text(), "\n\n");
-  EXPECT_EQ(f.editor.document.blocks[0].kind, BlockKind::horizontal_rule());
+  EXPECT_EQ(f.editor.document.blocks()[0].kind, BlockKind::horizontal_rule());
   EXPECT_FALSE(f.editor.scene_break_cue.has_value());
 }
 
 TEST(BreakShortcut, OnlyOnParagraphLines) {
   for (BlockKind kind : {BlockKind::unordered_list_item(), BlockKind::heading(1), BlockKind::blockquote()}) {
     EditorFixture f("");
-    f.editor.document.blocks[0].kind = kind;
+    tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.blocks[0].kind = kind; });
     f.type(U"***");
     EXPECT_EQ(f.text(), "***");
-    EXPECT_EQ(f.editor.document.blocks[0].kind, kind);
+    EXPECT_EQ(f.editor.document.blocks()[0].kind, kind);
   }
 }
 
@@ -277,11 +288,11 @@ TEST(BreakShortcut, WithATypingStyleTheConversionIsItsOwnStep) {
   f.editor.typing_style = italic;
   f.type(U"*");
   EXPECT_EQ(f.text(), "a\n\n\nb");
-  EXPECT_EQ(f.editor.document.blocks[1].kind, BlockKind::scene_break());
+  EXPECT_EQ(f.editor.document.blocks()[1].kind, BlockKind::scene_break());
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\n***\nb");
-  EXPECT_EQ(f.editor.document.blocks[1].kind, BlockKind::paragraph());
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 4, ""}, {4, 5, "i"}, {5, 7, ""}}));
+  EXPECT_EQ(f.editor.document.blocks()[1].kind, BlockKind::paragraph());
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 4, ""}, {4, 5, "i"}, {5, 7, ""}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\n**\nb");
   f.editor.undo();

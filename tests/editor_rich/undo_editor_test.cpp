@@ -3,6 +3,7 @@
 #include "document/style.h"
 #include "editor_fixture.h"
 #include "support/random_document.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -31,43 +32,48 @@ void delete_as_step(WysiwygEditor& editor, std::uint64_t start, std::uint64_t en
 
 TEST(UndoDeletion, RestoresJoinedLinesTheirBlocksAndSpans) {
   document::Document doc = plain_document("Title\nsecond\nthird line");
-  doc.blocks = {Block{BlockKind::heading(1), 0, false, false}, Block{BlockKind::unordered_list_item(), 1, false, false},
-                Block{BlockKind::blockquote(), 2, true, true}};
-  doc.spans = make_spans({{0, 3, ""}, {3, 9, "b"}, {9, 15, "i"}, {15, 24, ""}});
+  tessary::testing::edit_parts(doc, [](auto& parts) {
+    parts.blocks = {Block{BlockKind::heading(1), 0, false, false},
+                    Block{BlockKind::unordered_list_item(), 1, false, false},
+                    Block{BlockKind::blockquote(), 2, true, true}};
+    parts.spans = make_spans({{0, 3, ""}, {3, 9, "b"}, {9, 15, "i"}, {15, 24, ""}});
+  });
   const document::ParsedDocument before = doc.to_parsed();
   EditorFixture f(std::move(doc));
   f.caret(4);
   delete_as_step(f.editor, 3, 16);  // "le\nsecond\nth"
   EXPECT_EQ(f.text(), "Titrd line");
-  ASSERT_EQ(f.editor.document.blocks.size(), 1u);
+  ASSERT_EQ(f.editor.document.blocks().size(), 1u);
   // The joined line keeps its kind and takes the blank-line flag of the last merged line.
-  EXPECT_EQ(f.editor.document.blocks[0], (Block{BlockKind::heading(1), 0, false, true}));
+  EXPECT_EQ(f.editor.document.blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
   f.editor.undo();
   EXPECT_EQ(f.editor.document.to_parsed(), before);
   EXPECT_EQ(f.editor.selection(), (Selection{4, 4, 1}));
   f.editor.redo();
   EXPECT_EQ(f.text(), "Titrd line");
-  EXPECT_EQ(f.editor.document.blocks[0], (Block{BlockKind::heading(1), 0, false, true}));
+  EXPECT_EQ(f.editor.document.blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
 }
 
 TEST(UndoDeletion, RestoresExactlyTheAnnotationsItChanged) {
   // A table of two rows; links in three of its cells. The list is in the
   // order Markdown reading gives: each link, then the table that holds them.
   document::Document doc = plain_document("ab cd\nef gh\nij");
-  doc.blocks.assign(3, Block{BlockKind::table_row(), 0, false, false});
-  doc.annotations = {link("one", 0, 2), link("two", 3, 5), link("three", 12, 14),
-                     Annotation{TableData{{ColumnAlign::Left, ColumnAlign::Right}}, 0, 14}};
-  const std::vector<Annotation> original = doc.annotations;
+  tessary::testing::edit_parts(doc, [](auto& parts) {
+    parts.blocks.assign(3, Block{BlockKind::table_row(), 0, false, false});
+    parts.annotations = {link("one", 0, 2), link("two", 3, 5), link("three", 12, 14),
+                         Annotation{TableData{{ColumnAlign::Left, ColumnAlign::Right}}, 0, 14}};
+  });
+  const std::vector<Annotation> original = doc.annotations();
   EditorFixture f(std::move(doc));
   delete_as_step(f.editor, 1, 5);  // shortens "one" and the table, drops "two"
-  EXPECT_EQ(f.editor.document.annotations,
+  EXPECT_EQ(f.editor.document.annotations(),
             (std::vector<Annotation>{link("one", 0, 1), link("three", 8, 10),
                                      Annotation{TableData{{ColumnAlign::Left, ColumnAlign::Right}}, 0, 10}}));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.annotations, original);
+  EXPECT_EQ(f.editor.document.annotations(), original);
   f.editor.redo();
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.annotations, original);
+  EXPECT_EQ(f.editor.document.annotations(), original);
 }
 
 TEST(UndoHints, UndoAndRedoDescribeTheStep) {
@@ -96,7 +102,7 @@ TEST(UndoHints, AGroupOfBlockChangesOnlyRestoresTheSelection) {
   f.editor.commit_pending_edits();
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\nb");
-  EXPECT_EQ(f.editor.document.blocks[1], Block{});
+  EXPECT_EQ(f.editor.document.blocks()[1], Block{});
   EXPECT_EQ(f.editor.selection(), (Selection{3, 3, 1}));
 }
 
@@ -131,8 +137,8 @@ TEST(ReplaceRange, IsOneStepWithAReplacedHint) {
 
 TEST(ReplaceAll, IsOneStepAndClampsTheCaret) {
   document::Document doc = plain_document("old text\nline");
-  doc.front_matter = "title: x\n";
-  doc.annotations = {link("u", 0, 3)};
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.front_matter = "title: x\n"; });
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.annotations = {link("u", 0, 3)}; });
   const document::ParsedDocument before = doc.to_parsed();
   EditorFixture f(std::move(doc));
   f.caret(2);
@@ -144,15 +150,15 @@ TEST(ReplaceAll, IsOneStepAndClampsTheCaret) {
   f.editor.replace_all(replacement, 99);
   EXPECT_EQ(f.text(), "new");
   EXPECT_EQ(f.editor.head, 3u);
-  EXPECT_EQ(f.editor.document.front_matter, "title: x\n");
-  EXPECT_EQ(f.editor.document.spans, make_spans({{0, 3, "b"}}));
+  EXPECT_EQ(f.editor.document.front_matter(), "title: x\n");
+  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, "b"}}));
   EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(0, 1, -1, 0, 13, 3));
   f.editor.undo();
   EXPECT_EQ(f.editor.document.to_parsed(), before);
   EXPECT_EQ(f.editor.head, 2u);
   f.editor.redo();
   EXPECT_EQ(f.text(), "new");
-  EXPECT_EQ(f.editor.document.blocks, replacement.blocks);
+  EXPECT_EQ(f.editor.document.blocks(), replacement.blocks);
 }
 
 }  // namespace
@@ -164,7 +170,7 @@ namespace {
 TEST(EditorSceneMove, OneUndoStepRestoringContentsAndCaret) {
   FakeClock clock;
   document::Document doc = tessary::testing::plain_document("A1\nA2\n\nB1");
-  doc.blocks[2].kind = document::BlockKind::scene_break();
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[2].kind = document::BlockKind::scene_break(); });
   WysiwygEditor editor(std::move(doc), clock);
   editor.place_caret_after_edit(1);
   const document::ParsedDocument before = editor.document.to_parsed();
@@ -175,7 +181,7 @@ TEST(EditorSceneMove, OneUndoStepRestoringContentsAndCaret) {
   EXPECT_TRUE(editor.history.undo.empty());
 
   ASSERT_TRUE(editor.move_scene(1, 0, settings));
-  EXPECT_EQ(editor.document.text.to_string(), "B1\n\nA1\nA2");
+  EXPECT_EQ(editor.document.text().to_string(), "B1\n\nA1\nA2");
   EXPECT_EQ(editor.head, 0u);
   EXPECT_EQ(editor.edit_hint.kind, EditHintKind::Replaced);
   EXPECT_TRUE(editor.is_modified());
@@ -184,7 +190,7 @@ TEST(EditorSceneMove, OneUndoStepRestoringContentsAndCaret) {
   EXPECT_EQ(editor.document.to_parsed(), before);
   EXPECT_EQ(editor.head, 1u);
   editor.redo();
-  EXPECT_EQ(editor.document.text.to_string(), "B1\n\nA1\nA2");
+  EXPECT_EQ(editor.document.text().to_string(), "B1\n\nA1\nA2");
 }
 
 }  // namespace

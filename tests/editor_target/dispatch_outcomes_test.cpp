@@ -163,7 +163,7 @@ struct RichPrepared {
     editor.typing_style = bold;
     clock.advance(100ms);
   }
-  std::string text() const { return editor.document.text.to_string(); }
+  std::string text() const { return editor.document.text().to_string(); }
 };
 
 const std::string kRawText = "  - alpha beta gamma\nsecond line of text";
@@ -183,7 +183,7 @@ struct RawPrepared {
     editor.edit_hint = EditHint::inserted(10, 1, 0, 0, 0, 0, true);
     clock.advance(100ms);
   }
-  std::string text() const { return editor.text.to_string(); }
+  std::string text() const { return editor.text().to_string(); }
 };
 
 void check_rich(const Row& row, const text_layout::TextLayout& layout) {
@@ -225,7 +225,7 @@ void check_raw(const Row& row, const text_layout::TextLayout& layout) {
   RawPrepared bare;
   const EditOutcome outcome = bare.editor.apply_editor_action(row.action, nullptr);
   EXPECT_EQ(outcome, expected.needs_layout ? kUnchanged : expected.outcome);
-  const UndoHistory& history = bare.editor.history;
+  const UndoHistory& history = bare.editor.history();
   if (expected.closes_first) {
     // The prepared insertion became a step of its own before the action
     // ran, also when the action then found no layout.

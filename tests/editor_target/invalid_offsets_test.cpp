@@ -20,6 +20,7 @@
 #include "editor/target.h"
 #include "support/random_document.h"
 #include "support/refusal_scope.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -85,8 +86,8 @@ std::string state_of(const WysiwygEditor& editor) {
   return state_of(editor.document) + describe(editor.selection()) + describe_history(editor.history);
 }
 std::string state_of(const RawEditor& editor) {
-  return '"' + editor.text.to_string() + "\" version " + std::to_string(editor.edit_version()) +
-         describe(editor.selection()) + describe_history(editor.history);
+  return '"' + editor.text().to_string() + "\" version " + std::to_string(editor.edit_version()) +
+         describe(editor.selection()) + describe_history(editor.history());
 }
 std::string state_of(const Editor& editor) {
   return '"' + editor.text().to_string() + "\" version " + std::to_string(editor.edit_version()) +
@@ -117,7 +118,7 @@ void check_rows(const std::function<Subject()>& make, std::span<const Row<Subjec
 
 Document sample_document() {
   Document doc = tessary::testing::plain_document(kText);
-  doc.blocks[0].kind = BlockKind::heading(1);
+  tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[0].kind = BlockKind::heading(1); });
   document::set_attr_in_range(doc, 0, 4, InlineAttr::Bold, true);
   document::insert_annotations(doc, {{document::LinkData{"u", ""}, 1, 6}});
   return doc;
@@ -293,7 +294,7 @@ TEST(InvalidOffsets, StaleCaretStillTypes) {
   editor.set_selection({kPast, kPast, 1});
   editor.type_char(U'z');
   EXPECT_EQ(refusals.refusals(), 0u);
-  EXPECT_EQ(editor.document.text.to_string(), std::string(kText) + "!z");
+  EXPECT_EQ(editor.document.text().to_string(), std::string(kText) + "!z");
   EXPECT_EQ(editor.head, kLength + 2);
 }
 

@@ -5,6 +5,7 @@
 #include "markdown/to_markdown.h"
 #include "support/canonical_document.h"
 #include "theme/theme.h"
+#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -36,9 +37,9 @@ TEST(EditorTarget, CommitClosesRichTypingOnly) {
 
   Editor raw(RawEditor(Rope("x"), 1, clock));
   raw.raw()->insert_char(U'y');
-  std::uint64_t groups = raw.raw()->history.undo.size();
+  std::uint64_t groups = raw.raw()->history().undo.size();
   raw.commit_pending_edits();
-  EXPECT_EQ(raw.raw()->history.undo.size(), groups);
+  EXPECT_EQ(raw.raw()->history().undo.size(), groups);
 }
 
 TEST(EditorTarget, SnapshotsKeepStylingTheOldText) {
@@ -48,7 +49,7 @@ TEST(EditorTarget, SnapshotsKeepStylingTheOldText) {
   std::unique_ptr<StyleSnapshot> rich_snapshot = rich.style_snapshot();
   rich.rich()->place_caret_after_edit(0);
   rich.rich()->type_char(U'X');
-  rich.rich()->document.blocks[0] = document::Block{};
+  tessary::testing::edit_parts(rich.rich()->document, [&](auto& parts) { parts.blocks[0] = document::Block{}; });
   rich_snapshot->prepare_line(old_text, 0);
   document::StyledLine heading = rich_snapshot->style_line(old_text, 0, 20, {0, 0, 0, 1});
   EXPECT_EQ(heading.text, "Title");
@@ -98,8 +99,8 @@ TEST(ModeSwitch, RichToRawToRichKeepsTheDocumentAndTheCaretLine) {
     document::ParsedDocument parsed = testing::canonical_document(random);
     document::Document original = document::Document::from_parsed(parsed);
     Editor editor(WysiwygEditor(document::Document::from_parsed(parsed), clock));
-    const std::uint64_t line = original.text.len_lines() == 0 ? 0 : random() % original.text.len_lines();
-    editor.rich()->place_caret_after_edit(original.text.line_start(line));
+    const std::uint64_t line = original.text().len_lines() == 0 ? 0 : random() % original.text().len_lines();
+    editor.rich()->place_caret_after_edit(original.text().line_start(line));
 
     ModeSwitch to_raw = switch_editing_mode(editor, clock);
     ASSERT_EQ(to_raw.new_mode, EditingMode::Raw);
@@ -108,10 +109,10 @@ TEST(ModeSwitch, RichToRawToRichKeepsTheDocumentAndTheCaretLine) {
     EXPECT_EQ(to_rich.words_after, to_raw.words_before) << round;
 
     const document::Document& back = editor.rich()->document;
-    ASSERT_EQ(back.text.to_string(), original.text.to_string()) << round;
-    EXPECT_EQ(back.blocks, original.blocks) << round;
-    EXPECT_EQ(back.spans, original.spans) << round;
-    EXPECT_EQ(back.text.line_of_offset(editor.rich()->head), line) << round;
+    ASSERT_EQ(back.text().to_string(), original.text().to_string()) << round;
+    EXPECT_EQ(back.blocks(), original.blocks()) << round;
+    EXPECT_EQ(back.spans(), original.spans()) << round;
+    EXPECT_EQ(back.text().line_of_offset(editor.rich()->head), line) << round;
     EXPECT_FALSE(editor.is_modified());
   }
 }
@@ -120,7 +121,7 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   FakeClock clock;
   Editor editor = rich_from_markdown("first\n\nsecond **line** here\n", clock);
   // Caret after "second " (column 7 of document line 1).
-  editor.rich()->place_caret_after_edit(editor.rich()->document.text.line_start(1) + 7);
+  editor.rich()->place_caret_after_edit(editor.rich()->document.text().line_start(1) + 7);
   editor.rich()->type_char(U'X');
   ASSERT_TRUE(editor.is_modified());
   ModeSwitch result = switch_editing_mode(editor, clock);
@@ -131,9 +132,9 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   EXPECT_EQ(result.words_before, 4u);
   EXPECT_EQ(result.words_after, 5u);
   // Markdown line 2 is "second X**line** here"; column 8 keeps the caret after the X.
-  EXPECT_EQ(raw.text.line_of_offset(raw.head), 2u);
-  EXPECT_EQ(raw.head - raw.text.line_start(2), 8u);
-  EXPECT_TRUE(raw.history.undo.empty());
+  EXPECT_EQ(raw.text().line_of_offset(raw.head), 2u);
+  EXPECT_EQ(raw.head - raw.text().line_start(2), 8u);
+  EXPECT_TRUE(raw.history().undo.empty());
   switch_editing_mode(editor, clock);
   EXPECT_TRUE(editor.is_modified());
 }

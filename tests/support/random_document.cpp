@@ -9,7 +9,7 @@ using namespace document;
 
 std::uint64_t random_offset(std::mt19937_64& random, const Document& doc) {
   std::uint64_t offset = random() % (doc.len() + 1);
-  while (!doc.text.is_char_boundary(offset)) --offset;
+  while (!doc.text().is_char_boundary(offset)) --offset;
   return offset;
 }
 
@@ -34,7 +34,7 @@ Document random_document(std::mt19937_64& random, std::size_t max_chars) {
   ParsedDocument parsed;
   parsed.text = random_text(random, max_chars);
   Document probe = plain_document(parsed.text);
-  for (std::uint64_t line = 0; line < probe.text.len_lines(); ++line) {
+  for (std::uint64_t line = 0; line < probe.text().len_lines(); ++line) {
     Block block;
     switch (random() % 5) {
       case 0: block.kind = BlockKind::heading(static_cast<std::uint8_t>(1 + random() % 3)); break;

@@ -63,14 +63,14 @@ TEST(WordCount, TheCorpusCountsAlikeByChunkAndAsOneString) {
 
   // The rich rule against a line-by-line model.
   document::Document rich = document::Document::from_parsed(markdown::from_markdown(corpus));
-  const std::string text = rich.text.to_string();
+  const std::string text = rich.text().to_string();
   std::istringstream lines(text);
   std::string line;
   std::uint64_t index = 0;
   std::uint32_t expected = 0;
   bool any_code = false;
   while (std::getline(lines, line)) {
-    const document::Block& block = rich.blocks[std::min<std::size_t>(index, rich.blocks.size() - 1)];
+    const document::Block& block = rich.blocks()[std::min<std::size_t>(index, rich.blocks().size() - 1)];
     if (block.kind.is(document::BlockTag::CodeBlock)) {
       any_code = true;
     } else {

@@ -10,7 +10,7 @@ namespace tessary::editor {
 
 void RawEditor::copy(ClipboardProvider& clipboard, const text_layout::TextLayout* layout) const {
   if (anchor != head) {
-    clipboard.set_text(text.slice(std::min(anchor, head), std::max(anchor, head)));
+    clipboard.set_text(text_.slice(std::min(anchor, head), std::max(anchor, head)));
     return;
   }
   if (layout == nullptr) return;
@@ -18,7 +18,7 @@ void RawEditor::copy(ClipboardProvider& clipboard, const text_layout::TextLayout
   if (!line) return;
   // The copied line always ends with exactly one line feed, so that pasting
   // it at a line start inserts a whole line.
-  std::string copied = text.slice(line->start, line->end);
+  std::string copied = text_.slice(line->start, line->end);
   if (copied.empty() || copied.back() != '\n') copied.push_back('\n');
   clipboard.set_text(copied);
 }
@@ -34,10 +34,10 @@ void RawEditor::cut(ClipboardProvider& clipboard, const text_layout::TextLayout*
   if (!line || line->start >= line->end) return;
   begin_edit();
   delete_range(line->start, line->end);
-  anchor = head = std::min(line->start, text.len_bytes());
+  anchor = head = std::min(line->start, text_.len_bytes());
   edit_hint = EditHint::none();
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::paste(ClipboardProvider& clipboard) {

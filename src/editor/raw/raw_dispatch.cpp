@@ -59,8 +59,8 @@ void line_end(cursor_nav::CaretState caret, const TextLayout& layout) {
 
 template <bool Extend>
 EditOutcome document_end(RawEditor& editor, const Action&, const TextLayout*) {
-  const std::uint64_t length = editor.text.len_bytes();
-  return jump(editor, length, cursor_nav::affinity_at(editor.text, length), Extend);
+  const std::uint64_t length = editor.text().len_bytes();
+  return jump(editor, length, cursor_nav::affinity_at(editor.text(), length), Extend);
 }
 
 // The markers of the inline toggles and the line prefixes of the block ones.

@@ -80,51 +80,51 @@ RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)
     : RawEditor(std::move(source), caret, RawThemeColours::from_current_theme(), clock) {}
 
 RawEditor::RawEditor(Rope source, std::uint64_t caret, RawThemeColours theme_colours, const Clock& clock)
-    : text(std::move(source)), colours(theme_colours), clock_(&clock) {
-  anchor = head = snap_to_text(text, caret);
+    : text_(std::move(source)), colours_(theme_colours), clock_(&clock) {
+  anchor = head = snap_to_text(text_, caret);
 }
 
 void RawEditor::set_selection(const Selection& selection) {
-  anchor = snap_to_text(text, selection.anchor);
-  head = snap_to_text(text, selection.head);
+  anchor = snap_to_text(text_, selection.anchor);
+  head = snap_to_text(text_, selection.head);
   affinity = selection.affinity;
 }
 
-void RawEditor::begin_edit() { history.begin_edit(selection(), clock_->steady_now()); }
+void RawEditor::begin_edit() { history_.begin_edit(selection(), clock_->steady_now()); }
 
 void RawEditor::commit_pending_edits() {
-  if (history.has_open_group()) history.commit(selection());
+  if (history_.has_open_group()) history_.commit(selection());
 }
 
 RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view inserted) {
-  if (!TESSARY_PRECONDITION(offset <= text.len_bytes() && text.is_char_boundary(offset), kLogTarget)) return {};
-  const RawEditRecord record{inserted.size(), text.line_of_offset(offset), count_line_feeds(inserted)};
+  if (!TESSARY_PRECONDITION(offset <= text_.len_bytes() && text_.is_char_boundary(offset), kLogTarget)) return {};
+  const RawEditRecord record{inserted.size(), text_.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
-  text.insert(offset, inserted);
+  text_.insert(offset, inserted);
   note_change(offset);
-  history.record(EditOp{EditOp::Insert{std::string(inserted), offset}});
+  history_.record(EditOp{EditOp::Insert{std::string(inserted), offset}});
   return record;
 }
 
 RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
-  if (!TESSARY_PRECONDITION(start <= end && end <= text.len_bytes() && text.is_char_boundary(start) &&
-                                text.is_char_boundary(end),
+  if (!TESSARY_PRECONDITION(start <= end && end <= text_.len_bytes() && text_.is_char_boundary(start) &&
+                                text_.is_char_boundary(end),
                             kLogTarget)) {
     return {};
   }
-  std::string removed = text.slice(start, end);
-  const RawEditRecord record{removed.size(), text.line_of_offset(start), count_line_feeds(removed)};
+  std::string removed = text_.slice(start, end);
+  const RawEditRecord record{removed.size(), text_.line_of_offset(start), count_line_feeds(removed)};
   if (removed.empty()) return record;
-  text.remove(start, end);
+  text_.remove(start, end);
   note_change(start);
-  history.record_delete(start, std::move(removed), {}, {});
+  history_.record_delete(start, std::move(removed), {}, {});
   return record;
 }
 
 bool RawEditor::fence_line_among(std::uint64_t first_line, std::uint64_t last_line) const {
-  last_line = std::min(last_line, text.len_lines() - 1);
+  last_line = std::min(last_line, text_.len_lines() - 1);
   for (std::uint64_t line = first_line; line <= last_line; ++line) {
-    if (line_begins_with_fence(text, line)) return true;
+    if (line_begins_with_fence(text_, line)) return true;
   }
   return false;
 }
@@ -144,7 +144,7 @@ void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
-  if (!TESSARY_PRECONDITION(caret <= text.len_bytes() && text.is_char_boundary(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), kLogTarget)) return;
   anchor = head = caret;
   affinity = 1;
   preferred_x.reset();
@@ -154,14 +154,14 @@ void RawEditor::place_caret(std::uint64_t caret) {
 // closed first so that its changes are never replayed out of order.
 void RawEditor::undo() {
   commit_pending_edits();
-  const UndoGroup* group = history.step_back();
+  const UndoGroup* group = history_.step_back();
   if (group == nullptr) return;
   for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op->change)) {
-      text.remove(insertion->pos, insertion->pos + insertion->text.size());
+      text_.remove(insertion->pos, insertion->pos + insertion->text.size());
       note_change(insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op->change)) {
-      text.insert(deletion->pos, deletion->text);
+      text_.insert(deletion->pos, deletion->text);
       note_change(deletion->pos);
     }
   }
@@ -172,14 +172,14 @@ void RawEditor::undo() {
 
 void RawEditor::redo() {
   commit_pending_edits();
-  const UndoGroup* group = history.step_forward();
+  const UndoGroup* group = history_.step_forward();
   if (group == nullptr) return;
   for (const EditOp& op : group->ops) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op.change)) {
-      text.insert(insertion->pos, insertion->text);
+      text_.insert(insertion->pos, insertion->text);
       note_change(insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op.change)) {
-      text.remove(deletion->pos, deletion->pos + deletion->text.size());
+      text_.remove(deletion->pos, deletion->pos + deletion->text.size());
       note_change(deletion->pos);
     }
   }

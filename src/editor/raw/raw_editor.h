@@ -61,17 +61,24 @@ class RawEditor {
   explicit RawEditor(Rope source, std::uint64_t caret = 0, const Clock& clock = SystemClock::instance());
   RawEditor(Rope source, std::uint64_t caret, RawThemeColours colours, const Clock& clock);
 
-  UndoHistory history;
+  // The source, its undo history and the colours it is drawn with are read
+  // here and changed only by the editing operations below, which record
+  // every change they make.
+  const Rope& text() const { return text_; }
+  const UndoHistory& history() const { return history_; }
+  const RawThemeColours& colours() const { return colours_; }
+  // The document no longer matches what was written (a history that starts
+  // afresh over an unsaved text).
+  void mark_unsaved() { history_.mark_unsaved(); }
+
   // The sticky x of vertical and page motions; edits and horizontal motions
   // forget it.
   std::optional<float> preferred_x;
   // What the edits since the shell last took the hint changed.
   EditHint edit_hint;
-  Rope text;
   std::uint64_t anchor = 0;
   // The caret.
   std::uint64_t head = 0;
-  RawThemeColours colours;
   std::uint8_t affinity = 1;
 
   Selection selection() const { return {anchor, head, affinity}; }
@@ -86,8 +93,8 @@ class RawEditor {
   // caches of the source (the fence index of the colouring) can forget what
   // lies after it.
   std::optional<std::uint64_t> take_changed_from();
-  bool is_modified() const { return history.is_modified(); }
-  void mark_saved() { history.mark_saved(); }
+  bool is_modified() const { return history_.is_modified(); }
+  void mark_saved() { history_.mark_saved(); }
 
   // Typing and insertion (raw_typing.cpp). Line ends in inserted text are
   // made line feeds: a carriage return followed by a line feed, and a lone
@@ -198,6 +205,9 @@ class RawEditor {
   // changed offset.
   void note_change(std::uint64_t offset);
 
+  Rope text_;
+  UndoHistory history_;
+  RawThemeColours colours_;
   const Clock* clock_;
   std::uint64_t edit_version_ = 0;
   std::optional<std::uint64_t> changed_from_;

@@ -49,10 +49,10 @@ bool begins_with_list_marker(std::string_view rest) {
 
 bool RawEditor::has_wrap_markers(std::uint64_t start, std::uint64_t end, std::string_view marker) const {
   const std::uint64_t length = marker.size();
-  if (start < length || end + length > text.len_bytes()) return false;
+  if (start < length || end + length > text_.len_bytes()) return false;
   for (std::uint64_t i = 0; i < length; ++i) {
-    if (text.byte_at(start - length + i) != static_cast<unsigned char>(marker[i]) ||
-        text.byte_at(end + i) != static_cast<unsigned char>(marker[i])) {
+    if (text_.byte_at(start - length + i) != static_cast<unsigned char>(marker[i]) ||
+        text_.byte_at(end + i) != static_cast<unsigned char>(marker[i])) {
       return false;
     }
   }
@@ -60,9 +60,9 @@ bool RawEditor::has_wrap_markers(std::uint64_t start, std::uint64_t end, std::st
 }
 
 void RawEditor::remove_wrap_markers(std::uint64_t start, std::uint64_t end, std::uint64_t marker_length) {
-  if (!TESSARY_PRECONDITION(marker_length <= start && start <= end && end + marker_length <= text.len_bytes() &&
-                                text.is_char_boundary(start - marker_length) && text.is_char_boundary(start) &&
-                                text.is_char_boundary(end) && text.is_char_boundary(end + marker_length),
+  if (!TESSARY_PRECONDITION(marker_length <= start && start <= end && end + marker_length <= text_.len_bytes() &&
+                                text_.is_char_boundary(start - marker_length) && text_.is_char_boundary(start) &&
+                                text_.is_char_boundary(end) && text_.is_char_boundary(end + marker_length),
                             kLogTarget)) {
     return;
   }
@@ -84,8 +84,8 @@ void RawEditor::toggle_wrap_marker(std::string_view marker) {
     // start.
     remove_wrap_markers(start, end, length);
   } else {
-    const std::uint64_t first_line = text.line_of_offset(start);
-    const std::uint64_t line_feeds = end > start ? count_line_feeds(text.slice(start, end)) : 0;
+    const std::uint64_t first_line = text_.line_of_offset(start);
+    const std::uint64_t line_feeds = end > start ? count_line_feeds(text_.slice(start, end)) : 0;
     // A marker can make a fence of the line it lands on ("~~" twice at the
     // start of an empty line), or break one.
     const bool fence_before = fence_line_among(first_line, first_line) ||
@@ -105,17 +105,17 @@ void RawEditor::toggle_wrap_marker(std::string_view marker) {
     update_edit_hint(first_line, fence_before);
   }
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::toggle_line_prefix(std::string_view prefix) {
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t line = text.line_of_offset(head);
-  const std::uint64_t start = text.line_start(line);
-  const std::uint64_t end = text.line_end(line);
+  const std::uint64_t line = text_.line_of_offset(head);
+  const std::uint64_t start = text_.line_start(line);
+  const std::uint64_t end = text_.line_end(line);
   const std::uint64_t length = prefix.size();
-  const bool present = end - start >= length && text.slice(start, start + length) == prefix;
+  const bool present = end - start >= length && text_.slice(start, start + length) == prefix;
   if (present) {
     delete_range(start, start + length);
     anchor = head = head >= start + length ? head - length : start;
@@ -125,25 +125,25 @@ void RawEditor::toggle_line_prefix(std::string_view prefix) {
   }
   edit_hint = EditHint::none();
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::insert_block_marker(std::string_view marker) {
   commit_pending_edits();
   begin_edit();
   const std::uint64_t at = head;
-  const bool fence_before = fence_line_among(text.line_of_offset(at), text.line_of_offset(at));
+  const bool fence_before = fence_line_among(text_.line_of_offset(at), text_.line_of_offset(at));
   const RawEditRecord added = insert_recorded(at, marker);
   anchor = head = at + added.bytes;
   edit_hint = EditHint::inserted(at, added.bytes, 0, 0, added.line, added.line_feeds, false);
   update_edit_hint(added.line, fence_before);
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::insert_horizontal_rule() {
-  const std::uint64_t line_start = text.line_start(text.line_of_offset(head));
-  const std::string before = text.slice(line_start, head);
+  const std::uint64_t line_start = text_.line_start(text_.line_of_offset(head));
+  const std::string before = text_.slice(line_start, head);
   const bool blank = std::all_of(before.begin(), before.end(), [](char c) { return c == ' ' || c == '\t'; });
   // "---" right under a line of text would underline it as a heading.
   insert_block_marker(blank ? "\n---\n" : "\n\n---\n");
@@ -152,10 +152,10 @@ void RawEditor::insert_horizontal_rule() {
 void RawEditor::insert_scene_break() { insert_block_marker("\n***\n"); }
 
 bool RawEditor::indent_list_line() {
-  const std::uint64_t line = text.line_of_offset(head);
-  const std::uint64_t start = text.line_start(line);
-  const std::uint64_t end = std::min(text.line_end(line) + 1, text.len_bytes());
-  const std::string line_text = text.slice(start, end);
+  const std::uint64_t line = text_.line_of_offset(head);
+  const std::uint64_t start = text_.line_start(line);
+  const std::uint64_t end = std::min(text_.line_end(line) + 1, text_.len_bytes());
+  const std::string line_text = text_.slice(start, end);
   if (!begins_with_list_marker(trim_leading_white_space(line_text))) return false;
   commit_pending_edits();
   begin_edit();
@@ -163,20 +163,20 @@ bool RawEditor::indent_list_line() {
   anchor = head = head + 2;
   edit_hint = EditHint::none();
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
   return true;
 }
 
 void RawEditor::outdent() {
-  const std::uint64_t start = text.line_start(text.line_of_offset(head));
-  if (start + 2 > text.len_bytes() || text.byte_at(start) != ' ' || text.byte_at(start + 1) != ' ') return;
+  const std::uint64_t start = text_.line_start(text_.line_of_offset(head));
+  if (start + 2 > text_.len_bytes() || text_.byte_at(start) != ' ' || text_.byte_at(start + 1) != ' ') return;
   commit_pending_edits();
   begin_edit();
   delete_range(start, start + 2);
   anchor = head = head >= start + 2 ? head - 2 : start;
   edit_hint = EditHint::none();
   preferred_x.reset();
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 }  // namespace tessary::editor

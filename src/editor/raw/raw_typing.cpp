@@ -33,7 +33,7 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
   begin_edit();
   const std::uint64_t start = std::min(anchor, head);
   const std::uint64_t end = std::max(anchor, head);
-  const bool fence_before = fence_line_among(text.line_of_offset(start), text.line_of_offset(end));
+  const bool fence_before = fence_line_among(text_.line_of_offset(start), text_.line_of_offset(end));
   RawEditRecord removed;
   if (start < end) removed = delete_range(start, end);
   const RawEditRecord added = insert_recorded(start, inserted);
@@ -41,12 +41,12 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
   merge_edit_hint(edit_hint, EditHint::inserted(start, added.bytes, removed.bytes, removed.line_feeds, added.line,
                                                 added.line_feeds, typed));
   update_edit_hint(added.line, fence_before);
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement) {
-  if (!TESSARY_PRECONDITION(start <= text.len_bytes() && end <= text.len_bytes() && text.is_char_boundary(start) &&
-                                text.is_char_boundary(end),
+  if (!TESSARY_PRECONDITION(start <= text_.len_bytes() && end <= text_.len_bytes() && text_.is_char_boundary(start) &&
+                                text_.is_char_boundary(end),
                             kLogTarget)) {
     return;
   }
@@ -55,7 +55,7 @@ void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::strin
   end = std::max(start, end);
   const std::string inserted = normalize_line_ends(replacement);
   begin_edit();
-  const bool fence_before = fence_line_among(text.line_of_offset(start), text.line_of_offset(end));
+  const bool fence_before = fence_line_among(text_.line_of_offset(start), text_.line_of_offset(end));
   const RawEditRecord removed = delete_range(start, end);
   if (inserted.empty()) {
     // A pure removal is described as one, so that the hint never misses a
@@ -71,18 +71,18 @@ void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::strin
     update_edit_hint(added.line, fence_before);
   }
   place_caret(start + inserted.size());
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::delete_step(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> caret,
                             bool mergeable) {
   begin_edit();
-  const bool fence_before = fence_line_among(text.line_of_offset(start), text.line_of_offset(end));
+  const bool fence_before = fence_line_among(text_.line_of_offset(start), text_.line_of_offset(end));
   const RawEditRecord removed = delete_range(start, end);
   merge_edit_hint(edit_hint, EditHint::deleted(start, end, removed.line, removed.line_feeds, mergeable));
   update_edit_hint(removed.line, fence_before);
   if (caret) place_caret(*caret);
-  history.commit(selection());
+  history_.commit(selection());
 }
 
 void RawEditor::backspace() {
@@ -91,7 +91,7 @@ void RawEditor::backspace() {
     delete_step(start, std::max(anchor, head), start, true);
     return;
   }
-  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(text, head);
+  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(text_, head);
   if (!previous) return;
   delete_step(*previous, head, *previous, true);
 }
@@ -102,7 +102,7 @@ void RawEditor::delete_forward() {
     delete_step(start, std::max(anchor, head), start, false);
     return;
   }
-  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(text, head);
+  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(text_, head);
   if (!next) return;
   delete_step(head, *next, std::nullopt, false);
 }
@@ -112,7 +112,7 @@ void RawEditor::delete_word_backward() {
     backspace();
     return;
   }
-  const std::uint64_t previous = cursor_nav::prev_word_boundary(text, head);
+  const std::uint64_t previous = cursor_nav::prev_word_boundary(text_, head);
   if (previous >= head) return;
   delete_step(previous, head, previous, true);
 }
@@ -122,7 +122,7 @@ void RawEditor::delete_word_forward() {
     delete_forward();
     return;
   }
-  const std::uint64_t next = cursor_nav::next_word_boundary(text, head);
+  const std::uint64_t next = cursor_nav::next_word_boundary(text_, head);
   if (next <= head) return;
   delete_step(head, next, std::nullopt, false);
 }
@@ -143,8 +143,8 @@ std::optional<RawEditor::LineRange> RawEditor::caret_visual_line(
   std::size_t index = found == visual_lines.end() ? visual_lines.size() - 1
                                                   : static_cast<std::size_t>(found - visual_lines.begin());
   if (index != 0 && affinity == 0 && visual_lines[index].start == caret) --index;
-  const std::uint64_t start = snap_to_text(text, visual_lines[index].start);
-  return LineRange{start, std::max(start, snap_to_text(text, visual_lines[index].end))};
+  const std::uint64_t start = snap_to_text(text_, visual_lines[index].start);
+  return LineRange{start, std::max(start, snap_to_text(text_, visual_lines[index].end))};
 }
 
 }  // namespace tessary::editor

@@ -42,18 +42,18 @@ std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout
 ClipboardFragment capture_fragment(const document::Document& document, std::uint64_t start, std::uint64_t end) {
   ClipboardFragment fragment;
   if (!TESSARY_PRECONDITION(start < end && end <= document.len(), kLogTarget)) return fragment;
-  const std::uint64_t last_block = document.blocks.size() - 1;
-  const std::uint64_t first = std::min(document.text.line_of_offset(start), last_block);
-  const std::uint64_t last = std::min(document.text.line_of_offset(std::max(start, end - 1)), last_block);
-  fragment.blocks.assign(document.blocks.begin() + static_cast<std::ptrdiff_t>(first),
-                         document.blocks.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  const std::uint64_t last_block = document.blocks().size() - 1;
+  const std::uint64_t first = std::min(document.text().line_of_offset(start), last_block);
+  const std::uint64_t last = std::min(document.text().line_of_offset(std::max(start, end - 1)), last_block);
+  fragment.blocks.assign(document.blocks().begin() + static_cast<std::ptrdiff_t>(first),
+                         document.blocks().begin() + static_cast<std::ptrdiff_t>(last) + 1);
   // A range that ends with an LF also holds the empty start of the next line.
-  if (document.text.byte_at(end - 1) == '\n') fragment.blocks.push_back(Block{});
+  if (document.text().byte_at(end - 1) == '\n') fragment.blocks.push_back(Block{});
 
   for (const InlineSpan& span : document::spans_overlapping(document, start, end)) {
     fragment.spans.push_back({std::max(span.start, start) - start, std::min(span.end, end) - start, span.style});
   }
-  fragment.annotations = document::collect_annotations_in_range(document.annotations, start, end);
+  fragment.annotations = document::collect_annotations_in_range(document.annotations(), start, end);
   return fragment;
 }
 
@@ -82,13 +82,13 @@ void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document:
       annotation.end += offset;
     }
     // Recorded so that Redo brings the links, images and tables back too.
-    editor.history.record(EditOp{EditOp::AddAnnotations{place_annotations(document, std::move(moved))}});
+    editor.history.record(EditOp{EditOp::AddAnnotations{document.place_annotations(std::move(moved))}});
   }
 
   if (inserted.line_feeds == 0) return;
   const std::uint64_t landing_line = inserted.line;
-  const Block landing = document.blocks[landing_line];
-  const std::uint64_t landing_start = document.text.line_start(landing_line);
+  const Block landing = document.blocks()[landing_line];
+  const std::uint64_t landing_start = document.text().line_start(landing_line);
   const Block& first = fragment.blocks.front();
   if (offset == landing_start) {
     editor.set_block_recorded(landing_line, Block{first.kind, first.depth, landing.continuation, first.space_after});

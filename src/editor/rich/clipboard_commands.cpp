@@ -30,7 +30,7 @@ std::optional<ByteRange> copy_range(const WysiwygEditor& editor, const text_layo
     return ByteRange{std::min(editor.anchor, editor.head), std::max(editor.anchor, editor.head)};
   }
   if (layout == nullptr) return std::nullopt;
-  return caret_visual_line(*layout, editor.head, editor.affinity, editor.document.text);
+  return caret_visual_line(*layout, editor.head, editor.affinity, editor.document.text());
 }
 
 // Copies [start, end) when it is not empty; false when there was nothing to copy.
@@ -146,7 +146,7 @@ void WysiwygEditor::paste(ClipboardProvider& provider) {
   const Replaced replaced = begin_insertion_step(*this);
   const std::uint64_t caret = head;
   const std::uint64_t landing_line = block_line_of(document, caret);
-  const Block& landing = document.blocks[landing_line];
+  const Block& landing = document.blocks()[landing_line];
 
   if (landing.kind.is(BlockTag::CodeBlock)) {
     // Inside a code block the text keeps its blank lines and every new line
@@ -163,7 +163,7 @@ void WysiwygEditor::paste(ClipboardProvider& provider) {
       if (line_feeds > 0) plain_styles = plain_text_styles(line_feeds);
     }
     const ClipboardFragment* styles = taken ? &*taken : plain_styles ? &*plain_styles : nullptr;
-    const std::uint64_t offset = whole_line ? document.text.line_start(document.text.line_of_offset(caret)) : caret;
+    const std::uint64_t offset = whole_line ? document.text().line_start(document.text().line_of_offset(caret)) : caret;
     const EditCounts inserted = insert_recorded(*this, offset, std::move(text));
     if (styles != nullptr) apply_fragment(*this, offset, inserted, *styles);
     finish_insertion_step(*this, offset, inserted, replaced, offset == caret);

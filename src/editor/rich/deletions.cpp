@@ -34,7 +34,7 @@ void restyle_step(WysiwygEditor& editor, Change&& change) {
 // break line's first character, should it hold any).
 std::uint64_t next_char_boundary(const document::Document& document, std::uint64_t offset) {
   std::uint64_t next = std::min(offset + 1, document.len());
-  while (next < document.len() && !document.text.is_char_boundary(next)) ++next;
+  while (next < document.len() && !document.text().is_char_boundary(next)) ++next;
   return next;
 }
 
@@ -72,14 +72,14 @@ bool WysiwygEditor::delete_selection(bool backward) {
 }
 
 void WysiwygEditor::leave_list_at_line(std::uint64_t line) {
-  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return;
-  if (line > 0 && is_list_line(document.blocks[line - 1])) {
-    Block above = document.blocks[line - 1];
+  if (!TESSARY_PRECONDITION(line < document.blocks().size(), kLogTarget)) return;
+  if (line > 0 && is_list_line(document.blocks()[line - 1])) {
+    Block above = document.blocks()[line - 1];
     above.space_after = true;
     change_block(*this, line - 1, above);
   }
   Block left = plain_block();
-  left.space_after = line + 1 < document.blocks.size();
+  left.space_after = line + 1 < document.blocks().size();
   change_block(*this, line, left);
 }
 
@@ -91,7 +91,7 @@ void WysiwygEditor::backspace() {
 
   if (is_line_start(document, caret)) {
     const std::uint64_t line = block_line_of(document, caret);
-    const Block block = document.blocks[line];
+    const Block block = document.blocks()[line];
     if (!block.continuation) {
       const BlockTag tag = block.kind.tag;
       if (tag == BlockTag::Heading || is_break_line(block)) {
@@ -110,8 +110,8 @@ void WysiwygEditor::backspace() {
         return;
       }
       if (tag == BlockTag::CodeBlock) {
-        const bool first = line == 0 || !is_code_line(document.blocks[line - 1]);
-        const bool last = line + 1 >= document.blocks.size() || !is_code_line(document.blocks[line + 1]);
+        const bool first = line == 0 || !is_code_line(document.blocks()[line - 1]);
+        const bool last = line + 1 >= document.blocks().size() || !is_code_line(document.blocks()[line + 1]);
         if (first || (last && line_is_empty(document, line))) {
           restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
           return;
@@ -120,10 +120,10 @@ void WysiwygEditor::backspace() {
     }
 
     if (line > 0) {
-      const Block above = document.blocks[line - 1];
+      const Block above = document.blocks()[line - 1];
       if (is_break_line(above)) {
         // The break line goes and the line below moves up in its place.
-        const std::uint64_t start = document.text.line_start(line - 1);
+        const std::uint64_t start = document.text().line_start(line - 1);
         const std::uint64_t end = next_char_boundary(document, start);
         begin_edit();
         change_block(*this, line - 1, plain_block());
@@ -136,10 +136,10 @@ void WysiwygEditor::backspace() {
       if (line >= 2 && is_list_line(above) && line_is_empty(document, line - 1)) {
         // An empty item above disappears; its blank line after passes to the
         // item before it.
-        const std::uint64_t start = document.text.line_start(line - 1);
+        const std::uint64_t start = document.text().line_start(line - 1);
         begin_edit();
-        if (above.space_after && is_list_line(document.blocks[line - 2])) {
-          Block before = document.blocks[line - 2];
+        if (above.space_after && is_list_line(document.blocks()[line - 2])) {
+          Block before = document.blocks()[line - 2];
           before.space_after = true;
           change_block(*this, line - 2, before);
         }
@@ -151,12 +151,12 @@ void WysiwygEditor::backspace() {
         return;
       }
       // Text is never joined into a code block.
-      if (!is_code_line(document.blocks[line]) && is_code_line(above)) return;
+      if (!is_code_line(document.blocks()[line]) && is_code_line(above)) return;
     }
   }
 
   if (caret == 0) return;
-  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(document.text, caret);
+  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(document.text(), caret);
   if (!previous) return;
   delete_step(*this, *previous, caret, *previous, true);
 }
@@ -168,16 +168,16 @@ void WysiwygEditor::delete_forward() {
   if (caret >= document.len()) return;
   if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
   const std::uint64_t line = block_line_of(document, caret);
-  if (is_break_line(document.blocks[line])) {
+  if (is_break_line(document.blocks()[line])) {
     restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
     return;
   }
   // The line break between code and other text stays.
-  if (caret == line_range_at(document, line).end && line + 1 < document.blocks.size() &&
-      is_code_line(document.blocks[line]) != is_code_line(document.blocks[line + 1])) {
+  if (caret == line_range_at(document, line).end && line + 1 < document.blocks().size() &&
+      is_code_line(document.blocks()[line]) != is_code_line(document.blocks()[line + 1])) {
     return;
   }
-  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(document.text, caret);
+  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(document.text(), caret);
   if (!next) return;
   delete_step(*this, caret, *next, caret, false);
 }
@@ -188,7 +188,7 @@ void WysiwygEditor::delete_word_forward() {
   const std::uint64_t caret = head;
   if (caret >= document.len()) return;
   if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
-  const std::uint64_t end = cursor_nav::next_word_boundary(document.text, caret);
+  const std::uint64_t end = cursor_nav::next_word_boundary(document.text(), caret);
   if (end <= caret) return;
   delete_step(*this, caret, end, caret, false);
 }
@@ -199,7 +199,7 @@ void WysiwygEditor::delete_word_backward() {
   const std::uint64_t caret = head;
   if (caret == 0) return;
   if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
-  const std::uint64_t start = cursor_nav::prev_word_boundary(document.text, caret);
+  const std::uint64_t start = cursor_nav::prev_word_boundary(document.text(), caret);
   if (start >= caret) return;
   delete_step(*this, start, caret, start, true);
 }
@@ -213,7 +213,7 @@ void WysiwygEditor::delete_to_line_start(std::span<const text_layout::LayoutLine
   // The layout may be a little older than the text: its offset is clamped to
   // the caret and moved back onto a character boundary.
   std::uint64_t start = std::min(visual_lines[visual_line_index(visual_lines, caret, affinity)].start, caret);
-  while (start > 0 && !document.text.is_char_boundary(start)) --start;
+  while (start > 0 && !document.text().is_char_boundary(start)) --start;
   if (start >= caret) return;
   delete_step(*this, start, caret, start, true);
 }

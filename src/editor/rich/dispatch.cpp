@@ -39,7 +39,7 @@ EditOutcome insert_newline(WysiwygEditor& editor, const Action&, const TextLayou
 // On list and quote lines Tab nests the selected lines; elsewhere it is a
 // typed character and joins the typing around it.
 EditOutcome insert_tab(WysiwygEditor& editor, const Action&, const TextLayout*) {
-  if (is_list_line(editor.document.blocks[block_line_of(editor.document, editor.head)])) {
+  if (is_list_line(editor.document.blocks()[block_line_of(editor.document, editor.head)])) {
     return formatting(editor, [&] { editor.indent_list_item(); });
   }
   editor.type_char(U'\t');

@@ -38,7 +38,7 @@ LineSpan selection_lines(const WysiwygEditor& editor) {
 // After a toggle, the last line of the range carries a blank line after
 // when the line that follows is of another kind.
 void ensure_space_after(WysiwygEditor& editor, std::uint64_t line, const BlockKind& kind) {
-  const std::vector<Block>& blocks = editor.document.blocks;
+  const std::vector<Block>& blocks = editor.document.blocks();
   if (line + 1 >= blocks.size()) return;
   if (blocks[line + 1].kind == kind) return;
   if (blocks[line].space_after) return;
@@ -56,7 +56,7 @@ void block_command(WysiwygEditor& editor, const std::function<Block(const Block&
   const LineSpan lines = selection_lines(editor);
   editor.begin_edit();
   for (std::uint64_t line = lines.first; line <= lines.last; ++line) {
-    change_block(editor, line, rewrite(editor.document.blocks[line]));
+    change_block(editor, line, rewrite(editor.document.blocks()[line]));
   }
   if (toggled_kind != nullptr) ensure_space_after(editor, lines.last, *toggled_kind);
   editor.commit_pending_edits();
@@ -69,7 +69,7 @@ void toggle_kind(WysiwygEditor& editor, const BlockKind& kind, const std::functi
   const LineSpan lines = selection_lines(editor);
   bool all = true;
   for (std::uint64_t line = lines.first; line <= lines.last && all; ++line) {
-    all = already(editor.document.blocks[line]);
+    all = already(editor.document.blocks()[line]);
   }
   const BlockKind new_kind = all ? BlockKind::paragraph() : kind;
   block_command(
@@ -124,7 +124,7 @@ void WysiwygEditor::insert_break(const BlockKind& kind) {
   commit_pending_edits();
   begin_edit();
   const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text.line_feed_count();
+  const std::uint64_t line_feeds_before = document.text().line_feed_count();
 
   const std::uint64_t start = std::min(anchor, head);
   std::uint64_t removed = 0;
@@ -143,32 +143,32 @@ void WysiwygEditor::insert_break(const BlockKind& kind) {
     ++at;
   }
   const std::uint64_t line = block_line_of(document, at);
-  if (!line_is_empty(document, line) || line + 1 >= document.blocks.size()) {
+  if (!line_is_empty(document, line) || line + 1 >= document.blocks().size()) {
     history.record(EditOp{EditOp::Insert{"\n", at}});
     document.insert_char(at, U'\n');
   }
   change_block(*this, line, Block{kind, 0, false, false});
 
   const std::uint64_t length_after = document.len();
-  const std::uint64_t line_feeds_after = document.text.line_feed_count();
+  const std::uint64_t line_feeds_after = document.text().line_feed_count();
   merge_edit_hint(EditHint::replaced(first_line, std::min(line_feeds_after + 1, line + 2),
                                      static_cast<std::int64_t>(line_feeds_after) -
                                          static_cast<std::int64_t>(line_feeds_before),
                                      start, removed, length_after - length_before + removed));
-  if (kind.is(BlockTag::SceneBreak)) scene_break_cue = SceneBreakCue{document.text.line_start(line), false};
+  if (kind.is(BlockTag::SceneBreak)) scene_break_cue = SceneBreakCue{document.text().line_start(line), false};
   place_caret_after_edit(at + 1);
   commit_pending_edits();
 }
 
 void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
   if (anchor == head) {
-    if (is_code_line(document.blocks[block_line_of(document, head)])) return;
+    if (is_code_line(document.blocks()[block_line_of(document, head)])) return;
     document::InlineStyle style;
     if (typing_style) {
       style = *typing_style;
     } else {
       // The span after the caret at a boundary; the last one at the end.
-      const std::vector<document::InlineSpan>& spans = document.spans;
+      const std::vector<document::InlineSpan>& spans = document.spans();
       auto holder = std::partition_point(spans.begin(), spans.end(),
                                          [this](const document::InlineSpan& span) { return span.end <= head; });
       style = holder == spans.end() ? spans.back().style : holder->style;
@@ -187,7 +187,7 @@ void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
   const std::uint64_t first = block_line_of(document, low);
   const std::uint64_t last = block_line_of(document, high - 1);
   for (std::uint64_t line = first; line <= last; ++line) {
-    if (is_code_line(document.blocks[line])) continue;
+    if (is_code_line(document.blocks()[line])) continue;
     const LineRange range = line_range_at(document, line);
     const LineRange cut{std::max(range.start, low), std::min(range.end, high)};
     if (cut.start < cut.end) ranges.push_back(cut);

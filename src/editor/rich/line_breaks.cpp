@@ -53,12 +53,12 @@ bool break_list_line(WysiwygEditor& editor, std::uint64_t line, const Block& blo
       outer.depth = static_cast<std::uint8_t>(block.depth - 1);
       change_block(editor, line, outer);
     } else {
-      if (line + 1 < document.blocks.size() && is_list_line(document.blocks[line + 1]) &&
+      if (line + 1 < document.blocks().size() && is_list_line(document.blocks()[line + 1]) &&
           line_is_empty(document, line + 1)) {
         // Two empty items in a row become one empty paragraph.
         change_block(editor, line + 1, plain_block());
-        const std::uint64_t start = document.text.line_start(line);
-        const std::uint64_t end = document.text.line_start(line + 1);
+        const std::uint64_t start = document.text().line_start(line);
+        const std::uint64_t end = document.text().line_start(line + 1);
         const RemovedCounts counts = editor.delete_range(start, end, false);
         note_removal(editor, RemovedSelection{start, end, counts});
       }
@@ -79,7 +79,7 @@ bool break_list_line(WysiwygEditor& editor, std::uint64_t line, const Block& blo
   change_block(editor, line + 1, next);
   if (block.space_after) {
     // The blank line now follows the new item.
-    Block current = document.blocks[line];
+    Block current = document.blocks()[line];
     current.space_after = false;
     change_block(editor, line, current);
   }
@@ -103,7 +103,7 @@ void WysiwygEditor::insert_newline(bool hard) {
 
   const std::uint64_t caret = head;
   const std::uint64_t line = block_line_of(document, caret);
-  const Block block = document.blocks[line];
+  const Block block = document.blocks()[line];
   const BlockTag tag = block.kind.tag;
   const LineRange range = line_range_at(document, line);
 
@@ -139,10 +139,10 @@ void WysiwygEditor::insert_newline(bool hard) {
       std::uint64_t head_line = line;
       if (block.continuation) {
         std::uint64_t above = line;
-        while (above > 0 && document.blocks[above - 1].continuation) --above;
+        while (above > 0 && document.blocks()[above - 1].continuation) --above;
         head_line = above > 0 ? above - 1 : line;
       }
-      Block ended = document.blocks[head_line];
+      Block ended = document.blocks()[head_line];
       ended.space_after = true;
       change_block(*this, head_line, ended);
     }
@@ -160,7 +160,7 @@ void WysiwygEditor::insert_newline(bool hard) {
       change_block(*this, line + 1, block);
       change_block(*this, line, plain_block());
     } else if (tag == BlockTag::Paragraph && !block.continuation && block.space_after) {
-      Block next = document.blocks[line + 1];
+      Block next = document.blocks()[line + 1];
       next.space_after = true;
       change_block(*this, line + 1, next);
     }
@@ -188,14 +188,14 @@ void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t
 
 void WysiwygEditor::reset_line_block(std::uint64_t line, std::uint64_t start, std::uint64_t end,
                                      const BlockKind& kind) {
-  if (!TESSARY_PRECONDITION(line < document.blocks.size() && document.is_valid_offset(start) &&
+  if (!TESSARY_PRECONDITION(line < document.blocks().size() && document.is_valid_offset(start) &&
                                 document.is_valid_offset(end),
                             kLogTarget)) {
     return;
   }
   if (end > start) delete_range(start, end, true);
   change_block(*this, line, Block{kind, 0, false, false});
-  const std::uint64_t line_count = document.text.line_feed_count() + 1;
+  const std::uint64_t line_count = document.text().line_feed_count() + 1;
   merge_edit_hint(EditHint::replaced(line, std::min(line_count, line + 1), 0, start, end > start ? end - start : 0, 0));
   place_caret_after_edit(start);
   commit_pending_edits();

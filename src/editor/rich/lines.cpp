@@ -10,8 +10,8 @@ using document::Block;
 using document::BlockTag;
 
 LineRange line_range_at(const document::Document& document, std::uint64_t line) {
-  if (line >= document.text.len_lines()) return {document.len(), document.len()};
-  return {document.text.line_start(line), document.text.line_end(line)};
+  if (line >= document.text().len_lines()) return {document.len(), document.len()};
+  return {document.text().line_start(line), document.text().line_end(line)};
 }
 
 bool line_is_empty(const document::Document& document, std::uint64_t line) {
@@ -20,11 +20,11 @@ bool line_is_empty(const document::Document& document, std::uint64_t line) {
 }
 
 std::uint64_t block_line_of(const document::Document& document, std::uint64_t offset) {
-  return std::min<std::uint64_t>(document.text.line_of_offset(offset), document.blocks.size() - 1);
+  return std::min<std::uint64_t>(document.text().line_of_offset(offset), document.blocks().size() - 1);
 }
 
 bool is_line_start(const document::Document& document, std::uint64_t offset) {
-  return offset == 0 || (offset <= document.len() && document.text.byte_at(offset - 1) == '\n');
+  return offset == 0 || (offset <= document.len() && document.text().byte_at(offset - 1) == '\n');
 }
 
 bool is_list_line(const Block& block) {
@@ -41,7 +41,7 @@ bool is_code_line(const Block& block) { return block.kind.is(BlockTag::CodeBlock
 Block plain_block() { return Block{}; }
 
 void change_block(WysiwygEditor& editor, std::uint64_t line, const Block& block) {
-  if (line < editor.document.blocks.size() && editor.document.blocks[line] == block) return;
+  if (line < editor.document.blocks().size() && editor.document.blocks()[line] == block) return;
   editor.set_block_recorded(line, block);
 }
 

@@ -7,7 +7,7 @@ bool WysiwygEditor::move_scene(std::size_t from, std::size_t to, const document:
   typing_style.reset();
   commit_pending_edits();
   const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text.line_feed_count();
+  const std::uint64_t line_feeds_before = document.text().line_feed_count();
   document::ParsedDocument before = document.slice(0, length_before);
   std::optional<document::SceneMove> moved = document::move_scene(document, from, to, settings);
   if (!moved) return false;

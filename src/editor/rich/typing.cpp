@@ -50,7 +50,7 @@ std::vector<InlineSpan> clipped_spans(const document::Document& document, std::u
 }
 
 std::uint64_t last_line_index(const document::Document& document, std::uint64_t offset) {
-  return std::min<std::uint64_t>(document.text.line_of_offset(offset), document.blocks.size() - 1);
+  return std::min<std::uint64_t>(document.text().line_of_offset(offset), document.blocks().size() - 1);
 }
 
 constexpr std::array<InlineAttr, 5> kAttributesInOrder{InlineAttr::Bold, InlineAttr::Italic, InlineAttr::Code,
@@ -79,13 +79,13 @@ void WysiwygEditor::type_char(char32_t typed) {
 
   const std::uint64_t caret = head;
   const std::uint64_t line = last_line_index(document, caret);
-  const BlockTag tag = document.blocks[line].kind.tag;
+  const BlockTag tag = document.blocks()[line].kind.tag;
   if (tag == BlockTag::HorizontalRule || tag == BlockTag::SceneBreak) set_block_recorded(line, Block{});
 
   SmartPunctuation choice = SmartPunctuation::insert(typed);
-  if (document.blocks[line].kind.tag != BlockTag::CodeBlock) {
-    const std::optional<CharBefore> before = char_before(document.text, caret);
-    const std::optional<CharBefore> before_that = before ? char_before(document.text, before->start) : std::nullopt;
+  if (document.blocks()[line].kind.tag != BlockTag::CodeBlock) {
+    const std::optional<CharBefore> before = char_before(document.text(), caret);
+    const std::optional<CharBefore> before_that = before ? char_before(document.text(), before->start) : std::nullopt;
     choice = smart_punctuation(typed, before ? std::optional(before->character) : std::nullopt,
                                before_that ? std::optional(before_that->character) : std::nullopt);
   }
@@ -108,9 +108,9 @@ void WysiwygEditor::type_char(char32_t typed) {
   place_caret_after_edit(end);
 
   if (style) {
-    auto holder = std::partition_point(document.spans.begin(), document.spans.end(),
+    auto holder = std::partition_point(document.spans().begin(), document.spans().end(),
                                        [at](const InlineSpan& span) { return span.end <= at; });
-    const document::InlineStyle current = holder == document.spans.end() ? document.spans.back().style : holder->style;
+    const document::InlineStyle current = holder == document.spans().end() ? document.spans().back().style : holder->style;
     std::vector<InlineSpan> spans_before;
     bool restyled = false;
     for (InlineAttr attr : kAttributesInOrder) {
@@ -136,8 +136,8 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
   document::Document& document = editor.document;
   const std::uint64_t caret = editor.head;
   const std::uint64_t line = last_line_index(document, caret);
-  if (document.blocks[line].kind.tag != BlockTag::Paragraph) return;
-  const std::uint64_t line_start = document.text.line_start(line);
+  if (document.blocks()[line].kind.tag != BlockTag::Paragraph) return;
+  const std::uint64_t line_start = document.text().line_start(line);
   if (caret < line_start) return;
   const std::uint64_t typed_length = caret - line_start;
   if (typed_length != 3 && typed_length != 4) return;
@@ -146,13 +146,13 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
 
   editor.begin_edit();
   const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text.line_feed_count();
-  const Block old_block = document.blocks[line];
+  const std::uint64_t line_feeds_before = document.text().line_feed_count();
+  const Block old_block = document.blocks()[line];
 
   editor.delete_range(line_start, caret, true);
   // The marker becomes a line of its own: whatever followed the caret moves
   // to the next line instead of being swallowed by the break.
-  const bool text_follows = document.text.line_end(line) > line_start;
+  const bool text_follows = document.text().line_end(line) > line_start;
   editor.history.record(EditOp{EditOp::Insert{"\n", line_start}});
   document.insert_char(line_start, U'\n');
   if (text_follows) {
@@ -160,7 +160,7 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
     // before, which is now the break).
     Block moved = old_block;
     moved.continuation = false;
-    if (!(document.blocks[line + 1] == moved)) editor.set_block_recorded(line + 1, moved);
+    if (!(document.blocks()[line + 1] == moved)) editor.set_block_recorded(line + 1, moved);
   }
   editor.set_block_recorded(line, Block{kind, 0, false, false});
 
@@ -171,7 +171,7 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
   }
 
   const std::int64_t length_after = static_cast<std::int64_t>(document.len());
-  const std::int64_t line_feeds_after = static_cast<std::int64_t>(document.text.line_feed_count());
+  const std::int64_t line_feeds_after = static_cast<std::int64_t>(document.text().line_feed_count());
   const std::int64_t line_delta = line_feeds_after - static_cast<std::int64_t>(line_feeds_before);
   const std::uint64_t lines_added = static_cast<std::uint64_t>(std::max<std::int64_t>(line_delta, 0));
   const std::uint64_t end_line =
@@ -195,7 +195,7 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
     stored = EditHint::none();
   }
 
-  if (kind.is(BlockTag::SceneBreak)) editor.scene_break_cue = SceneBreakCue{document.text.line_start(line), true};
+  if (kind.is(BlockTag::SceneBreak)) editor.scene_break_cue = SceneBreakCue{document.text().line_start(line), true};
   editor.place_caret_after_edit(caret_after);
   editor.commit_pending_edits();
 }

@@ -24,8 +24,8 @@ WysiwygEditor::WysiwygEditor(document::Document document_in, const Clock& clock)
     : document(std::move(document_in)), clock_(&clock) {}
 
 void WysiwygEditor::set_selection(const Selection& selection) {
-  anchor = snap_to_text(document.text, selection.anchor);
-  head = snap_to_text(document.text, selection.head);
+  anchor = snap_to_text(document.text(), selection.anchor);
+  head = snap_to_text(document.text(), selection.head);
   affinity = selection.affinity;
 }
 
@@ -34,7 +34,7 @@ void WysiwygEditor::begin_edit() { history.begin_edit(selection(), clock_->stead
 void WysiwygEditor::commit_pending_edits() { history.commit(selection()); }
 
 void WysiwygEditor::set_block_recorded(std::uint64_t line, Block block) {
-  if (!TESSARY_PRECONDITION(line < document.blocks.size(), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(line < document.blocks().size(), kLogTarget)) return;
   Block old_block = document::set_block(document, line, block);
   history.record_set_block(line, std::move(old_block), std::move(block));
 }
@@ -52,7 +52,7 @@ std::string WysiwygEditor::text_in_range(std::uint64_t start, std::uint64_t end)
                             kLogTarget)) {
     return {};
   }
-  return document.text.slice(start, end);
+  return document.text().slice(start, end);
 }
 
 RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool carry) {
@@ -74,8 +74,8 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
   // dropped, those crossing an end are shortened.
   std::vector<DeletedAnnotation> changed;
   if (a < b) {
-    for (std::size_t i = 0; i < document.annotations.size(); ++i) {
-      const Annotation& annotation = document.annotations[i];
+    for (std::size_t i = 0; i < document.annotations().size(); ++i) {
+      const Annotation& annotation = document.annotations()[i];
       if (annotation.start < b && annotation.end > a) {
         const bool dropped = a <= annotation.start && annotation.end <= b;
         changed.push_back(DeletedAnnotation{annotation, i, !dropped});
@@ -86,9 +86,9 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
   const std::uint64_t line_feeds = static_cast<std::uint64_t>(std::count(removed_text.begin(), removed_text.end(), '\n'));
   std::vector<Block> merged;
   if (line_feeds > 0) {
-    const std::uint64_t line = document.text.line_of_offset(a);
-    for (std::uint64_t i = line + 1; i <= line + line_feeds && i < document.blocks.size(); ++i) {
-      merged.push_back(document.blocks[i]);
+    const std::uint64_t line = document.text().line_of_offset(a);
+    for (std::uint64_t i = line + 1; i <= line + line_feeds && i < document.blocks().size(); ++i) {
+      merged.push_back(document.blocks()[i]);
     }
   }
   std::optional<bool> carried_space_after;
@@ -98,9 +98,9 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
   history.attach_removed_blocks(std::move(merged));
   const RemovedCounts counts = document.remove_range(a, b);
 
-  if (carried_space_after && counts.line < document.blocks.size() &&
-      document.blocks[counts.line].space_after != *carried_space_after) {
-    Block joined = document.blocks[counts.line];
+  if (carried_space_after && counts.line < document.blocks().size() &&
+      document.blocks()[counts.line].space_after != *carried_space_after) {
+    Block joined = document.blocks()[counts.line];
     joined.space_after = *carried_space_after;
     set_block_recorded(counts.line, std::move(joined));
   }
@@ -113,19 +113,19 @@ void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_
   typing_style.reset();
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t line_feeds_before = document.text.line_feed_count();
+  const std::uint64_t line_feeds_before = document.text().line_feed_count();
   delete_range(a, b, true);
   history.record(EditOp{EditOp::Insert{std::string(text), a}});
   document.insert_text(a, text);
 
-  const std::uint64_t line_feeds_after = document.text.line_feed_count();
-  const std::uint64_t last_block = document.blocks.size() - 1;
+  const std::uint64_t line_feeds_after = document.text().line_feed_count();
+  const std::uint64_t last_block = document.blocks().size() - 1;
   const std::uint64_t length = document.len();
   const std::uint64_t last_offset = length == 0 ? 0 : length - 1;
-  const std::uint64_t first_line = std::min(document.text.line_of_offset(a), last_block);
+  const std::uint64_t first_line = std::min(document.text().line_of_offset(a), last_block);
   const std::uint64_t end_line = std::min(
       line_feeds_after + 1,
-      std::min(last_block, document.text.line_of_offset(std::min(a + text.size(), last_offset))) + 1);
+      std::min(last_block, document.text().line_of_offset(std::min(a + text.size(), last_offset))) + 1);
   merge_edit_hint(EditHint::replaced(
       first_line, end_line, static_cast<std::int64_t>(line_feeds_after) - static_cast<std::int64_t>(line_feeds_before),
       a, b - a, text.size()));
@@ -141,7 +141,7 @@ void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::u
   typing_style.reset();
   commit_pending_edits();
   const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text.line_feed_count();
+  const std::uint64_t line_feeds_before = document.text().line_feed_count();
   document::ParsedDocument before = document.slice(0, length_before);
   document.replace_range(0, length_before, contents);
   document::ParsedDocument after{contents.text, contents.blocks, contents.spans, contents.annotations, std::nullopt};
@@ -155,18 +155,18 @@ void WysiwygEditor::record_whole_replacement(document::ParsedDocument before, do
   history.record(EditOp{EditOp::ReplaceDocument{std::move(before), std::move(after), 0}});
 
   const std::uint64_t length_after = document.len();
-  const std::uint64_t line_feeds_after = document.text.line_feed_count();
-  const std::uint64_t last_block = document.blocks.size() - 1;
+  const std::uint64_t line_feeds_after = document.text().line_feed_count();
+  const std::uint64_t last_block = document.blocks().size() - 1;
   const std::uint64_t end_line =
       std::min(line_feeds_after + 1,
-               std::min(last_block, document.text.line_of_offset(length_after == 0 ? 0 : length_after - 1)) + 1);
+               std::min(last_block, document.text().line_of_offset(length_after == 0 ? 0 : length_after - 1)) + 1);
   merge_edit_hint(EditHint::replaced(
       0, end_line, static_cast<std::int64_t>(line_feeds_after) - static_cast<std::int64_t>(line_feeds_before), 0,
       length_before, length_after));
 
   // The caret must land on a character boundary of the new text.
   std::uint64_t placed = std::min(caret, length_after);
-  while (placed > 0 && !document.text.is_char_boundary(placed)) --placed;
+  while (placed > 0 && !document.text().is_char_boundary(placed)) --placed;
   place_caret_after_edit(placed);
   commit_pending_edits();
 }
@@ -174,7 +174,7 @@ void WysiwygEditor::record_whole_replacement(document::ParsedDocument before, do
 void WysiwygEditor::undo() {
   typing_style.reset();
   commit_pending_edits();
-  const std::uint64_t lines_before = document.text.len_lines();
+  const std::uint64_t lines_before = document.text().len_lines();
   const std::uint64_t length_before = document.len();
   const UndoGroup* group = history.step_back();
   if (group == nullptr) return;
@@ -187,7 +187,7 @@ void WysiwygEditor::undo() {
 void WysiwygEditor::redo() {
   typing_style.reset();
   commit_pending_edits();
-  const std::uint64_t lines_before = document.text.len_lines();
+  const std::uint64_t lines_before = document.text().len_lines();
   const std::uint64_t length_before = document.len();
   const UndoGroup* group = history.step_forward();
   if (group == nullptr) return;

@@ -27,26 +27,10 @@
 
 namespace tessary::editor {
 
-// An annotation that a deletion changed (shrank or dropped), as it was, with
-// its place in the document's list before the deletion. Undo puts exactly
-// these back where they were and leaves every other annotation alone.
-struct DeletedAnnotation {
-  document::Annotation annotation;
-  // Index in the annotation list before the deletion.
-  std::size_t index = 0;
-  // False when the deletion dropped it; true when a shortened part remained.
-  bool survived = false;
-  bool operator==(const DeletedAnnotation&) const = default;
-};
-
-// An annotation that an insertion added, with the index it took in the
-// document's list. Redo puts it back at that index and Undo removes it from
-// there, so the list comes back in exactly the same order.
-struct PlacedAnnotation {
-  document::Annotation annotation;
-  std::size_t index = 0;
-  bool operator==(const PlacedAnnotation&) const = default;
-};
+// The annotation records of deletions and insertions belong to the document,
+// which knows how to put them back.
+using document::DeletedAnnotation;
+using document::PlacedAnnotation;
 
 // One recorded change. Offsets are those of the document at the moment of the
 // change.

@@ -15,86 +15,18 @@ void restore_deletion(Document& document, const EditOp::Delete& deletion) {
   document.insert_text(deletion.pos, deletion.text);
   const std::uint64_t end = deletion.pos + deletion.text.size();
   if (!deletion.spans.empty()) document.set_spans(deletion.pos, end, deletion.spans);
-  restore_deleted_annotations(document, deletion.annotations);
+  document.restore_deleted_annotations(deletion.annotations);
   if (!deletion.blocks.empty()) {
-    const std::uint64_t line = document.text.line_of_offset(deletion.pos);
+    const std::uint64_t line = document.text().line_of_offset(deletion.pos);
     for (std::size_t i = 0; i < deletion.blocks.size(); ++i) {
       const std::uint64_t target = line + 1 + i;
-      if (target >= document.blocks.size()) break;
+      if (target >= document.blocks().size()) break;
       document::set_block(document, target, deletion.blocks[i]);
     }
   }
 }
 
-// Puts annotations back at the indices they were first added at (Redo).
-void reinsert_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
-  if (placed.empty()) return;
-  std::vector<document::Annotation>& list = document.annotations;
-  for (const PlacedAnnotation& entry : placed) {
-    const std::size_t at = std::min(entry.index, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
-  }
-  document.mark_changed();
-}
-
 }  // namespace
-
-void restore_deleted_annotations(Document& document, const std::vector<DeletedAnnotation>& recorded) {
-  if (recorded.empty()) return;
-  std::vector<document::Annotation>& list = document.annotations;
-  // Where each surviving part sits now: its old index less the number of
-  // recorded annotations before it that the deletion dropped.
-  std::vector<std::size_t> survivor_places;
-  std::size_t dropped_before = 0;
-  for (const DeletedAnnotation& entry : recorded) {
-    if (entry.survived) {
-      survivor_places.push_back(entry.index - dropped_before);
-    } else {
-      ++dropped_before;
-    }
-  }
-  for (auto place = survivor_places.rbegin(); place != survivor_places.rend(); ++place) {
-    if (*place < list.size()) list.erase(list.begin() + static_cast<std::ptrdiff_t>(*place));
-  }
-  for (const DeletedAnnotation& entry : recorded) {
-    const std::size_t at = std::min(entry.index, list.size());
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
-  }
-  document.mark_changed();
-}
-
-std::vector<PlacedAnnotation> place_annotations(Document& document, std::vector<document::Annotation> added) {
-  std::vector<PlacedAnnotation> placed;
-  if (added.empty()) return placed;
-  placed.reserve(added.size());
-  std::vector<document::Annotation>& list = document.annotations;
-  for (document::Annotation& annotation : added) {
-    auto at = std::partition_point(list.begin(), list.end(), [&](const document::Annotation& existing) {
-      return existing.start < annotation.start;
-    });
-    const auto index = static_cast<std::size_t>(at - list.begin());
-    list.insert(at, annotation);
-    placed.push_back(PlacedAnnotation{std::move(annotation), index});
-  }
-  document.mark_changed();
-  return placed;
-}
-
-void remove_placed_annotations(Document& document, const std::vector<PlacedAnnotation>& placed) {
-  if (placed.empty()) return;
-  std::vector<document::Annotation>& list = document.annotations;
-  for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
-    if (entry->index < list.size() && list[entry->index] == entry->annotation) {
-      list.erase(list.begin() + static_cast<std::ptrdiff_t>(entry->index));
-      continue;
-    }
-    // The list is not as the record expects; remove an equal copy rather
-    // than whatever sits at the recorded index.
-    auto found = std::find(list.begin(), list.end(), entry->annotation);
-    if (found != list.end()) list.erase(found);
-  }
-  document.mark_changed();
-}
 
 void apply_op(Document& document, const EditOp& op) {
   std::visit(
@@ -111,7 +43,7 @@ void apply_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
           document.replace_range(change.pos, change.pos + change.before.text.size(), change.after);
         } else {
-          reinsert_placed_annotations(document, change.added);
+          document.reinsert_placed_annotations(change.added);
         }
       },
       op.change);
@@ -132,7 +64,7 @@ void revert_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
           document.replace_range(change.pos, change.pos + change.after.text.size(), change.before);
         } else {
-          remove_placed_annotations(document, change.added);
+          document.remove_placed_annotations(change.added);
         }
       },
       op.change);
@@ -187,13 +119,13 @@ EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t line
         },
         op.change);
   }
-  const std::uint64_t lines_after = after.text.len_lines();
+  const std::uint64_t lines_after = after.text().len_lines();
   const std::uint64_t length_after = after.len();
-  const std::uint64_t last_block = after.blocks.empty() ? 0 : after.blocks.size() - 1;
-  const std::uint64_t first_line = std::min(after.text.line_of_offset(start), last_block);
+  const std::uint64_t last_block = after.blocks().empty() ? 0 : after.blocks().size() - 1;
+  const std::uint64_t first_line = std::min(after.text().line_of_offset(start), last_block);
   const std::uint64_t last_offset = length_after == 0 ? 0 : length_after - 1;
   const std::uint64_t end_line =
-      std::min(lines_after, std::min(after.text.line_of_offset(std::min(end, last_offset)), last_block) + 1);
+      std::min(lines_after, std::min(after.text().line_of_offset(std::min(end, last_offset)), last_block) + 1);
   const std::int64_t line_delta = static_cast<std::int64_t>(lines_after) - static_cast<std::int64_t>(lines_before);
   const std::uint64_t new_len = end < start ? 0 : end - start;
   // old_len = new_len + T0 - T1, or 0 when that is not positive.
