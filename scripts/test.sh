@@ -55,7 +55,7 @@ echo "== fuzz targets"
 # its seed folders when they exist: fuzz/corpus/<name>/ (inputs kept in the
 # repository) and build/fuzz/corpus/<name>/ (inputs the fuzz build generates,
 # for example in a step the target depends on). Those are only read: what the
-# run finds goes to build/fuzz/work/<name>/, emptied first, so every run
+# run finds goes to build/fuzz/found/<name>/, emptied first, so every run
 # starts from the same inputs. A crash leaves its input in
 # build/fuzz/artifacts/<name>/.
 targets=()
@@ -78,7 +78,7 @@ for name in "${targets[@]}"; do
     echo "test: the fuzz target $name was not built" >&2
     exit 1
   fi
-  work=build/fuzz/work/$name
+  work=build/fuzz/found/$name
   rm -rf "$work"
   mkdir -p "$work" "build/fuzz/artifacts/$name"
   folders=("$work")
