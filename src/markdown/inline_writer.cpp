@@ -304,11 +304,17 @@ void SegmentWriter::nest_frames() {
     while (!stack.empty() && stack.back().end <= frame.start) stack.pop_back();
     if (!stack.empty() && stack.back().end < frame.end) {
       if (frame.kind == FrameKind::Link) continue;  // cannot happen once split at links
-      Frame rest = frame;
-      rest.start = stack.back().end;
-      rest.id = next_id++;
-      frame.end = stack.back().end;
-      pending.insert(rest);
+      // Both pieces are trimmed again: a split can leave white space at the
+      // edge of either, and a marker there would not be read back. The first
+      // piece goes back too, so that it takes its place among frames over
+      // the same text as an unsplit run would.
+      Interval rest{stack.back().end, frame.end};
+      trim_whitespace(rest);
+      if (rest.start < rest.end) pending.insert(Frame{rest.start, rest.end, frame.kind, nullptr, next_id++});
+      Interval first{frame.start, stack.back().end};
+      trim_whitespace(first);
+      if (first.start < first.end) pending.insert(Frame{first.start, first.end, frame.kind, nullptr, frame.id});
+      continue;
     }
     stack.push_back(frame);
     frames_.push_back(frame);

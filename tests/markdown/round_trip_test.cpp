@@ -49,6 +49,31 @@ TEST(MarkdownRoundTrip, CommonMarkExamplesAreFixedPointsAfterOnePass) {
   EXPECT_EQ(failures, 0);
 }
 
+// Emphasis runs that cross are split where the outer one ends. A piece that
+// then starts with white space must be trimmed, or its marker is dropped
+// with the style of the text after the space; and the pieces must nest as
+// unsplit runs over the same text do, or the second write reorders markers.
+TEST(MarkdownRoundTrip, CrossingEmphasisRunsAreFixedPointsAndKeepTheirStyle) {
+  EXPECT_TRUE(is_fixed_point("*~*~***s*** =~"));
+  EXPECT_EQ(to_markdown(from_markdown("*~*~***s*** =~")), "*\\~**~~s~~*** ~~\\=~~\n");
+
+  using document::InlineSpan;
+  using document::InlineStyle;
+  const InlineStyle italic{.italic = true}, struck{.strikethrough = true};
+  const InlineStyle both{.italic = true, .strikethrough = true};
+  // "ab cd": italic over "ab ", strikethrough over "b cd".
+  document::ParsedDocument crossing;
+  crossing.text = "ab cd";
+  crossing.blocks = {document::Block{}};
+  crossing.spans = {InlineSpan{0, 1, italic}, InlineSpan{1, 3, both}, InlineSpan{3, 5, struck}};
+  std::string written = to_markdown(crossing);
+  EXPECT_EQ(written, "*a~~b~~* ~~cd~~\n");
+  document::ParsedDocument back = from_markdown(written);
+  ASSERT_EQ(back.text, "ab cd");
+  EXPECT_TRUE(back.spans.back().style.strikethrough) << written;
+  EXPECT_TRUE(is_fixed_point(written));
+}
+
 TEST(MarkdownRoundTrip, CorpusIsAFixedPointAfterOnePass) {
   EXPECT_TRUE(is_fixed_point(corpus::generate_novel({.words = 30000})));
 }
