@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <variant>
 
 namespace tessary::fx {
 namespace {
@@ -11,11 +12,31 @@ namespace {
 constexpr float kBoxReach = 13.33f;
 constexpr std::uint32_t kFallbackSeed = 0xdeadbeefu;
 
-// Writes the template's copied and scaled fields into a slot in place: the
-// appearance block makes a particle a few hundred bytes, too many to build
-// aside and copy for every spawn.
+// Copies only the curve a tween holds: a whole tween is sized for eight
+// keys, and copying every byte of the appearance block was most of the cost
+// of a spawn.
+template <class Variant>
+void copy_curve(Variant& to, const Variant& from) {
+  std::visit([&to](const auto& curve) { to = curve; }, from);
+}
+
+void copy_appearance(ParticleAppearance& to, const ParticleAppearance& from) {
+  to.blend = from.blend;
+  copy_curve(to.size, from.size);
+  copy_curve(to.alpha, from.alpha);
+  if (!from.color) {
+    to.color.reset();
+  } else if (!to.color) {
+    to.color.emplace(*from.color);
+  } else {
+    copy_curve(*to.color, *from.color);
+  }
+}
+
+// Writes the template's copied and scaled fields into a slot in place: a
+// particle is a few hundred bytes, too many to build aside and copy.
 void fill_from_template(Particle& p, const ParticleTemplate& from, float scale) {
-  p.appearance = from.appearance;
+  copy_appearance(p.appearance, from.appearance);
   p.speed_min = from.speed_min;
   p.speed_max = from.speed_max;
   p.size_min = from.size_min;
