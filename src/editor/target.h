@@ -86,6 +86,10 @@ class Editor {
   // of the one it replaces, so results computed before the switch are stale.
   std::uint64_t edit_version() const;
   Selection selection() const;
+  // Selects from outside the editor (a click or a drag of the pointer): both
+  // ends clamped to the text and moved back to character boundaries, the
+  // affinity as given, and the sticky x of vertical motion forgotten.
+  void set_selection(const Selection& selection);
   bool is_modified() const;
   void mark_saved();
 

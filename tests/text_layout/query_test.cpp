@@ -68,6 +68,8 @@ TEST(CaretPosition, GlyphRangePastTheListIsCut) {
   EXPECT_EQ(range.first, 1u);
   EXPECT_EQ(range.end, 3u);
   EXPECT_EQ(caret_position(layout, 9, 1).x, 30.0f);
+  EXPECT_EQ(hit_test(&layout, 0, 5, 0), 1u);
+  EXPECT_EQ(hit_test(&layout, 900, 5, 0), 3u);
   EXPECT_GT(refusals.take(), 0u);
 }
 
