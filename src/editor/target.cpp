@@ -79,6 +79,7 @@ Selection Editor::selection() const {
 }
 
 void Editor::set_selection(const Selection& selection) {
+  commit_pending_edits();
   std::visit(
       [&](auto& editor) {
         editor.set_selection(selection);

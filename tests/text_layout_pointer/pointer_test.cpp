@@ -225,6 +225,24 @@ TEST(PointerClick, ForgetsTheStickyX) {
   }
 }
 
+// Typing, a click elsewhere and typing again within the undo grouping
+// interval are two undo steps: Undo takes back only the second. (Raw edits
+// never leave an undo group open.)
+TEST(PointerClick, StartsANewUndoStep) {
+  Pointer pointer(EditingMode::Wysiwyg, kText);
+  pointer.editor.set_selection({0, 0, 1});
+  pointer.editor.rich()->type_char(U'x');
+  pointer.layout = layout_of(pointer.editor.text().to_string(), {.wrap_column = 40});
+  pointer.clock.advance(100ms);
+  pointer.click(400, 65);  // the end of "last", now at 23
+  ASSERT_EQ(pointer.selection().head, 23u);
+  pointer.clock.advance(100ms);
+  pointer.editor.rich()->type_char(U'y');
+  pointer.editor.undo();
+  EXPECT_EQ(pointer.editor.text().to_string(), "x" + kText);
+  EXPECT_EQ(pointer.selection(), (Selection{23, 23, 1}));
+}
+
 TEST(PointerDrag, ByCharacters) {
   for (EditingMode mode : kModes) {
     Pointer pointer(mode, kText);
