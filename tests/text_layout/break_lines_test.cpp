@@ -13,21 +13,21 @@ namespace {
 // A paragraph written as runs of clusters, each cluster given by its text and
 // its width: {"ab", " ", "e\xCC\x81"} is three clusters. The x of every
 // cluster is the running sum of the widths over all runs.
-struct ClusterSpec {
+struct HandMadeCluster {
   std::string text;
   float width = 10;
 };
 
 class Paragraph {
  public:
-  explicit Paragraph(const std::vector<std::vector<ClusterSpec>>& runs) {
+  explicit Paragraph(const std::vector<std::vector<HandMadeCluster>>& runs) {
     float x = 0;
     for (const auto& run : runs) {
       std::vector<ShapedCluster>& clusters = storage_.emplace_back();
-      for (const ClusterSpec& spec : run) {
-        clusters.push_back({text_.size(), x, spec.width});
-        text_ += spec.text;
-        x += spec.width;
+      for (const HandMadeCluster& made : run) {
+        clusters.push_back({text_.size(), x, made.width});
+        text_ += made.text;
+        x += made.width;
       }
     }
     for (const auto& clusters : storage_) runs_.emplace_back(clusters);
@@ -42,18 +42,18 @@ class Paragraph {
 };
 
 // One cluster per byte of a plain ASCII text, 10 px each.
-std::vector<ClusterSpec> clusters_of(std::string_view text) {
-  std::vector<ClusterSpec> clusters;
+std::vector<HandMadeCluster> clusters_of(std::string_view text) {
+  std::vector<HandMadeCluster> clusters;
   for (char c : text) clusters.push_back({std::string(1, c)});
   return clusters;
 }
 
 TEST(BreakLines, Cases) {
-  const ClusterSpec wide{"W", 100};
-  const ClusterSpec e_acute{"e\xCC\x81", 20};  // two glyphs, one cluster
+  const HandMadeCluster wide{"W", 100};
+  const HandMadeCluster e_acute{"e\xCC\x81", 20};  // two glyphs, one cluster
   struct Case {
     const char* name;
-    std::vector<std::vector<ClusterSpec>> runs;
+    std::vector<std::vector<HandMadeCluster>> runs;
     float width;
     std::vector<LineBreak> expected;
   } cases[] = {
@@ -103,7 +103,7 @@ TEST(BreakLines, BytesPastTheTextAreNoOpportunity) {
 TEST(BreakLines, EveryLineHoldsAClusterProperty) {
   std::mt19937 random(17);
   for (int round = 0; round < 500; ++round) {
-    std::vector<std::vector<ClusterSpec>> runs(1 + random() % 4);
+    std::vector<std::vector<HandMadeCluster>> runs(1 + random() % 4);
     for (auto& run : runs) {
       std::size_t count = random() % 8;
       for (std::size_t i = 0; i < count; ++i) {
