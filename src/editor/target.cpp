@@ -78,6 +78,16 @@ Selection Editor::selection() const {
   return raw()->selection();
 }
 
+void Editor::set_selection(const Selection& selection) {
+  commit_pending_edits();
+  std::visit(
+      [&](auto& editor) {
+        editor.set_selection(selection);
+        editor.preferred_x.reset();
+      },
+      editor_);
+}
+
 bool Editor::is_modified() const {
   if (const WysiwygEditor* editor = rich()) return editor->is_modified();
   return raw()->is_modified();

@@ -86,6 +86,12 @@ class Editor {
   // of the one it replaces, so results computed before the switch are stale.
   std::uint64_t edit_version() const;
   Selection selection() const;
+  // Selects from outside the editor (a click or a drag of the pointer): both
+  // ends clamped to the text and moved back to character boundaries, the
+  // affinity as given, and the sticky x of vertical motion forgotten. Like a
+  // caret motion it closes the open undo group first, so typing before and
+  // after a click are two undo steps.
+  void set_selection(const Selection& selection);
   bool is_modified() const;
   void mark_saved();
 
