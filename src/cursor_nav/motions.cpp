@@ -7,6 +7,7 @@
 
 namespace tessary::cursor_nav {
 
+using text_layout::offset_at_x;
 using text_layout::TextLayout;
 
 namespace {
@@ -131,17 +132,6 @@ std::uint64_t page_offset(CaretState& caret, const TextLayout& layout, float pag
 }
 
 }  // namespace
-
-std::uint64_t offset_at_x(const TextLayout& layout, std::size_t line_index, float x) {
-  if (line_index >= layout.lines.size()) return 0;
-  const text_layout::LayoutLine& line = layout.lines[line_index];
-  text_layout::GlyphRange range = text_layout::glyph_range(layout, line);
-  if (range.empty()) return line.start;
-  for (std::size_t i = range.first; i < range.end; ++i) {
-    if (layout.glyphs[i].midpoint() > x) return layout.glyphs[i].offset;
-  }
-  return line.content_end();
-}
 
 void move_left(CaretState caret) { horizontal_left(caret, false); }
 void move_right(CaretState caret) { horizontal_right(caret, false); }

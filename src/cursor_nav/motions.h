@@ -39,9 +39,4 @@ void select_down(CaretState caret, const text_layout::TextLayout& layout);
 std::uint64_t page_up_offset(CaretState caret, const text_layout::TextLayout& layout, float page_height);
 std::uint64_t page_down_offset(CaretState caret, const text_layout::TextLayout& layout, float page_height);
 
-// The offset on a visual line nearest to x: the first glyph whose midpoint
-// lies right of x, else the line's end before its line feed; the line's start
-// when it has no glyphs.
-std::uint64_t offset_at_x(const text_layout::TextLayout& layout, std::size_t line_index, float x);
-
 }  // namespace tessary::cursor_nav
