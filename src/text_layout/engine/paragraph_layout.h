@@ -1,0 +1,119 @@
+#pragma once
+// What the layout engine keeps of each paragraph (one line of the text), and
+// of the whole document. Both are immutable once built and shared between
+// successive layouts and with the render thread behind shared pointers.
+//
+// A paragraph's glyphs are kept once and compactly: glyph id, cluster offset,
+// pen x and the shaper's advance and offsets per glyph; face, pixel size,
+// colour and flags per segment. The flat LayoutGlyph records the queries and
+// the renderer read are made by build_text_layout, for a band only.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "document/types.h"
+#include "text_layout/layout.h"
+
+namespace tessary::text_layout {
+
+struct ShapedGlyph {
+  std::uint32_t glyph_id = 0;
+  std::uint32_t offset = 0;  // byte offset of the glyph's cluster in the paragraph
+  float pen_x = 0;           // from the paragraph's start, before line breaking
+  float advance = 0;
+  float x_offset = 0;
+  float y_offset = 0;
+  bool operator==(const ShapedGlyph&) const = default;
+};
+
+// Consecutive glyphs shaped with one face: part of one styled run, split
+// where a character needs the fallback face.
+struct ShapedSegment {
+  std::uint32_t first_glyph = 0;
+  std::uint32_t end_glyph = 0;
+  std::uint32_t run = 0;  // index of the styled run it belongs to
+  std::uint32_t pixel_size = 0;
+  std::uint8_t face_key = 0;
+  bool operator==(const ShapedSegment&) const = default;
+};
+
+// The shaped text of a paragraph: depends only on the text and on each run's
+// range, face key and pixel size (what paragraph_cache_key covers), so it is
+// reused whenever those are unchanged.
+struct ShapedParagraph {
+  std::vector<ShapedGlyph> glyphs;
+  std::vector<ShapedSegment> segments;
+  bool operator==(const ShapedParagraph&) const = default;
+};
+
+// How a styled run is drawn: taken from the style source on every layout.
+struct RunPaint {
+  std::array<float, 4> color{};
+  std::uint8_t strikethrough = 0;
+  std::uint8_t highlight = 0;
+  std::uint8_t code = 0;
+  bool operator==(const RunPaint&) const = default;
+};
+
+struct ParagraphLayout {
+  std::shared_ptr<const ShapedParagraph> shaped;  // none for an empty paragraph
+  std::vector<RunPaint> paints;                   // by styled run
+  float line_height = 0;
+  float baseline = 0;  // below a line's top
+  float leading = 0;   // line height minus the natural height
+  float indent = 0;
+  // Offsets relative to the paragraph start, tops to the paragraph top; the
+  // glyph range indexes `shaped->glyphs`.
+  std::vector<LayoutLine> lines;
+  // The pen x, before line breaking, at which each line starts.
+  std::vector<float> line_start_x;
+  std::vector<LayoutGlyph> marker_glyphs;  // ordered-list number, scene-break asterisks
+  std::vector<LayoutRect> decorations;     // rules, quote bars
+  std::vector<LayoutRect> bullets;
+  document::BlockKind kind;
+  std::uint64_t cache_key = 0;  // 0 for a paragraph without text
+  std::uint64_t list_number = 0;  // the number shown by an ordered-list item, else 0
+  float height = 0;
+  float space_before = 0;
+  float space_after = 0;
+  std::uint8_t space_after_flag = 0;
+  std::uint8_t depth = 0;
+
+  // Field by field, the shaped glyphs by value.
+  bool operator==(const ParagraphLayout& other) const;
+};
+
+using SharedParagraphLayout = std::shared_ptr<const ParagraphLayout>;
+
+// The theme colours a layout was styled and is drawn with, from one theme
+// snapshot, with that snapshot's generation.
+struct LayoutColors {
+  std::uint64_t theme_generation = 0;
+  std::array<float, 4> text{};
+  std::array<float, 4> decoration{};
+  std::array<float, 4> highlight_bg{};
+  std::array<float, 4> code_bg{};
+  bool operator==(const LayoutColors&) const = default;
+};
+
+struct DocumentLayout {
+  std::vector<SharedParagraphLayout> paragraphs;
+  std::vector<std::uint64_t> starts;
+  std::vector<float> tops;
+  float column_width = 0;
+  float column_left_x = 0;
+  float top_padding = 0;  // already multiplied by the scale
+  float scale = 0;
+  // What the paragraphs were made for, so that another engine can take them
+  // over (LayoutEngine::adopt).
+  std::uint32_t base_pixel_size = 0;
+  float line_height_scale = 0;
+  std::array<float, 4> base_text_color{};
+  LayoutColors colors;
+};
+
+using SharedDocumentLayout = std::shared_ptr<const DocumentLayout>;
+
+}  // namespace tessary::text_layout
