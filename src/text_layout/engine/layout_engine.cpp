@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include <fmt/ranges.h>
+
 #include "core/content_hash.h"
 #include "core/log.h"
 #include "text_layout/engine/detail/layout_paragraph.h"
@@ -230,7 +232,8 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     if (hinted) {
       range = *hinted;
     } else {
-      log::get(kLogTarget)->warn("layout: the edit hint does not fit the text; laying out everything");
+      log::get(kLogTarget)->warn("layout: the edit hint ({} {}) does not fit the text; laying out everything",
+                                 static_cast<int>(hint.kind), fmt::join(hint.words, " "));
       ++engine.counters_.hints_refused;
       everything = true;
     }
