@@ -12,6 +12,8 @@ using document::BlockTag;
 void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float top, TextLayout& out) {
   const ShapedParagraph& shaped = *paragraph.shaped;
   std::size_t segment = 0;
+  std::size_t paint_index = 0;
+  static const RunPaint kUnpainted{};
   for (std::size_t line_index = 0; line_index < paragraph.lines.size(); ++line_index) {
     const LayoutLine& line = paragraph.lines[line_index];
     const float shift = paragraph.indent - paragraph.line_start_x[line_index];
@@ -19,7 +21,9 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
       while (segment + 1 < shaped.segments.size() && shaped.segments[segment].end_glyph <= index) ++segment;
       const ShapedSegment& seg = shaped.segments[segment];
       const ShapedGlyph& glyph = shaped.glyphs[index];
-      const RunPaint& paint = paragraph.paints[seg.run];
+      // Glyph offsets never decrease, so the run of each is found walking on.
+      while (paint_index < paragraph.paints.size() && paragraph.paints[paint_index].end <= glyph.offset) ++paint_index;
+      const RunPaint& paint = paint_index < paragraph.paints.size() ? paragraph.paints[paint_index] : kUnpainted;
       LayoutGlyph& out_glyph = out.glyphs.emplace_back();
       out_glyph.color = paint.color;
       out_glyph.offset = start + glyph.offset;

@@ -133,7 +133,8 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
 
   const std::string_view text = line.text;
   const std::vector<document::StyledRun> runs = runs_on_boundaries(text, line.runs);
-  paragraph->cache_key = paragraph_cache_key(text, runs);
+  const std::vector<document::StyledRun> shaping = shaping_runs(runs);
+  paragraph->cache_key = paragraph_cache_key(text, shaping);
   if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == paragraph->cache_key && cached->shaped) {
     paragraph->shaped = cached->shaped;
   } else if (context.dropped != nullptr) {
@@ -142,12 +143,13 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   }
   if (!paragraph->shaped) {
     paragraph->shaped = std::make_shared<const ShapedParagraph>(
-        shape_paragraph(*context.faces, *context.buffer, text, runs));
+        shape_paragraph(*context.faces, *context.buffer, text, shaping));
     if (context.paragraphs_shaped != nullptr) ++*context.paragraphs_shaped;
   }
   paragraph->paints.reserve(runs.size());
   for (const document::StyledRun& run : runs) {
-    paragraph->paints.push_back({run.color, static_cast<std::uint8_t>(run.strikethrough),
+    paragraph->paints.push_back({static_cast<std::uint32_t>(run.start), static_cast<std::uint32_t>(run.end),
+                                 run.color, static_cast<std::uint8_t>(run.strikethrough),
                                  static_cast<std::uint8_t>(run.highlight),
                                  static_cast<std::uint8_t>(run.inline_code)});
   }
@@ -155,11 +157,11 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   // The tallest run sets the line height of every line of the paragraph.
   float ascent = 0;
   float natural = 0;
-  if (runs.empty()) {
+  if (shaping.empty()) {
     ascent = face_ascent(*context.fonts, 0, size);
     natural = face_line_height(*context.fonts, 0, size);
   }
-  for (const document::StyledRun& run : runs) {
+  for (const document::StyledRun& run : shaping) {
     ascent = std::max(ascent, face_ascent(*context.fonts, run.face, run.size));
     natural = std::max(natural, face_line_height(*context.fonts, run.face, run.size));
   }

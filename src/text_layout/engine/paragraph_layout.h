@@ -28,20 +28,20 @@ struct ShapedGlyph {
   bool operator==(const ShapedGlyph&) const = default;
 };
 
-// Consecutive glyphs shaped with one face: part of one styled run, split
-// where a character needs the fallback face.
+// Consecutive glyphs shaped with one face at one size: part of a shaping run
+// (styled runs of one face and size, merged), split where a character needs
+// the fallback face.
 struct ShapedSegment {
   std::uint32_t first_glyph = 0;
   std::uint32_t end_glyph = 0;
-  std::uint32_t run = 0;  // index of the styled run it belongs to
   std::uint32_t pixel_size = 0;
   std::uint8_t face_key = 0;
   bool operator==(const ShapedSegment&) const = default;
 };
 
-// The shaped text of a paragraph: depends only on the text and on each run's
-// range, face key and pixel size (what paragraph_cache_key covers), so it is
-// reused whenever those are unchanged.
+// The shaped text of a paragraph: depends only on the text and on the ranges
+// of its faces and sizes (what paragraph_cache_key covers), so it is reused
+// whenever those are unchanged, whatever the colours and flags.
 struct ShapedParagraph {
   std::vector<ShapedGlyph> glyphs;
   std::vector<ShapedSegment> segments;
@@ -50,6 +50,8 @@ struct ShapedParagraph {
 
 // How a styled run is drawn: taken from the style source on every layout.
 struct RunPaint {
+  std::uint32_t start = 0;  // the run's range in the paragraph
+  std::uint32_t end = 0;
   std::array<float, 4> color{};
   std::uint8_t strikethrough = 0;
   std::uint8_t highlight = 0;
@@ -59,7 +61,7 @@ struct RunPaint {
 
 struct ParagraphLayout {
   std::shared_ptr<const ShapedParagraph> shaped;  // none for an empty paragraph
-  std::vector<RunPaint> paints;                   // by styled run
+  std::vector<RunPaint> paints;                   // the styled runs, in order
   float line_height = 0;
   float baseline = 0;  // below a line's top
   float leading = 0;   // line height minus the natural height

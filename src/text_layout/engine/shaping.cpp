@@ -129,6 +129,24 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
 
 }  // namespace
 
+std::vector<document::StyledRun> shaping_runs(std::span<const document::StyledRun> runs) {
+  std::vector<document::StyledRun> merged;
+  for (const document::StyledRun& run : runs) {
+    if (!merged.empty() && merged.back().end == run.start && merged.back().face == run.face &&
+        merged.back().size == run.size) {
+      merged.back().end = run.end;
+    } else {
+      document::StyledRun shaping;
+      shaping.start = run.start;
+      shaping.end = run.end;
+      shaping.face = run.face;
+      shaping.size = run.size;
+      merged.push_back(shaping);
+    }
+  }
+  return merged;
+}
+
 std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
                                                     std::span<const document::StyledRun> runs) {
   std::vector<document::StyledRun> snapped(runs.begin(), runs.end());
@@ -152,8 +170,7 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
   shaped.glyphs.reserve(text.size());
   float pen_x = 0;
   std::vector<Segment> segments;
-  for (std::size_t run_index = 0; run_index < runs.size(); ++run_index) {
-    const document::StyledRun& run = runs[run_index];
+  for (const document::StyledRun& run : runs) {
     segments.clear();
     split_run(faces, text, run, segments);
     for (const Segment& segment : segments) {
@@ -165,7 +182,6 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
       shaped_segment.first_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
       shape_range(font, buffer.get(), text, segment.start, segment.end, scale, pen_x, shaped.glyphs, space);
       shaped_segment.end_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
-      shaped_segment.run = static_cast<std::uint32_t>(run_index);
       shaped_segment.pixel_size = run.size;
       shaped_segment.face_key = segment.face_key;
       shaped.segments.push_back(shaped_segment);

@@ -35,7 +35,12 @@ class ShapingBuffer {
 std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
                                                     std::span<const document::StyledRun> runs);
 
-// Shapes the text with its runs (on character boundaries, in order).
+// The runs the shaper sees: consecutive runs of one face and size merged,
+// colours and flags dropped. A highlight or a colour that splits a run
+// therefore changes neither the shaping nor the cache key.
+std::vector<document::StyledRun> shaping_runs(std::span<const document::StyledRun> runs);
+
+// Shapes the text with its shaping runs (on character boundaries, in order).
 ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                 std::span<const document::StyledRun> runs);
 
