@@ -31,12 +31,6 @@ bool maps(hb_font_t* font, char32_t code_point) {
   return hb_font_get_nominal_glyph(font, code_point, &glyph) != 0;
 }
 
-std::uint64_t snap_back(std::string_view text, std::uint64_t offset) {
-  offset = std::min<std::uint64_t>(offset, text.size());
-  while (offset > 0 && offset < text.size() && utf8::is_continuation_byte(text[offset])) --offset;
-  return offset;
-}
-
 struct Segment {
   std::uint64_t start = 0;
   std::uint64_t end = 0;
@@ -129,6 +123,12 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
 
 }  // namespace
 
+std::uint64_t character_start_at_or_before(std::string_view text, std::uint64_t offset) {
+  offset = std::min<std::uint64_t>(offset, text.size());
+  while (offset > 0 && offset < text.size() && utf8::is_continuation_byte(text[offset])) --offset;
+  return offset;
+}
+
 std::vector<document::StyledRun> shaping_runs(std::span<const document::StyledRun> runs) {
   std::vector<document::StyledRun> merged;
   for (const document::StyledRun& run : runs) {
@@ -152,8 +152,8 @@ std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
   std::vector<document::StyledRun> snapped(runs.begin(), runs.end());
   std::uint64_t previous_end = 0;
   for (document::StyledRun& run : snapped) {
-    const std::uint64_t start = std::max(snap_back(text, run.start), previous_end);
-    const std::uint64_t end = std::max(snap_back(text, run.end), start);
+    const std::uint64_t start = std::max(character_start_at_or_before(text, run.start), previous_end);
+    const std::uint64_t end = std::max(character_start_at_or_before(text, run.end), start);
     if (start != run.start || end != run.end) {
       (void)TESSARY_PRECONDITION(run.start == start && run.end == end, kLogTarget);
       run.start = start;
