@@ -21,6 +21,9 @@ using editor::EditHintKind;
 
 constexpr const char* kLogTarget = "tessary::text_layout";
 constexpr float kMostColumnWidth = 640;
+// Fewer paragraphs to shape than this are shaped on the engine's thread:
+// waking the workers would cost more than it saves.
+constexpr std::size_t kLeastParallelParagraphs = 64;
 
 std::uint32_t saturate_pixel_size(float value) {
   if (!(value > 0)) return 0;
@@ -165,6 +168,8 @@ LayoutEngine::LayoutEngine(std::shared_ptr<const ShapingFaces> faces)
 
 LayoutEngine load_shaping_font() { return LayoutEngine(std::make_shared<const ShapingFaces>()); }
 
+void LayoutEngine::start_workers(std::size_t count) { workers_ = std::make_unique<LayoutWorkers>(count); }
+
 void LayoutEngine::adopt(SharedDocumentLayout layout) {
   if (!layout) return;
   paragraphs_ = layout->paragraphs;
@@ -268,13 +273,39 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   auto& starts = engine.starts_;
   if (range.first < range.end) {
     styles.prepare_line(text, range.first);
-    for (std::size_t index = range.first; index < range.end; ++index) {
-      const document::StyledLine line =
-          styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
-      const std::uint64_t number =
-          line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-      paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number);
-      starts[index] = line.start;
+    if (engine.workers_ && range.end - range.first >= kLeastParallelParagraphs) {
+      // Styling stays on this thread, in order, as the style source needs;
+      // the shaping of the paragraphs that need it is spread over the pool.
+      std::vector<document::StyledLine> lines;
+      lines.reserve(range.end - range.first);
+      std::vector<std::size_t> to_shape;
+      for (std::size_t index = range.first; index < range.end; ++index) {
+        lines.push_back(styles.style_line(text, index, geometry.pixel_size, metrics.text_color));
+        if (detail::needs_shaping(context, lines.back(), paragraphs[index].get())) to_shape.push_back(index);
+      }
+      std::vector<std::shared_ptr<const ShapedParagraph>> shaped(range.end - range.first);
+      const ShapingFaces& faces = *engine.faces_;
+      engine.workers_->run(to_shape.size(), [&](std::size_t item, detail::ShapingBuffer& worker_buffer) {
+        const std::size_t at = to_shape[item] - range.first;
+        shaped[at] = detail::shape_line(faces, worker_buffer, lines[at]);
+      });
+      engine.counters_.paragraphs_shaped += to_shape.size();
+      for (std::size_t index = range.first; index < range.end; ++index) {
+        const document::StyledLine& line = lines[index - range.first];
+        const std::uint64_t number =
+            line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
+        paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number,
+                                                     std::move(shaped[index - range.first]));
+        starts[index] = line.start;
+      }
+    } else {
+      for (std::size_t index = range.first; index < range.end; ++index) {
+        const document::StyledLine line = styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
+        const std::uint64_t number =
+            line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
+        paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number);
+        starts[index] = line.start;
+      }
     }
   }
   // An edit may change the numbers of the list items after it (an item

@@ -114,8 +114,38 @@ std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, 
   return number;
 }
 
+namespace {
+
+bool is_empty_line(const document::StyledLine& line) { return line.start >= line.end || line.text.empty(); }
+
+// The shaped text a paragraph with that key may reuse.
+std::shared_ptr<const ShapedParagraph> reusable(const ParagraphContext& context, const ParagraphLayout* cached,
+                                                std::uint64_t key) {
+  if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == key && cached->shaped) return cached->shaped;
+  if (context.dropped != nullptr) {
+    auto found = context.dropped->find(key);
+    if (found != context.dropped->end()) return found->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool needs_shaping(const ParagraphContext& context, const document::StyledLine& line, const ParagraphLayout* cached) {
+  if (is_empty_line(line)) return false;
+  const std::vector<document::StyledRun> runs = runs_on_boundaries(line.text, line.runs);
+  return reusable(context, cached, paragraph_cache_key(line.text, shaping_runs(runs))) == nullptr;
+}
+
+std::shared_ptr<const ShapedParagraph> shape_line(const ShapingFaces& faces, ShapingBuffer& buffer,
+                                                  const document::StyledLine& line) {
+  const std::vector<document::StyledRun> runs = runs_on_boundaries(line.text, line.runs);
+  return std::make_shared<const ShapedParagraph>(shape_paragraph(faces, buffer, line.text, shaping_runs(runs)));
+}
+
 SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const document::StyledLine& line,
-                                       const ParagraphLayout* cached, std::uint64_t list_number) {
+                                       const ParagraphLayout* cached, std::uint64_t list_number,
+                                       std::shared_ptr<const ShapedParagraph> preshaped) {
   auto paragraph = std::make_shared<ParagraphLayout>();
   paragraph->kind = line.kind;
   paragraph->depth = line.depth;
@@ -126,7 +156,7 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
     paragraph->space_before = 0.5f * static_cast<float>(size);
     paragraph->space_after = 0.3f * static_cast<float>(size);
   }
-  if (line.start >= line.end || line.text.empty()) {
+  if (is_empty_line(line)) {
     layout_empty(context, line, size, *paragraph);
     return paragraph;
   }
@@ -135,12 +165,7 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   const std::vector<document::StyledRun> runs = runs_on_boundaries(text, line.runs);
   const std::vector<document::StyledRun> shaping = shaping_runs(runs);
   paragraph->cache_key = paragraph_cache_key(text, shaping);
-  if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == paragraph->cache_key && cached->shaped) {
-    paragraph->shaped = cached->shaped;
-  } else if (context.dropped != nullptr) {
-    auto found = context.dropped->find(paragraph->cache_key);
-    if (found != context.dropped->end()) paragraph->shaped = found->second;
-  }
+  paragraph->shaped = preshaped ? std::move(preshaped) : reusable(context, cached, paragraph->cache_key);
   if (!paragraph->shaped) {
     paragraph->shaped = std::make_shared<const ShapedParagraph>(
         shape_paragraph(*context.faces, *context.buffer, text, shaping));

@@ -38,9 +38,19 @@ std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, 
 
 // Lays out one paragraph; `cached` is the entry it replaces (its shaped text
 // is reused when the cache key matches), `list_number` what an ordered item
-// shows.
+// shows, `preshaped` its text shaped beforehand (on a worker), if it was.
 SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const document::StyledLine& line,
-                                       const ParagraphLayout* cached, std::uint64_t list_number);
+                                       const ParagraphLayout* cached, std::uint64_t list_number,
+                                       std::shared_ptr<const ShapedParagraph> preshaped = nullptr);
+
+// The shaped text a paragraph can reuse without shaping: the cached entry's
+// or a dropped one's of the same cache key. Nothing for an empty paragraph
+// either (it has nothing to shape).
+bool needs_shaping(const ParagraphContext& context, const document::StyledLine& line, const ParagraphLayout* cached);
+
+// Shapes the paragraph's text as layout_paragraph would.
+std::shared_ptr<const ShapedParagraph> shape_line(const ShapingFaces& faces, ShapingBuffer& buffer,
+                                                  const document::StyledLine& line);
 
 // The same paragraph showing another list number; its text is shared.
 SharedParagraphLayout renumber_paragraph(const ParagraphContext& context, const ParagraphLayout& paragraph,
