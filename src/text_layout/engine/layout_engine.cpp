@@ -90,6 +90,8 @@ struct EngineAccess {
   static std::optional<Range> apply_hint(LayoutEngine& engine, const editor::EditHint& hint, const Rope& text) {
     auto& paragraphs = engine.paragraphs_;
     auto& starts = engine.starts_;
+    auto& tops = engine.tops_;
+    tops.resize(paragraphs.size(), 0);
     const std::size_t count = text.len_lines();
     const auto& words = hint.words;
     auto shift_from = [&](std::size_t index, std::uint64_t delta) {
@@ -101,12 +103,17 @@ struct EngineAccess {
                        paragraphs.begin() + static_cast<std::ptrdiff_t>(index + removed));
       starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(index),
                    starts.begin() + static_cast<std::ptrdiff_t>(index + removed));
+      tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(index),
+                 tops.begin() + static_cast<std::ptrdiff_t>(index + removed));
       return true;
     };
     auto insert_at = [&](std::size_t index, std::uint64_t inserted) -> bool {
       if (index > paragraphs.size() || inserted > count) return false;
       paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(index), inserted, nullptr);
       starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(index), inserted, 0);
+      // A top that is no number never equals a computed one, so placement
+      // does not stop early at a new entry.
+      tops.insert(tops.begin() + static_cast<std::ptrdiff_t>(index), inserted, std::numeric_limits<float>::quiet_NaN());
       return true;
     };
     Range range;
@@ -331,8 +338,12 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   for (std::size_t index = std::min(range.first, count); index < count; ++index) {
     const ParagraphLayout& paragraph = *paragraphs[index];
     if (index > 0 && needs_gap(*paragraphs[index - 1], paragraph)) y += gap;
-    tops[index] = y + paragraph.space_before;
-    y = tops[index] + paragraph.height + paragraph.space_after;
+    const float top = y + paragraph.space_before;
+    // Past the laid-out range the paragraphs are those of the last layout:
+    // once one lands where it was, every later one does too.
+    if (!everything && index >= range.end && tops[index] == top) break;
+    tops[index] = top;
+    y = top + paragraph.height + paragraph.space_after;
   }
 
   auto layout = std::make_shared<DocumentLayout>();
