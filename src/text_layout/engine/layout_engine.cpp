@@ -99,8 +99,8 @@ struct EngineAccess {
     };
     auto erase_after = [&](std::size_t index, std::uint64_t removed) -> bool {
       if (index > paragraphs.size() || removed > paragraphs.size() - index) return false;
-      paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(index),
-                       paragraphs.begin() + static_cast<std::ptrdiff_t>(index + removed));
+      if (removed == 0) return true;
+      paragraphs.erase(index, removed);
       starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(index),
                    starts.begin() + static_cast<std::ptrdiff_t>(index + removed));
       tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(index),
@@ -109,7 +109,8 @@ struct EngineAccess {
     };
     auto insert_at = [&](std::size_t index, std::uint64_t inserted) -> bool {
       if (index > paragraphs.size() || inserted > count) return false;
-      paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(index), inserted, nullptr);
+      if (inserted == 0) return true;
+      paragraphs.insert_empty(index, inserted);
       starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(index), inserted, 0);
       // A top that is no number never equals a computed one, so placement
       // does not stop early at a new entry.
@@ -258,7 +259,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     for (const SharedParagraphLayout& paragraph : engine.paragraphs_) {
       if (paragraph && paragraph->shaped && paragraph->cache_key != 0) dropped.emplace(paragraph->cache_key, paragraph->shaped);
     }
-    engine.paragraphs_.assign(count, nullptr);
+    engine.paragraphs_.assign(count);
     engine.starts_.assign(count, 0);
     range = {0, count};
   }
@@ -301,8 +302,8 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
         const document::StyledLine& line = lines[index - range.first];
         const std::uint64_t number =
             line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-        paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number,
-                                                     std::move(shaped[index - range.first]));
+        paragraphs.set(index, detail::layout_paragraph(context, line, paragraphs[index].get(), number,
+                                                       std::move(shaped[index - range.first])));
         starts[index] = line.start;
       }
     } else {
@@ -310,7 +311,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
         const document::StyledLine line = styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
         const std::uint64_t number =
             line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-        paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number);
+        paragraphs.set(index, detail::layout_paragraph(context, line, paragraphs[index].get(), number));
         starts[index] = line.start;
       }
     }
@@ -323,7 +324,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     if (paragraph.kind.tag != BlockTag::OrderedListItem && paragraph.kind.tag != BlockTag::UnorderedListItem) break;
     if (paragraph.kind.tag != BlockTag::OrderedListItem || paragraph.cache_key == 0) continue;
     const std::uint64_t number = detail::list_number_at(paragraphs, index, paragraph.depth);
-    if (number != paragraph.list_number) paragraphs[index] = detail::renumber_paragraph(context, paragraph, number);
+    if (number != paragraph.list_number) paragraphs.set(index, detail::renumber_paragraph(context, paragraph, number));
   }
 
   // Tops, from the first paragraph laid out on.
@@ -347,7 +348,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   }
 
   auto layout = std::make_shared<DocumentLayout>();
-  layout->paragraphs = paragraphs;
+  layout->paragraphs = paragraphs.publish();
   layout->starts = starts;
   layout->tops = tops;
   layout->column_width = geometry.width;

@@ -60,7 +60,7 @@ class LayoutEngine {
   friend struct EngineAccess;
 
   std::shared_ptr<const ShapingFaces> faces_;
-  std::vector<SharedParagraphLayout> paragraphs_;
+  ParagraphList paragraphs_;
   std::vector<std::uint64_t> starts_;
   std::vector<float> tops_;
   SharedDocumentLayout current_;

@@ -99,7 +99,7 @@ void layout_empty(const ParagraphContext& context, const document::StyledLine& l
 
 }  // namespace
 
-std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, std::size_t index,
+std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index,
                              std::uint8_t depth) {
   std::uint64_t number = 1;
   for (std::size_t before = index; before-- > 0;) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/types.h"
+#include "text_layout/engine/paragraph_list.h"
 #include "text_layout/layout.h"
 
 namespace tessary::text_layout {
@@ -87,8 +88,6 @@ struct ParagraphLayout {
   bool operator==(const ParagraphLayout& other) const;
 };
 
-using SharedParagraphLayout = std::shared_ptr<const ParagraphLayout>;
-
 // The theme colours a layout was styled and is drawn with, from one theme
 // snapshot, with that snapshot's generation.
 struct LayoutColors {
@@ -101,7 +100,7 @@ struct LayoutColors {
 };
 
 struct DocumentLayout {
-  std::vector<SharedParagraphLayout> paragraphs;
+  ParagraphList paragraphs;
   std::vector<std::uint64_t> starts;
   std::vector<float> tops;
   float column_width = 0;

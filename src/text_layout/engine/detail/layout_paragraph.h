@@ -33,7 +33,7 @@ struct ParagraphContext {
 // The number an ordered-list item of that depth at `index` shows: 1, plus
 // one for each ordered item of the same depth before it, counting back over
 // deeper items and unordered items not shallower, up to anything else.
-std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, std::size_t index,
+std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index,
                              std::uint8_t depth);
 
 // Lays out one paragraph; `cached` is the entry it replaces (its shaped text
