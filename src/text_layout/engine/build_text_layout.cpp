@@ -16,7 +16,7 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
   static const RunPaint kUnpainted{};
   for (std::size_t line_index = 0; line_index < paragraph.lines.size(); ++line_index) {
     const LayoutLine& line = paragraph.lines[line_index];
-    const float shift = paragraph.indent - paragraph.line_start_x[line_index];
+    float pen_x = paragraph.indent;
     for (std::uint64_t index = line.first_glyph; index < line.end_glyph; ++index) {
       while (segment + 1 < shaped.segments.size() && shaped.segments[segment].end_glyph <= index) ++segment;
       const ShapedSegment& seg = shaped.segments[segment];
@@ -27,9 +27,10 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
       LayoutGlyph& out_glyph = out.glyphs.emplace_back();
       out_glyph.color = paint.color;
       out_glyph.offset = start + glyph.offset;
-      out_glyph.pen_x = shift + glyph.pen_x;
-      out_glyph.draw_x = out_glyph.pen_x + glyph.x_offset;
-      out_glyph.draw_y = paragraph.baseline + line.top + top - glyph.y_offset;
+      out_glyph.pen_x = pen_x;
+      out_glyph.draw_x = pen_x + glyph.x_offset();
+      out_glyph.draw_y = paragraph.baseline + line.top + top - glyph.y_offset();
+      pen_x += glyph.advance;
       out_glyph.advance = glyph.advance;
       out_glyph.pixel_size = seg.pixel_size;
       out_glyph.glyph_id = glyph.glyph_id;

@@ -35,8 +35,8 @@ LayoutGlyph marker_glyph(const ShapedGlyph& glyph, float pen_x, float draw_y, st
   marker.color = color;
   marker.offset = 0;
   marker.pen_x = pen_x;
-  marker.draw_x = pen_x + glyph.x_offset;
-  marker.draw_y = draw_y - glyph.y_offset;
+  marker.draw_x = pen_x + glyph.x_offset();
+  marker.draw_y = draw_y - glyph.y_offset();
   marker.advance = glyph.advance;
   marker.pixel_size = pixel_size;
   marker.glyph_id = glyph.glyph_id;
@@ -74,7 +74,6 @@ void layout_empty(const ParagraphContext& context, const document::StyledLine& l
   only.leading = paragraph.leading;
   only.has_newline = line.has_newline ? 1 : 0;
   paragraph.lines.push_back(only);
-  paragraph.line_start_x.push_back(0);
   paragraph.height = line_height;
   const float p = static_cast<float>(context.pixel_size);
   if (line.kind.tag == BlockTag::HorizontalRule) {
@@ -203,23 +202,19 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   LayoutLine current;
   current.height = line_height;
   current.leading = paragraph->leading;
-  float line_start_x = 0;
   for (const LineBreak& line_break : breaks) {
     const std::uint32_t glyph = clusters.first_glyph[line_break.run][line_break.cluster];
     current.end = shaped.glyphs[glyph].offset;
     current.end_glyph = glyph;
     paragraph->lines.push_back(current);
-    paragraph->line_start_x.push_back(line_start_x);
     current.start = current.end;
     current.first_glyph = glyph;
     current.top += line_height;
-    line_start_x = line_break.x;
   }
   current.end = text.size() + (line.has_newline ? 1 : 0);
   current.end_glyph = shaped.glyphs.size();
   current.has_newline = line.has_newline ? 1 : 0;
   paragraph->lines.push_back(current);
-  paragraph->line_start_x.push_back(line_start_x);
   paragraph->height = static_cast<float>(paragraph->lines.size()) * line_height;
 
   const float s = context.scale;

@@ -26,6 +26,13 @@ float font_to_px(hb_font_t* font, std::uint32_t pixel_size) {
   return x_scale == 0 ? 0.0f : static_cast<float>(pixel_size) / static_cast<float>(x_scale);
 }
 
+std::int16_t to_64ths(float px) {
+  const float scaled = std::round(px * 64.0f);
+  if (!(scaled > -32768.0f)) return -32768;
+  if (scaled > 32767.0f) return 32767;
+  return static_cast<std::int16_t>(scaled);
+}
+
 bool maps(hb_font_t* font, char32_t code_point) {
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(font, code_point, &glyph) != 0;
@@ -95,7 +102,6 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
     ShapedGlyph glyph;
     glyph.offset = infos[index].cluster;
     glyph.glyph_id = infos[index].codepoint;
-    glyph.pen_x = pen_x;
     if (glyph.offset < text.size() && text[glyph.offset] == '\t') {
       if (!space) {
         hb_codepoint_t space_glyph = 0;
@@ -113,8 +119,8 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
       glyph.advance = stop > 0 ? (std::floor(pen_x / stop) + 1) * stop - pen_x : 0;
     } else {
       glyph.advance = static_cast<float>(positions[index].x_advance) * scale;
-      glyph.x_offset = static_cast<float>(positions[index].x_offset) * scale;
-      glyph.y_offset = static_cast<float>(positions[index].y_offset) * scale;
+      glyph.x_offset_64 = to_64ths(static_cast<float>(positions[index].x_offset) * scale);
+      glyph.y_offset_64 = to_64ths(static_cast<float>(positions[index].y_offset) * scale);
     }
     pen_x += glyph.advance;
     glyphs.push_back(glyph);
@@ -193,6 +199,7 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
 
 std::vector<ShapedGlyph> shape_marker(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                       std::uint32_t pixel_size) {
+  // Markers sit at whole glyphs' positions; their pen is summed by the caller.
   std::vector<ShapedGlyph> glyphs;
   hb_font_t* font = faces.font(0, pixel_size);
   float pen_x = 0;
@@ -205,6 +212,9 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
   SegmentClusters result;
   result.clusters.resize(shaped.segments.size());
   result.first_glyph.resize(shaped.segments.size());
+  // The x of each cluster from the paragraph's start, as the shaper's pen
+  // ran over the whole paragraph.
+  float pen_x = 0;
   for (std::size_t index = 0; index < shaped.segments.size(); ++index) {
     const ShapedSegment& segment = shaped.segments[index];
     auto& clusters = result.clusters[index];
@@ -212,10 +222,11 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
     for (std::uint32_t glyph = segment.first_glyph; glyph < segment.end_glyph; ++glyph) {
       const ShapedGlyph& shaped_glyph = shaped.glyphs[glyph];
       if (clusters.empty() || clusters.back().offset != shaped_glyph.offset) {
-        clusters.push_back({shaped_glyph.offset, shaped_glyph.pen_x, 0});
+        clusters.push_back({shaped_glyph.offset, pen_x, 0});
         firsts.push_back(glyph);
       }
       clusters.back().advance += shaped_glyph.advance;
+      pen_x += shaped_glyph.advance;
     }
   }
   return result;
