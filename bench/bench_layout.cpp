@@ -90,13 +90,13 @@ std::size_t glyph_count(const DocumentLayout& layout) {
   return glyphs;
 }
 
-void full_layout(benchmark::State& state, bool pooled) {
+void full_layout(benchmark::State& state, std::size_t workers) {
   editor::Editor& editor = corpus_editor();
   std::size_t glyphs = 0;
   for (auto _ : state) {
     state.PauseTiming();
     LayoutEngine engine(faces());
-    if (pooled) engine.start_workers(pool_size());
+    if (workers > 0) engine.start_workers(workers);
     state.ResumeTiming();
     glyphs = glyph_count(*lay_out(engine, editor, editor::EditHint::none()));
   }
@@ -105,9 +105,13 @@ void full_layout(benchmark::State& state, bool pooled) {
                                                       benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
-void BM_FullLayoutPool(benchmark::State& state) { full_layout(state, true); }
-void BM_FullLayoutOneThread(benchmark::State& state) { full_layout(state, false); }
-BENCHMARK(BM_FullLayoutPool)->Unit(benchmark::kMillisecond)->UseRealTime();
+// The argument is the number of workers beside the engine's thread; 0 is
+// the default pool, one fewer than the machine's threads.
+void BM_FullLayoutPool(benchmark::State& state) {
+  full_layout(state, state.range(0) == 0 ? pool_size() : static_cast<std::size_t>(state.range(0)));
+}
+void BM_FullLayoutOneThread(benchmark::State& state) { full_layout(state, 0); }
+BENCHMARK(BM_FullLayoutPool)->Arg(0)->Arg(1)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_FullLayoutOneThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The peer: every paragraph of the same text shaped once by HarfBuzz alone,

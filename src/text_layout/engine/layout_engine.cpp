@@ -1,6 +1,7 @@
 #include "text_layout/engine/layout_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -275,36 +276,46 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   context.line_height_scale = metrics.line_height_scale;
   context.colors = colors;
   context.dropped = everything ? &dropped : nullptr;
-  context.paragraphs_shaped = &engine.counters_.paragraphs_shaped;
+  std::atomic<std::uint64_t> shaped_here{0};
+  context.paragraphs_shaped = &shaped_here;
 
   auto& paragraphs = engine.paragraphs_;
   auto& starts = engine.starts_;
   if (range.first < range.end) {
     styles.prepare_line(text, range.first);
     if (engine.workers_ && range.end - range.first >= kLeastParallelParagraphs) {
-      // Styling stays on this thread, in order, as the style source needs;
-      // the shaping of the paragraphs that need it is spread over the pool.
+      // Styling stays on this thread, in order, as the style source needs,
+      // and so does numbering the list items; the paragraphs are then laid
+      // out on the pool, each exactly as it would be here.
       std::vector<document::StyledLine> lines;
       lines.reserve(range.end - range.first);
-      std::vector<std::size_t> to_shape;
       for (std::size_t index = range.first; index < range.end; ++index) {
         lines.push_back(styles.style_line(text, index, geometry.pixel_size, metrics.text_color));
-        if (detail::needs_shaping(context, lines.back(), paragraphs[index].get())) to_shape.push_back(index);
       }
-      std::vector<std::shared_ptr<const ShapedParagraph>> shaped(range.end - range.first);
-      const ShapingFaces& faces = *engine.faces_;
-      engine.workers_->run(to_shape.size(), [&](std::size_t item, detail::ShapingBuffer& worker_buffer) {
-        const std::size_t at = to_shape[item] - range.first;
-        shaped[at] = detail::shape_line(faces, worker_buffer, lines[at]);
+      std::vector<std::uint64_t> numbers(lines.size(), 0);
+      const auto kind_and_depth = [&](std::size_t at) {
+        if (at >= range.first && at < range.end) {
+          const document::StyledLine& line = lines[at - range.first];
+          return detail::KindAndDepth{&line.kind, line.depth};
+        }
+        const ParagraphLayout* paragraph = paragraphs[at].get();
+        return paragraph == nullptr ? detail::KindAndDepth{} : detail::KindAndDepth{&paragraph->kind, paragraph->depth};
+      };
+      for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at].kind.tag == BlockTag::OrderedListItem) {
+          numbers[at] = detail::list_number_at(kind_and_depth, range.first + at, lines[at].depth);
+        }
+      }
+      std::vector<SharedParagraphLayout> laid_out(lines.size());
+      engine.workers_->run(lines.size(), fonts, [&](std::size_t at, LayoutTools& tools) {
+        detail::ParagraphContext own = context;
+        own.fonts = tools.fonts;
+        own.buffer = &tools.buffer;
+        laid_out[at] = detail::layout_paragraph(own, lines[at], paragraphs[range.first + at].get(), numbers[at]);
       });
-      engine.counters_.paragraphs_shaped += to_shape.size();
-      for (std::size_t index = range.first; index < range.end; ++index) {
-        const document::StyledLine& line = lines[index - range.first];
-        const std::uint64_t number =
-            line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-        paragraphs.set(index, detail::layout_paragraph(context, line, paragraphs[index].get(), number,
-                                                       std::move(shaped[index - range.first])));
-        starts[index] = line.start;
+      for (std::size_t at = 0; at < lines.size(); ++at) {
+        paragraphs.set(range.first + at, std::move(laid_out[at]));
+        starts[range.first + at] = lines[at].start;
       }
     } else {
       for (std::size_t index = range.first; index < range.end; ++index) {
@@ -316,6 +327,8 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
       }
     }
   }
+  engine.counters_.paragraphs_shaped += shaped_here.load();
+
   // An edit may change the numbers of the list items after it (an item
   // inserted, removed or indented, two lists joined): renumber them up to
   // the list's end, their text unchanged.

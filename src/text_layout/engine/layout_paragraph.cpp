@@ -98,19 +98,28 @@ void layout_empty(const ParagraphContext& context, const document::StyledLine& l
 
 }  // namespace
 
-std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index,
+std::uint64_t list_number_at(const std::function<KindAndDepth(std::size_t)>& paragraph_at, std::size_t index,
                              std::uint8_t depth) {
   std::uint64_t number = 1;
   for (std::size_t before = index; before-- > 0;) {
-    const ParagraphLayout* paragraph = paragraphs[before].get();
-    if (paragraph == nullptr) break;
-    if (paragraph->kind.tag == BlockTag::OrderedListItem && paragraph->depth == depth) {
+    const KindAndDepth paragraph = paragraph_at(before);
+    if (paragraph.kind == nullptr) break;
+    if (paragraph.kind->tag == BlockTag::OrderedListItem && paragraph.depth == depth) {
       ++number;
-    } else if (!is_list_item(paragraph->kind) || paragraph->depth < depth) {
+    } else if (!is_list_item(*paragraph.kind) || paragraph.depth < depth) {
       break;
     }
   }
   return number;
+}
+
+std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index, std::uint8_t depth) {
+  return list_number_at(
+      [&](std::size_t at) {
+        const ParagraphLayout* paragraph = paragraphs[at].get();
+        return paragraph == nullptr ? KindAndDepth{} : KindAndDepth{&paragraph->kind, paragraph->depth};
+      },
+      index, depth);
 }
 
 namespace {
@@ -130,21 +139,8 @@ std::shared_ptr<const ShapedParagraph> reusable(const ParagraphContext& context,
 
 }  // namespace
 
-bool needs_shaping(const ParagraphContext& context, const document::StyledLine& line, const ParagraphLayout* cached) {
-  if (is_empty_line(line)) return false;
-  const std::vector<document::StyledRun> runs = runs_on_boundaries(line.text, line.runs);
-  return reusable(context, cached, paragraph_cache_key(line.text, shaping_runs(runs))) == nullptr;
-}
-
-std::shared_ptr<const ShapedParagraph> shape_line(const ShapingFaces& faces, ShapingBuffer& buffer,
-                                                  const document::StyledLine& line) {
-  const std::vector<document::StyledRun> runs = runs_on_boundaries(line.text, line.runs);
-  return std::make_shared<const ShapedParagraph>(shape_paragraph(faces, buffer, line.text, shaping_runs(runs)));
-}
-
 SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const document::StyledLine& line,
-                                       const ParagraphLayout* cached, std::uint64_t list_number,
-                                       std::shared_ptr<const ShapedParagraph> preshaped) {
+                                       const ParagraphLayout* cached, std::uint64_t list_number) {
   auto paragraph = std::make_shared<ParagraphLayout>();
   paragraph->kind = line.kind;
   paragraph->depth = line.depth;
@@ -164,11 +160,11 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   const std::vector<document::StyledRun> runs = runs_on_boundaries(text, line.runs);
   const std::vector<document::StyledRun> shaping = shaping_runs(runs);
   paragraph->cache_key = paragraph_cache_key(text, shaping);
-  paragraph->shaped = preshaped ? std::move(preshaped) : reusable(context, cached, paragraph->cache_key);
+  paragraph->shaped = reusable(context, cached, paragraph->cache_key);
   if (!paragraph->shaped) {
     paragraph->shaped = std::make_shared<const ShapedParagraph>(
         shape_paragraph(*context.faces, *context.buffer, text, shaping));
-    if (context.paragraphs_shaped != nullptr) ++*context.paragraphs_shaped;
+    if (context.paragraphs_shaped != nullptr) context.paragraphs_shaped->fetch_add(1, std::memory_order_relaxed);
   }
   paragraph->paints.reserve(runs.size());
   for (const document::StyledRun& run : runs) {

@@ -30,7 +30,7 @@ LayoutWorkers::~LayoutWorkers() {
   for (std::thread& thread : threads_) thread.join();
 }
 
-void LayoutWorkers::take_items(detail::ShapingBuffer& buffer) {
+void LayoutWorkers::take_items(LayoutTools& tools) {
   std::unique_lock lock(mutex_);
   while (task_ != nullptr && next_ < count_) {
     const std::size_t first = next_;
@@ -39,7 +39,7 @@ void LayoutWorkers::take_items(detail::ShapingBuffer& buffer) {
     ++busy_;
     const auto* task = task_;
     lock.unlock();
-    for (std::size_t index = first; index < end; ++index) (*task)(index, buffer);
+    for (std::size_t index = first; index < end; ++index) (*task)(index, tools);
     lock.lock();
     --busy_;
   }
@@ -49,7 +49,9 @@ void LayoutWorkers::take_items(detail::ShapingBuffer& buffer) {
 void LayoutWorkers::work(std::size_t number) {
   const std::string name = "tessary-layout-" + std::to_string(number);
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
-  detail::ShapingBuffer buffer;
+  FontFaces fonts;
+  LayoutTools tools;
+  tools.fonts = &fonts;
   std::uint64_t seen = 0;
   for (;;) {
     {
@@ -58,11 +60,12 @@ void LayoutWorkers::work(std::size_t number) {
       if (stopping_) return;
       seen = generation_;
     }
-    take_items(buffer);
+    take_items(tools);
   }
 }
 
-void LayoutWorkers::run(std::size_t count, const std::function<void(std::size_t, detail::ShapingBuffer&)>& task) {
+void LayoutWorkers::run(std::size_t count, FontFaces& caller_fonts,
+                        const std::function<void(std::size_t, LayoutTools&)>& task) {
   if (count == 0) return;
   {
     std::lock_guard lock(mutex_);
@@ -73,8 +76,9 @@ void LayoutWorkers::run(std::size_t count, const std::function<void(std::size_t,
     ++generation_;
   }
   wake_.notify_all();
-  detail::ShapingBuffer buffer;
-  take_items(buffer);
+  LayoutTools tools;
+  tools.fonts = &caller_fonts;
+  take_items(tools);
   std::unique_lock lock(mutex_);
   done_.wait(lock, [&] { return busy_ == 0 && next_ >= count_; });
   task_ = nullptr;

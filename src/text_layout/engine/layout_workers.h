@@ -13,8 +13,16 @@
 #include <vector>
 
 #include "text_layout/engine/detail/shaping.h"
+#include "text_layout/engine/font_faces.h"
 
 namespace tessary::text_layout {
+
+// What a thread needs to lay out paragraphs: a shaping buffer and faces for
+// the metrics (FreeType faces belong to one thread each).
+struct LayoutTools {
+  detail::ShapingBuffer buffer;
+  FontFaces* fonts = nullptr;
+};
 
 class LayoutWorkers {
  public:
@@ -26,21 +34,22 @@ class LayoutWorkers {
 
   std::size_t size() const { return threads_.size(); }
 
-  // Calls task(index, buffer) for every index below `count`, spread over the
-  // workers and the calling thread, each with a shaping buffer of its own;
-  // returns when all calls have returned.
-  void run(std::size_t count, const std::function<void(std::size_t, detail::ShapingBuffer&)>& task);
+  // Calls task(index, tools) for every index below `count`, spread over the
+  // workers and the calling thread (which lends its own faces), each thread
+  // with tools of its own; returns when all calls have returned.
+  void run(std::size_t count, FontFaces& caller_fonts,
+           const std::function<void(std::size_t, LayoutTools&)>& task);
 
  private:
   void work(std::size_t number);
-  void take_items(detail::ShapingBuffer& buffer);
+  void take_items(LayoutTools& tools);
 
   std::mutex mutex_;
   std::condition_variable wake_;
   std::condition_variable done_;
   std::vector<std::thread> threads_;
   // The job in progress, guarded by mutex_.
-  const std::function<void(std::size_t, detail::ShapingBuffer&)>* task_ = nullptr;
+  const std::function<void(std::size_t, LayoutTools&)>* task_ = nullptr;
   std::size_t count_ = 0;
   std::size_t next_ = 0;
   std::size_t busy_ = 0;
