@@ -182,9 +182,11 @@ void BM_TypeChar10KB(benchmark::State& state) {
 BENCHMARK(BM_TypeCharCorpus)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TypeChar10KB)->Unit(benchmark::kMicrosecond);
 
+// The argument: 1 with the worker pool, 0 on the engine's thread alone.
 void BM_RestyleAfterThemeChange(benchmark::State& state) {
   editor::Editor& editor = corpus_editor();
   LayoutEngine engine(faces());
+  if (state.range(0) != 0) engine.start_workers(pool_size());
   lay_out(engine, editor, editor::EditHint::none());
   const std::vector<theme::Theme> themes = theme::builtin_themes();
   const std::shared_ptr<const theme::Theme> saved = theme::current_theme();
@@ -197,15 +199,16 @@ void BM_RestyleAfterThemeChange(benchmark::State& state) {
   }
   theme::set_current_theme(*saved);
 }
-BENCHMARK(BM_RestyleAfterThemeChange)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestyleAfterThemeChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_RelayoutUnchangedText(benchmark::State& state) {
   editor::Editor& editor = corpus_editor();
   LayoutEngine engine(faces());
+  if (state.range(0) != 0) engine.start_workers(pool_size());
   lay_out(engine, editor, editor::EditHint::none());
   for (auto _ : state) benchmark::DoNotOptimize(lay_out(engine, editor, editor::EditHint::none()));
 }
-BENCHMARK(BM_RelayoutUnchangedText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RelayoutUnchangedText)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The corpus laid out once, and its band mid-document.
 struct MidCorpus {
