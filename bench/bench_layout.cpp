@@ -8,7 +8,10 @@
 //   - the band of a 1280x800 window mid-corpus, and the queries on it;
 //   - the memory a DocumentLayout of the corpus holds (an allocation hook).
 #include <benchmark/benchmark.h>
+#include <fontconfig/fontconfig.h>
 #include <malloc.h>
+#include <pango/pangofc-fontmap.h>
+#include <pango/pangoft2.h>
 
 #include <atomic>
 #include <chrono>
@@ -144,6 +147,42 @@ void BM_BareHarfBuzz(benchmark::State& state) {
                                                           benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_BareHarfBuzz)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What a GTK text widget pays: Pango laying out every paragraph of the same
+// text at the column's width with Literata at 18 px, the font found through
+// a private fontconfig that knows only the embedded file.
+void BM_PangoLayout(benchmark::State& state) {
+  const Rope text = corpus_editor().text();
+  std::vector<std::string> paragraphs;
+  for (std::uint64_t line = 0; line < text.len_lines(); ++line) paragraphs.push_back(text.line_text(line));
+  FcConfig* config = FcConfigCreate();
+  FcConfigAppFontAddFile(config, reinterpret_cast<const FcChar8*>(TESSARY_FONTS_DIR "/Literata-Upright.ttf"));
+  PangoFontMap* font_map = pango_ft2_font_map_new();
+  pango_fc_font_map_set_config(PANGO_FC_FONT_MAP(font_map), config);
+  FcConfigDestroy(config);
+  PangoContext* context = pango_font_map_create_context(font_map);
+  PangoFontDescription* description = pango_font_description_from_string("Literata");
+  pango_font_description_set_absolute_size(description, 18 * PANGO_SCALE);
+  PangoLayout* layout = pango_layout_new(context);
+  pango_layout_set_font_description(layout, description);
+  pango_layout_set_width(layout, 640 * PANGO_SCALE);
+  pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  std::size_t lines = 0;
+  for (auto _ : state) {
+    lines = 0;
+    for (const std::string& paragraph : paragraphs) {
+      pango_layout_set_text(layout, paragraph.data(), static_cast<int>(paragraph.size()));
+      lines += static_cast<std::size_t>(pango_layout_get_line_count(layout));
+    }
+    benchmark::DoNotOptimize(lines);
+  }
+  state.counters["lines"] = static_cast<double>(lines);
+  g_object_unref(layout);
+  pango_font_description_free(description);
+  g_object_unref(context);
+  g_object_unref(font_map);
+}
+BENCHMARK(BM_PangoLayout)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One character typed (or deleted) mid-document and the layout with the
 // editor's hint.
