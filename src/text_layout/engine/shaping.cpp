@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include <unicode/uchar.h>
@@ -85,9 +86,15 @@ void split_run(const ShapingFaces& faces, std::string_view text, const document:
 void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, std::uint64_t start,
                  std::uint64_t end, float scale, float& pen_x, std::vector<ShapedGlyph>& glyphs,
                  std::optional<std::pair<std::uint32_t, float>>& space) {
+  // HarfBuzz takes lengths as int (and a negative one as "up to a NUL"): the
+  // text past 2 GiB of one paragraph is not shaped.
+  const std::uint64_t most = std::numeric_limits<int>::max();
+  const std::uint64_t context_length = std::min<std::uint64_t>(text.size(), most);
+  start = std::min(start, context_length);
+  end = std::min(end, context_length);
   hb_buffer_clear_contents(buffer);
   hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(start),
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(context_length), static_cast<unsigned>(start),
                      static_cast<int>(end - start));
   // Left to right always: the fonts cover only left-to-right scripts, and
   // glyphs in logical order with non-decreasing clusters are what line
