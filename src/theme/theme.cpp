@@ -1,6 +1,7 @@
 #include "theme/theme.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "config/config_dir.h"
@@ -19,6 +20,10 @@ Published<Theme>& current_slot() {
   static Published<Theme> slot{*builtin_theme_named("Verdant")};
   return slot;
 }
+
+// Raised after each theme is published, so that a reader that takes the
+// generation before the theme never pairs a new generation with an old theme.
+std::atomic<std::uint64_t> theme_generation{0};
 
 std::uint32_t colorref_component(float value) {
   float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
@@ -84,7 +89,17 @@ std::vector<Theme> list_themes() { return list_themes(*config::CONFIG_DIR); }
 
 std::shared_ptr<const Theme> current_theme() { return current_slot().load(); }
 
-void set_current_theme(Theme theme) { current_slot().store(std::move(theme)); }
+void set_current_theme(Theme theme) {
+  current_slot().store(std::move(theme));
+  theme_generation.fetch_add(1);
+}
+
+CurrentTheme current_theme_with_generation() {
+  CurrentTheme current;
+  current.generation = theme_generation.load();
+  current.theme = current_slot().load();
+  return current;
+}
 
 void publish_current_theme(const std::optional<std::string>& active_theme,
                            const std::optional<std::filesystem::path>& config_folder) {

@@ -109,6 +109,16 @@ std::shared_ptr<const Theme> current_theme();
 // UI thread only (start-up and the preferences page).
 void set_current_theme(Theme theme);
 
+// The current theme with its generation, which every set_current_theme
+// raises: whoever keeps colours of a theme (a layout cache) compares
+// generations to see that they are stale. The generation is never newer
+// than the theme it comes with.
+struct CurrentTheme {
+  std::uint64_t generation = 0;
+  std::shared_ptr<const Theme> theme;
+};
+CurrentTheme current_theme_with_generation();
+
 // Start-up: publishes the theme named by `active_theme` (settings.toml's
 // setting): a built-in first, then a user theme of `config_folder`, else
 // Verdant. Reads the user themes folder, so it runs on the UI thread before

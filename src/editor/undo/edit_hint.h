@@ -10,7 +10,8 @@
 namespace tessary::editor {
 
 enum class EditHintKind : std::uint8_t {
-  // Styles or line kinds changed, no text. One word, always 0.
+  // Styles or line kinds changed, no text. Words: ranged (0: every line; 1:
+  // only the lines first_line..end_line, exclusive), first_line, end_line.
   Restyled = 0,
   // A range was removed. Words: start, end, line, lines_removed.
   Deleted = 1,
@@ -36,6 +37,11 @@ struct EditHint {
 
   static EditHint none() { return {}; }
   static EditHint restyled() { return {EditHintKind::Restyled, false, {}}; }
+  // Only the lines [first_line, end_line) were restyled (the column moved
+  // under them, say); the others keep their layout.
+  static EditHint restyled_lines(std::uint64_t first_line, std::uint64_t end_line) {
+    return {EditHintKind::Restyled, false, {1, first_line, end_line, 0, 0, 0}};
+  }
   static EditHint deleted(std::uint64_t start, std::uint64_t end, std::uint64_t line,
                           std::uint64_t lines_removed, bool mergeable) {
     return {EditHintKind::Deleted, mergeable, {start, end, line, lines_removed, 0, 0}};
@@ -54,6 +60,9 @@ struct EditHint {
 };
 
 // Word positions, by kind.
+namespace restyled_word {
+inline constexpr std::size_t ranged = 0, first_line = 1, end_line = 2;
+}
 namespace deleted_word {
 inline constexpr std::size_t start = 0, end = 1, line = 2, lines_removed = 3;
 }
