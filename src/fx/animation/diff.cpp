@@ -1,6 +1,7 @@
 #include "fx/animation/diff.h"
 
 #include <cmath>
+#include <optional>
 
 namespace tessary::fx::animation {
 
@@ -27,32 +28,35 @@ private:
   std::size_t position_;
 };
 
+// What changed between two glyphs at the same place in the text, if anything.
+inline std::optional<GlyphDiffKind> change_between(const GlyphInstance& old_instance,
+                                                    const GlyphInstance& new_instance) {
+  if (!old_instance.same_glyph(new_instance)) return GlyphDiffKind::Replaced;
+  if (std::fabs(old_instance.rect.x - new_instance.rect.x) > MOVE_THRESHOLD_PX ||
+      std::fabs(old_instance.rect.y - new_instance.rect.y) > MOVE_THRESHOLD_PX) {
+    return GlyphDiffKind::Moved;
+  }
+  for (std::size_t channel = 0; channel < 4; ++channel) {
+    if (std::fabs(old_instance.color[channel] - new_instance.color[channel]) > COLOR_THRESHOLD) {
+      return GlyphDiffKind::Restyled;
+    }
+  }
+  return std::nullopt;
+}
+
 void match(const GlyphSnapshot& old_snapshot, const GlyphSnapshot& new_snapshot, const KeyedIndex& old_entry,
            std::uint32_t new_index, std::vector<std::uint8_t>& matched, std::vector<GlyphDiffOp>& ops) {
   matched[old_entry.index] = 1;
-  classify_glyph_change(old_snapshot.instances[old_entry.index], new_snapshot.instances[new_index],
-                        old_entry.index, new_index, ops);
+  if (const auto kind = change_between(old_snapshot.instances[old_entry.index], new_snapshot.instances[new_index])) {
+    ops.push_back({*kind, old_entry.index, new_index});
+  }
 }
 
 }  // namespace
 
 void classify_glyph_change(const GlyphInstance& old_instance, const GlyphInstance& new_instance,
                            std::uint64_t old_index, std::uint64_t new_index, std::vector<GlyphDiffOp>& ops) {
-  if (!old_instance.same_glyph(new_instance)) {
-    ops.push_back({GlyphDiffKind::Replaced, old_index, new_index});
-    return;
-  }
-  if (std::fabs(old_instance.rect.x - new_instance.rect.x) > MOVE_THRESHOLD_PX ||
-      std::fabs(old_instance.rect.y - new_instance.rect.y) > MOVE_THRESHOLD_PX) {
-    ops.push_back({GlyphDiffKind::Moved, old_index, new_index});
-    return;
-  }
-  for (std::size_t channel = 0; channel < 4; ++channel) {
-    if (std::fabs(old_instance.color[channel] - new_instance.color[channel]) > COLOR_THRESHOLD) {
-      ops.push_back({GlyphDiffKind::Restyled, old_index, new_index});
-      return;
-    }
-  }
+  if (const auto kind = change_between(old_instance, new_instance)) ops.push_back({*kind, old_index, new_index});
 }
 
 std::vector<GlyphDiffOp> diff_glyphs(const GlyphSnapshot& old_snapshot, const GlyphSnapshot& new_snapshot) {

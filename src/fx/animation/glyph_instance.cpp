@@ -15,16 +15,23 @@ void build_key_map(GlyphSnapshot& snapshot) {
   auto& instances = snapshot.instances;
   auto& key_map = snapshot.key_map;
   key_map.resize(instances.size());
-  for (std::uint32_t i = 0; i < instances.size(); ++i) key_map[i] = {{instances[i].key, 0}, i};
-  const bool in_order = std::is_sorted(key_map.begin(), key_map.end(),
-                                       [](const KeyedIndex& a, const KeyedIndex& b) {
-                                         return a.identity.offset < b.identity.offset;
-                                       });
-  if (!in_order) {
-    std::stable_sort(key_map.begin(), key_map.end(), [](const KeyedIndex& a, const KeyedIndex& b) {
-      return a.identity.offset < b.identity.offset;
-    });
+  bool in_order = true;
+  for (std::uint32_t i = 0; i < instances.size(); ++i) {
+    std::uint32_t ordinal = 0;
+    if (i > 0) {
+      const std::uint64_t previous = instances[i - 1].key;
+      in_order = in_order && previous <= instances[i].key;
+      if (previous == instances[i].key) ordinal = instances[i - 1].ordinal + 1;
+    }
+    instances[i].ordinal = ordinal;
+    key_map[i] = {{instances[i].key, ordinal}, i};
   }
+  if (in_order) return;
+
+  for (std::uint32_t i = 0; i < instances.size(); ++i) key_map[i] = {{instances[i].key, 0}, i};
+  std::stable_sort(key_map.begin(), key_map.end(), [](const KeyedIndex& a, const KeyedIndex& b) {
+    return a.identity.offset < b.identity.offset;
+  });
   for (std::size_t i = 1; i < key_map.size(); ++i) {
     if (key_map[i].identity.offset == key_map[i - 1].identity.offset) {
       key_map[i].identity.ordinal = key_map[i - 1].identity.ordinal + 1;
@@ -33,8 +40,8 @@ void build_key_map(GlyphSnapshot& snapshot) {
   for (const KeyedIndex& entry : key_map) instances[entry.index].ordinal = entry.identity.ordinal;
 }
 
-GlyphInstance instance_of(const text_layout::LayoutGlyph& glyph, const text_layout::AtlasEntry& entry) {
-  GlyphInstance instance;
+void fill_instance(const text_layout::LayoutGlyph& glyph, const text_layout::AtlasEntry& entry,
+                   GlyphInstance& instance) {
   instance.color = glyph.color;
   instance.key = glyph.offset;
   instance.uv = entry.uv;
@@ -45,7 +52,7 @@ GlyphInstance instance_of(const text_layout::LayoutGlyph& glyph, const text_layo
   instance.strikethrough = glyph.strikethrough;
   instance.highlight = glyph.highlight;
   instance.code = glyph.code;
-  return instance;
+  instance.ordinal = 0;
 }
 
 }  // namespace
@@ -55,12 +62,12 @@ GlyphSnapshot capture_glyph_instances(std::span<const text_layout::LayoutGlyph> 
                                       float content_height) {
   GlyphSnapshot snapshot;
   snapshot.content_height = content_height;
-  snapshot.instances.reserve(glyphs.size());
   const std::size_t count = std::min(glyphs.size(), entries.size());
+  snapshot.instances.reserve(count);
   for (std::size_t i = 0; i < count; ++i) {
     const text_layout::AtlasEntry* entry = entries[i];
     if (entry == nullptr || !entry->has_ink()) continue;
-    snapshot.instances.push_back(instance_of(glyphs[i], *entry));
+    fill_instance(glyphs[i], *entry, snapshot.instances.emplace_back());
   }
   build_key_map(snapshot);
   return snapshot;
