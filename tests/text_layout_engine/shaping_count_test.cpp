@@ -68,6 +68,18 @@ TEST_F(ShapingCount, RestylingShapesNothing) {
   }
 }
 
+TEST_F(ShapingCount, RangedRestyleReplacesOnlyItsLines) {
+  const SharedDocumentLayout before = engine_.current();
+  editor_->rich()->edit_hint = editor::EditHint::restyled_lines(2, 4);
+  EXPECT_EQ(shaped_by(), 0u);
+  const SharedDocumentLayout after = engine_.current();
+  ASSERT_EQ(after->paragraphs.size(), before->paragraphs.size());
+  for (std::size_t index = 0; index < after->paragraphs.size(); ++index) {
+    const bool replaced = after->paragraphs[index] != before->paragraphs[index];
+    EXPECT_EQ(replaced, index >= 2 && index < 4) << index;
+  }
+}
+
 TEST_F(ShapingCount, FullRelayoutsShapeOnlyChangedKeys) {
   // Tag 4 and a new column width keep every cache key.
   EXPECT_EQ(shaped_by(), 0u);

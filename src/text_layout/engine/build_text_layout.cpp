@@ -16,7 +16,7 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
   static const RunPaint kUnpainted{};
   for (std::size_t line_index = 0; line_index < paragraph.lines.size(); ++line_index) {
     const LayoutLine& line = paragraph.lines[line_index];
-    const float shift = paragraph.indent - paragraph.line_start_x[line_index];
+    float pen_x = paragraph.indent;
     for (std::uint64_t index = line.first_glyph; index < line.end_glyph; ++index) {
       while (segment + 1 < shaped.segments.size() && shaped.segments[segment].end_glyph <= index) ++segment;
       const ShapedSegment& seg = shaped.segments[segment];
@@ -27,9 +27,10 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
       LayoutGlyph& out_glyph = out.glyphs.emplace_back();
       out_glyph.color = paint.color;
       out_glyph.offset = start + glyph.offset;
-      out_glyph.pen_x = shift + glyph.pen_x;
-      out_glyph.draw_x = out_glyph.pen_x + glyph.x_offset;
-      out_glyph.draw_y = paragraph.baseline + line.top + top - glyph.y_offset;
+      out_glyph.pen_x = pen_x;
+      out_glyph.draw_x = pen_x + glyph.x_offset();
+      out_glyph.draw_y = paragraph.baseline + line.top + top - glyph.y_offset();
+      pen_x += glyph.advance;
       out_glyph.advance = glyph.advance;
       out_glyph.pixel_size = seg.pixel_size;
       out_glyph.glyph_id = glyph.glyph_id;
@@ -109,13 +110,26 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
     band_end = std::max(band_end, band_first);
   }
 
-  std::size_t line_count = 0;
-  for (const SharedParagraphLayout& paragraph : layout.paragraphs) line_count += paragraph->lines.size();
-  out.lines.reserve(line_count);
+  // Most paragraphs of prose take one to three lines. Counting them first
+  // would visit every paragraph twice.
+  out.lines.reserve(2 * count);
   std::vector<CodeBackground> inline_code;
+  // Runs of consecutive code paragraphs: whether they meet the band is
+  // known once the band is.
+  struct CodeRun {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    float bottom = 0;
+  };
+  std::vector<CodeRun> code_runs;
   bool any_in_band = false;
   for (std::size_t index = 0; index < count; ++index) {
     const ParagraphLayout& paragraph = *layout.paragraphs[index];
+    if (paragraph.kind.tag == BlockTag::CodeBlock) {
+      if (code_runs.empty() || code_runs.back().last + 1 != index) code_runs.push_back({index, index, 0});
+      code_runs.back().last = index;
+      code_runs.back().bottom = layout.tops[index] + paragraph.height;
+    }
     const std::uint64_t start = layout.starts[index];
     const float top = layout.tops[index];
     const bool in_band = index >= band_first && index < band_end;
@@ -169,21 +183,14 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   // Code blocks: one background per run of consecutive code paragraphs that
   // meets the band, spanning the gaps between them.
   const float s = layout.scale;
-  for (std::size_t index = 0; index < count;) {
-    if (layout.paragraphs[index]->kind.tag != BlockTag::CodeBlock) {
-      ++index;
-      continue;
-    }
-    const std::size_t first = index;
-    while (index < count && layout.paragraphs[index]->kind.tag == BlockTag::CodeBlock) ++index;
-    const std::size_t last = index - 1;
-    const float extent_top = layout.tops[first];
-    const float extent_bottom = layout.tops[last] + layout.paragraphs[last]->height;
+  for (const CodeRun& run : code_runs) {
+    const float extent_top = layout.tops[run.first];
+    const float extent_bottom = run.bottom;
     if (any_in_band && extent_bottom >= out.band_top && extent_top <= out.band_bottom) {
       out.code_backgrounds.push_back({{layout.colors.code_bg, -12 * s, extent_top - 6 * s,
                                        layout.column_width + 24 * s, extent_bottom - extent_top + 12 * s},
-                                      layout.starts[first],
-                                      layout.starts[last]});
+                                      layout.starts[run.first],
+                                      layout.starts[run.last]});
     }
   }
   out.code_backgrounds.insert(out.code_backgrounds.end(), inline_code.begin(), inline_code.end());

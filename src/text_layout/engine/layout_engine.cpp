@@ -1,6 +1,7 @@
 #include "text_layout/engine/layout_engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -21,6 +22,9 @@ using editor::EditHintKind;
 
 constexpr const char* kLogTarget = "tessary::text_layout";
 constexpr float kMostColumnWidth = 640;
+// Fewer paragraphs to shape than this are shaped on the engine's thread:
+// waking the workers would cost more than it saves.
+constexpr std::size_t kLeastParallelParagraphs = 64;
 
 std::uint32_t saturate_pixel_size(float value) {
   if (!(value > 0)) return 0;
@@ -87,6 +91,8 @@ struct EngineAccess {
   static std::optional<Range> apply_hint(LayoutEngine& engine, const editor::EditHint& hint, const Rope& text) {
     auto& paragraphs = engine.paragraphs_;
     auto& starts = engine.starts_;
+    auto& tops = engine.tops_;
+    tops.resize(paragraphs.size(), 0);
     const std::size_t count = text.len_lines();
     const auto& words = hint.words;
     auto shift_from = [&](std::size_t index, std::uint64_t delta) {
@@ -94,16 +100,22 @@ struct EngineAccess {
     };
     auto erase_after = [&](std::size_t index, std::uint64_t removed) -> bool {
       if (index > paragraphs.size() || removed > paragraphs.size() - index) return false;
-      paragraphs.erase(paragraphs.begin() + static_cast<std::ptrdiff_t>(index),
-                       paragraphs.begin() + static_cast<std::ptrdiff_t>(index + removed));
+      if (removed == 0) return true;
+      paragraphs.erase(index, removed);
       starts.erase(starts.begin() + static_cast<std::ptrdiff_t>(index),
                    starts.begin() + static_cast<std::ptrdiff_t>(index + removed));
+      tops.erase(tops.begin() + static_cast<std::ptrdiff_t>(index),
+                 tops.begin() + static_cast<std::ptrdiff_t>(index + removed));
       return true;
     };
     auto insert_at = [&](std::size_t index, std::uint64_t inserted) -> bool {
       if (index > paragraphs.size() || inserted > count) return false;
-      paragraphs.insert(paragraphs.begin() + static_cast<std::ptrdiff_t>(index), inserted, nullptr);
+      if (inserted == 0) return true;
+      paragraphs.insert_empty(index, inserted);
       starts.insert(starts.begin() + static_cast<std::ptrdiff_t>(index), inserted, 0);
+      // A top that is no number never equals a computed one, so placement
+      // does not stop early at a new entry.
+      tops.insert(tops.begin() + static_cast<std::ptrdiff_t>(index), inserted, std::numeric_limits<float>::quiet_NaN());
       return true;
     };
     Range range;
@@ -164,6 +176,8 @@ LayoutEngine::LayoutEngine(std::shared_ptr<const ShapingFaces> faces)
     : faces_(std::move(faces)), current_(std::make_shared<const DocumentLayout>()) {}
 
 LayoutEngine load_shaping_font() { return LayoutEngine(std::make_shared<const ShapingFaces>()); }
+
+void LayoutEngine::start_workers(std::size_t count) { workers_ = std::make_unique<LayoutWorkers>(count); }
 
 void LayoutEngine::adopt(SharedDocumentLayout layout) {
   if (!layout) return;
@@ -246,7 +260,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     for (const SharedParagraphLayout& paragraph : engine.paragraphs_) {
       if (paragraph && paragraph->shaped && paragraph->cache_key != 0) dropped.emplace(paragraph->cache_key, paragraph->shaped);
     }
-    engine.paragraphs_.assign(count, nullptr);
+    engine.paragraphs_.assign(count);
     engine.starts_.assign(count, 0);
     range = {0, count};
   }
@@ -262,21 +276,59 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   context.line_height_scale = metrics.line_height_scale;
   context.colors = colors;
   context.dropped = everything ? &dropped : nullptr;
-  context.paragraphs_shaped = &engine.counters_.paragraphs_shaped;
+  std::atomic<std::uint64_t> shaped_here{0};
+  context.paragraphs_shaped = &shaped_here;
 
   auto& paragraphs = engine.paragraphs_;
   auto& starts = engine.starts_;
   if (range.first < range.end) {
     styles.prepare_line(text, range.first);
-    for (std::size_t index = range.first; index < range.end; ++index) {
-      const document::StyledLine line =
-          styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
-      const std::uint64_t number =
-          line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-      paragraphs[index] = detail::layout_paragraph(context, line, paragraphs[index].get(), number);
-      starts[index] = line.start;
+    if (engine.workers_ && range.end - range.first >= kLeastParallelParagraphs) {
+      // Styling stays on this thread, in order, as the style source needs,
+      // and so does numbering the list items; the paragraphs are then laid
+      // out on the pool, each exactly as it would be here.
+      std::vector<document::StyledLine> lines;
+      lines.reserve(range.end - range.first);
+      for (std::size_t index = range.first; index < range.end; ++index) {
+        lines.push_back(styles.style_line(text, index, geometry.pixel_size, metrics.text_color));
+      }
+      std::vector<std::uint64_t> numbers(lines.size(), 0);
+      const auto kind_and_depth = [&](std::size_t at) {
+        if (at >= range.first && at < range.end) {
+          const document::StyledLine& line = lines[at - range.first];
+          return detail::KindAndDepth{&line.kind, line.depth};
+        }
+        const ParagraphLayout* paragraph = paragraphs[at].get();
+        return paragraph == nullptr ? detail::KindAndDepth{} : detail::KindAndDepth{&paragraph->kind, paragraph->depth};
+      };
+      for (std::size_t at = 0; at < lines.size(); ++at) {
+        if (lines[at].kind.tag == BlockTag::OrderedListItem) {
+          numbers[at] = detail::list_number_at(kind_and_depth, range.first + at, lines[at].depth);
+        }
+      }
+      std::vector<SharedParagraphLayout> laid_out(lines.size());
+      engine.workers_->run(lines.size(), fonts, [&](std::size_t at, LayoutTools& tools) {
+        detail::ParagraphContext own = context;
+        own.fonts = tools.fonts;
+        own.buffer = &tools.buffer;
+        laid_out[at] = detail::layout_paragraph(own, lines[at], paragraphs[range.first + at].get(), numbers[at]);
+      });
+      for (std::size_t at = 0; at < lines.size(); ++at) {
+        paragraphs.set(range.first + at, std::move(laid_out[at]));
+        starts[range.first + at] = lines[at].start;
+      }
+    } else {
+      for (std::size_t index = range.first; index < range.end; ++index) {
+        const document::StyledLine line = styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
+        const std::uint64_t number =
+            line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
+        paragraphs.set(index, detail::layout_paragraph(context, line, paragraphs[index].get(), number));
+        starts[index] = line.start;
+      }
     }
   }
+  engine.counters_.paragraphs_shaped += shaped_here.load();
+
   // An edit may change the numbers of the list items after it (an item
   // inserted, removed or indented, two lists joined): renumber them up to
   // the list's end, their text unchanged.
@@ -285,7 +337,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     if (paragraph.kind.tag != BlockTag::OrderedListItem && paragraph.kind.tag != BlockTag::UnorderedListItem) break;
     if (paragraph.kind.tag != BlockTag::OrderedListItem || paragraph.cache_key == 0) continue;
     const std::uint64_t number = detail::list_number_at(paragraphs, index, paragraph.depth);
-    if (number != paragraph.list_number) paragraphs[index] = detail::renumber_paragraph(context, paragraph, number);
+    if (number != paragraph.list_number) paragraphs.set(index, detail::renumber_paragraph(context, paragraph, number));
   }
 
   // Tops, from the first paragraph laid out on.
@@ -300,12 +352,16 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   for (std::size_t index = std::min(range.first, count); index < count; ++index) {
     const ParagraphLayout& paragraph = *paragraphs[index];
     if (index > 0 && needs_gap(*paragraphs[index - 1], paragraph)) y += gap;
-    tops[index] = y + paragraph.space_before;
-    y = tops[index] + paragraph.height + paragraph.space_after;
+    const float top = y + paragraph.space_before;
+    // Past the laid-out range the paragraphs are those of the last layout:
+    // once one lands where it was, every later one does too.
+    if (!everything && index >= range.end && tops[index] == top) break;
+    tops[index] = top;
+    y = top + paragraph.height + paragraph.space_after;
   }
 
   auto layout = std::make_shared<DocumentLayout>();
-  layout->paragraphs = paragraphs;
+  layout->paragraphs = paragraphs.publish();
   layout->starts = starts;
   layout->tops = tops;
   layout->column_width = geometry.width;

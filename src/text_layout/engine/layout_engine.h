@@ -22,6 +22,7 @@
 #include "editor/undo/edit_hint.h"
 #include "rope/rope.h"
 #include "text_layout/engine/font_faces.h"
+#include "text_layout/engine/layout_workers.h"
 #include "text_layout/engine/paragraph_layout.h"
 #include "text_layout/engine/shaping_faces.h"
 #include "text_layout/engine/text_metrics.h"
@@ -47,6 +48,10 @@ class LayoutEngine {
   // what the hint names. Parameters that differ at that call drop it again.
   void adopt(SharedDocumentLayout layout);
 
+  // Shapes large ranges (many paragraphs to shape at once) on `count`
+  // worker threads beside the engine's own; the results are the same.
+  void start_workers(std::size_t count);
+
  private:
   friend SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text,
                                               editor::LineStyleSource& styles, float width, float scale,
@@ -55,7 +60,7 @@ class LayoutEngine {
   friend struct EngineAccess;
 
   std::shared_ptr<const ShapingFaces> faces_;
-  std::vector<SharedParagraphLayout> paragraphs_;
+  ParagraphList paragraphs_;
   std::vector<std::uint64_t> starts_;
   std::vector<float> tops_;
   SharedDocumentLayout current_;
@@ -67,6 +72,7 @@ class LayoutEngine {
   std::optional<std::uint64_t> theme_generation_;
   std::array<float, 4> base_text_color_{};
   LayoutCounters counters_;
+  std::unique_ptr<LayoutWorkers> workers_;
 };
 
 // A new engine with the eight shaping faces, empty caches and an empty layout.

@@ -35,8 +35,8 @@ LayoutGlyph marker_glyph(const ShapedGlyph& glyph, float pen_x, float draw_y, st
   marker.color = color;
   marker.offset = 0;
   marker.pen_x = pen_x;
-  marker.draw_x = pen_x + glyph.x_offset;
-  marker.draw_y = draw_y - glyph.y_offset;
+  marker.draw_x = pen_x + glyph.x_offset();
+  marker.draw_y = draw_y - glyph.y_offset();
   marker.advance = glyph.advance;
   marker.pixel_size = pixel_size;
   marker.glyph_id = glyph.glyph_id;
@@ -74,7 +74,6 @@ void layout_empty(const ParagraphContext& context, const document::StyledLine& l
   only.leading = paragraph.leading;
   only.has_newline = line.has_newline ? 1 : 0;
   paragraph.lines.push_back(only);
-  paragraph.line_start_x.push_back(0);
   paragraph.height = line_height;
   const float p = static_cast<float>(context.pixel_size);
   if (line.kind.tag == BlockTag::HorizontalRule) {
@@ -99,20 +98,46 @@ void layout_empty(const ParagraphContext& context, const document::StyledLine& l
 
 }  // namespace
 
-std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, std::size_t index,
+std::uint64_t list_number_at(const std::function<KindAndDepth(std::size_t)>& paragraph_at, std::size_t index,
                              std::uint8_t depth) {
   std::uint64_t number = 1;
   for (std::size_t before = index; before-- > 0;) {
-    const ParagraphLayout* paragraph = paragraphs[before].get();
-    if (paragraph == nullptr) break;
-    if (paragraph->kind.tag == BlockTag::OrderedListItem && paragraph->depth == depth) {
+    const KindAndDepth paragraph = paragraph_at(before);
+    if (paragraph.kind == nullptr) break;
+    if (paragraph.kind->tag == BlockTag::OrderedListItem && paragraph.depth == depth) {
       ++number;
-    } else if (!is_list_item(paragraph->kind) || paragraph->depth < depth) {
+    } else if (!is_list_item(*paragraph.kind) || paragraph.depth < depth) {
       break;
     }
   }
   return number;
 }
+
+std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index, std::uint8_t depth) {
+  return list_number_at(
+      [&](std::size_t at) {
+        const ParagraphLayout* paragraph = paragraphs[at].get();
+        return paragraph == nullptr ? KindAndDepth{} : KindAndDepth{&paragraph->kind, paragraph->depth};
+      },
+      index, depth);
+}
+
+namespace {
+
+bool is_empty_line(const document::StyledLine& line) { return line.start >= line.end || line.text.empty(); }
+
+// The shaped text a paragraph with that key may reuse.
+std::shared_ptr<const ShapedParagraph> reusable(const ParagraphContext& context, const ParagraphLayout* cached,
+                                                std::uint64_t key) {
+  if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == key && cached->shaped) return cached->shaped;
+  if (context.dropped != nullptr) {
+    auto found = context.dropped->find(key);
+    if (found != context.dropped->end()) return found->second;
+  }
+  return nullptr;
+}
+
+}  // namespace
 
 SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const document::StyledLine& line,
                                        const ParagraphLayout* cached, std::uint64_t list_number) {
@@ -126,7 +151,7 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
     paragraph->space_before = 0.5f * static_cast<float>(size);
     paragraph->space_after = 0.3f * static_cast<float>(size);
   }
-  if (line.start >= line.end || line.text.empty()) {
+  if (is_empty_line(line)) {
     layout_empty(context, line, size, *paragraph);
     return paragraph;
   }
@@ -135,16 +160,11 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   const std::vector<document::StyledRun> runs = runs_on_boundaries(text, line.runs);
   const std::vector<document::StyledRun> shaping = shaping_runs(runs);
   paragraph->cache_key = paragraph_cache_key(text, shaping);
-  if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == paragraph->cache_key && cached->shaped) {
-    paragraph->shaped = cached->shaped;
-  } else if (context.dropped != nullptr) {
-    auto found = context.dropped->find(paragraph->cache_key);
-    if (found != context.dropped->end()) paragraph->shaped = found->second;
-  }
+  paragraph->shaped = reusable(context, cached, paragraph->cache_key);
   if (!paragraph->shaped) {
     paragraph->shaped = std::make_shared<const ShapedParagraph>(
         shape_paragraph(*context.faces, *context.buffer, text, shaping));
-    if (context.paragraphs_shaped != nullptr) ++*context.paragraphs_shaped;
+    if (context.paragraphs_shaped != nullptr) context.paragraphs_shaped->fetch_add(1, std::memory_order_relaxed);
   }
   paragraph->paints.reserve(runs.size());
   for (const document::StyledRun& run : runs) {
@@ -178,23 +198,19 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   LayoutLine current;
   current.height = line_height;
   current.leading = paragraph->leading;
-  float line_start_x = 0;
   for (const LineBreak& line_break : breaks) {
     const std::uint32_t glyph = clusters.first_glyph[line_break.run][line_break.cluster];
     current.end = shaped.glyphs[glyph].offset;
     current.end_glyph = glyph;
     paragraph->lines.push_back(current);
-    paragraph->line_start_x.push_back(line_start_x);
     current.start = current.end;
     current.first_glyph = glyph;
     current.top += line_height;
-    line_start_x = line_break.x;
   }
   current.end = text.size() + (line.has_newline ? 1 : 0);
   current.end_glyph = shaped.glyphs.size();
   current.has_newline = line.has_newline ? 1 : 0;
   paragraph->lines.push_back(current);
-  paragraph->line_start_x.push_back(line_start_x);
   paragraph->height = static_cast<float>(paragraph->lines.size()) * line_height;
 
   const float s = context.scale;

@@ -37,7 +37,7 @@ bool ParagraphLayout::operator==(const ParagraphLayout& other) const {
   const bool same_shaped = shaped == other.shaped || (shaped && other.shaped && *shaped == *other.shaped);
   return same_shaped && paints == other.paints && line_height == other.line_height && baseline == other.baseline &&
          leading == other.leading && indent == other.indent && same_lists(lines, other.lines, same_line) &&
-         line_start_x == other.line_start_x && same_lists(marker_glyphs, other.marker_glyphs, same_glyph) &&
+         same_lists(marker_glyphs, other.marker_glyphs, same_glyph) &&
          same_lists(decorations, other.decorations, same_rect) && same_lists(bullets, other.bullets, same_rect) &&
          kind == other.kind && cache_key == other.cache_key && list_number == other.list_number &&
          height == other.height && space_before == other.space_before && space_after == other.space_after &&

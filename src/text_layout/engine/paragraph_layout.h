@@ -14,17 +14,23 @@
 #include <vector>
 
 #include "document/types.h"
+#include "text_layout/engine/paragraph_list.h"
 #include "text_layout/layout.h"
 
 namespace tessary::text_layout {
 
+// 16 bytes: the x of a glyph is the sum of the advances before it on its
+// line, and the shaper's offsets (zero for most Latin text, never more than a
+// few pixels) are kept in 1/64 px.
 struct ShapedGlyph {
   std::uint32_t glyph_id = 0;
   std::uint32_t offset = 0;  // byte offset of the glyph's cluster in the paragraph
-  float pen_x = 0;           // from the paragraph's start, before line breaking
   float advance = 0;
-  float x_offset = 0;
-  float y_offset = 0;
+  std::int16_t x_offset_64 = 0;
+  std::int16_t y_offset_64 = 0;
+
+  float x_offset() const { return static_cast<float>(x_offset_64) / 64.0f; }
+  float y_offset() const { return static_cast<float>(y_offset_64) / 64.0f; }
   bool operator==(const ShapedGlyph&) const = default;
 };
 
@@ -67,10 +73,8 @@ struct ParagraphLayout {
   float leading = 0;   // line height minus the natural height
   float indent = 0;
   // Offsets relative to the paragraph start, tops to the paragraph top; the
-  // glyph range indexes `shaped->glyphs`.
+  // glyph range indexes `shaped->glyphs`. Each line starts at the indent.
   std::vector<LayoutLine> lines;
-  // The pen x, before line breaking, at which each line starts.
-  std::vector<float> line_start_x;
   std::vector<LayoutGlyph> marker_glyphs;  // ordered-list number, scene-break asterisks
   std::vector<LayoutRect> decorations;     // rules, quote bars
   std::vector<LayoutRect> bullets;
@@ -87,8 +91,6 @@ struct ParagraphLayout {
   bool operator==(const ParagraphLayout& other) const;
 };
 
-using SharedParagraphLayout = std::shared_ptr<const ParagraphLayout>;
-
 // The theme colours a layout was styled and is drawn with, from one theme
 // snapshot, with that snapshot's generation.
 struct LayoutColors {
@@ -101,7 +103,7 @@ struct LayoutColors {
 };
 
 struct DocumentLayout {
-  std::vector<SharedParagraphLayout> paragraphs;
+  ParagraphList paragraphs;
   std::vector<std::uint64_t> starts;
   std::vector<float> tops;
   float column_width = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 #include <unicode/uchar.h>
@@ -26,15 +27,16 @@ float font_to_px(hb_font_t* font, std::uint32_t pixel_size) {
   return x_scale == 0 ? 0.0f : static_cast<float>(pixel_size) / static_cast<float>(x_scale);
 }
 
+std::int16_t to_64ths(float px) {
+  const float scaled = std::round(px * 64.0f);
+  if (!(scaled > -32768.0f)) return -32768;
+  if (scaled > 32767.0f) return 32767;
+  return static_cast<std::int16_t>(scaled);
+}
+
 bool maps(hb_font_t* font, char32_t code_point) {
   hb_codepoint_t glyph = 0;
   return hb_font_get_nominal_glyph(font, code_point, &glyph) != 0;
-}
-
-std::uint64_t snap_back(std::string_view text, std::uint64_t offset) {
-  offset = std::min<std::uint64_t>(offset, text.size());
-  while (offset > 0 && offset < text.size() && utf8::is_continuation_byte(text[offset])) --offset;
-  return offset;
 }
 
 struct Segment {
@@ -84,9 +86,15 @@ void split_run(const ShapingFaces& faces, std::string_view text, const document:
 void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, std::uint64_t start,
                  std::uint64_t end, float scale, float& pen_x, std::vector<ShapedGlyph>& glyphs,
                  std::optional<std::pair<std::uint32_t, float>>& space) {
+  // HarfBuzz takes lengths as int (and a negative one as "up to a NUL"): the
+  // text past 2 GiB of one paragraph is not shaped.
+  const std::uint64_t most = std::numeric_limits<int>::max();
+  const std::uint64_t context_length = std::min<std::uint64_t>(text.size(), most);
+  start = std::min(start, context_length);
+  end = std::min(end, context_length);
   hb_buffer_clear_contents(buffer);
   hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_GRAPHEMES);
-  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(text.size()), static_cast<unsigned>(start),
+  hb_buffer_add_utf8(buffer, text.data(), static_cast<int>(context_length), static_cast<unsigned>(start),
                      static_cast<int>(end - start));
   // Left to right always: the fonts cover only left-to-right scripts, and
   // glyphs in logical order with non-decreasing clusters are what line
@@ -101,7 +109,6 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
     ShapedGlyph glyph;
     glyph.offset = infos[index].cluster;
     glyph.glyph_id = infos[index].codepoint;
-    glyph.pen_x = pen_x;
     if (glyph.offset < text.size() && text[glyph.offset] == '\t') {
       if (!space) {
         hb_codepoint_t space_glyph = 0;
@@ -119,8 +126,8 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
       glyph.advance = stop > 0 ? (std::floor(pen_x / stop) + 1) * stop - pen_x : 0;
     } else {
       glyph.advance = static_cast<float>(positions[index].x_advance) * scale;
-      glyph.x_offset = static_cast<float>(positions[index].x_offset) * scale;
-      glyph.y_offset = static_cast<float>(positions[index].y_offset) * scale;
+      glyph.x_offset_64 = to_64ths(static_cast<float>(positions[index].x_offset) * scale);
+      glyph.y_offset_64 = to_64ths(static_cast<float>(positions[index].y_offset) * scale);
     }
     pen_x += glyph.advance;
     glyphs.push_back(glyph);
@@ -128,6 +135,12 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
 }
 
 }  // namespace
+
+std::uint64_t character_start_at_or_before(std::string_view text, std::uint64_t offset) {
+  offset = std::min<std::uint64_t>(offset, text.size());
+  while (offset > 0 && offset < text.size() && utf8::is_continuation_byte(text[offset])) --offset;
+  return offset;
+}
 
 std::vector<document::StyledRun> shaping_runs(std::span<const document::StyledRun> runs) {
   std::vector<document::StyledRun> merged;
@@ -152,8 +165,8 @@ std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
   std::vector<document::StyledRun> snapped(runs.begin(), runs.end());
   std::uint64_t previous_end = 0;
   for (document::StyledRun& run : snapped) {
-    const std::uint64_t start = std::max(snap_back(text, run.start), previous_end);
-    const std::uint64_t end = std::max(snap_back(text, run.end), start);
+    const std::uint64_t start = std::max(character_start_at_or_before(text, run.start), previous_end);
+    const std::uint64_t end = std::max(character_start_at_or_before(text, run.end), start);
     if (start != run.start || end != run.end) {
       (void)TESSARY_PRECONDITION(run.start == start && run.end == end, kLogTarget);
       run.start = start;
@@ -193,6 +206,7 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
 
 std::vector<ShapedGlyph> shape_marker(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                       std::uint32_t pixel_size) {
+  // Markers sit at whole glyphs' positions; their pen is summed by the caller.
   std::vector<ShapedGlyph> glyphs;
   hb_font_t* font = faces.font(0, pixel_size);
   float pen_x = 0;
@@ -205,6 +219,9 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
   SegmentClusters result;
   result.clusters.resize(shaped.segments.size());
   result.first_glyph.resize(shaped.segments.size());
+  // The x of each cluster from the paragraph's start, as the shaper's pen
+  // ran over the whole paragraph.
+  float pen_x = 0;
   for (std::size_t index = 0; index < shaped.segments.size(); ++index) {
     const ShapedSegment& segment = shaped.segments[index];
     auto& clusters = result.clusters[index];
@@ -212,10 +229,11 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
     for (std::uint32_t glyph = segment.first_glyph; glyph < segment.end_glyph; ++glyph) {
       const ShapedGlyph& shaped_glyph = shaped.glyphs[glyph];
       if (clusters.empty() || clusters.back().offset != shaped_glyph.offset) {
-        clusters.push_back({shaped_glyph.offset, shaped_glyph.pen_x, 0});
+        clusters.push_back({shaped_glyph.offset, pen_x, 0});
         firsts.push_back(glyph);
       }
       clusters.back().advance += shaped_glyph.advance;
+      pen_x += shaped_glyph.advance;
     }
   }
   return result;

@@ -1,7 +1,9 @@
 #pragma once
 // Laying out one styled paragraph, and the ordered-list number it shows.
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <unordered_map>
@@ -27,18 +29,26 @@ struct ParagraphContext {
   // Shaped text of paragraphs the cache no longer holds (after a change of
   // parameters or theme), by cache key, for this run only.
   const std::unordered_map<std::uint64_t, std::shared_ptr<const ShapedParagraph>>* dropped = nullptr;
-  std::uint64_t* paragraphs_shaped = nullptr;
+  std::atomic<std::uint64_t>* paragraphs_shaped = nullptr;
 };
 
 // The number an ordered-list item of that depth at `index` shows: 1, plus
 // one for each ordered item of the same depth before it, counting back over
 // deeper items and unordered items not shallower, up to anything else.
-std::uint64_t list_number_at(std::span<const SharedParagraphLayout> paragraphs, std::size_t index,
+std::uint64_t list_number_at(const ParagraphList& paragraphs, std::size_t index,
+                             std::uint8_t depth);
+// The same over any list of kinds and depths.
+struct KindAndDepth {
+  const document::BlockKind* kind = nullptr;  // none: not laid out
+  std::uint8_t depth = 0;
+};
+std::uint64_t list_number_at(const std::function<KindAndDepth(std::size_t)>& paragraph_at, std::size_t index,
                              std::uint8_t depth);
 
 // Lays out one paragraph; `cached` is the entry it replaces (its shaped text
 // is reused when the cache key matches), `list_number` what an ordered item
-// shows.
+// shows. Any thread may lay out paragraphs at once, each with its own
+// buffer and faces in the context.
 SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const document::StyledLine& line,
                                        const ParagraphLayout* cached, std::uint64_t list_number);
 

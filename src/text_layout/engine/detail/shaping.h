@@ -30,6 +30,11 @@ class ShapingBuffer {
   hb_buffer_t* buffer_;
 };
 
+// The offset itself when a character starts there (or at the text's ends),
+// else the start of the character it falls in; a byte that cannot continue
+// a character counts as one.
+std::uint64_t character_start_at_or_before(std::string_view text, std::uint64_t offset);
+
 // The runs with their ranges moved onto character boundaries of the text,
 // in order and within it (a style source's runs already are).
 std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
