@@ -177,6 +177,41 @@ TEST(SpawnParticle, ShapeAndTemplateEdges) {
   for (const Particle& p : aimed.live()) EXPECT_NEAR(std::atan2(p.velocity_y, p.velocity_x), 0.6f, 1e-5f);
 }
 
+TEST(SpawnParticle, AReusedSlotTakesTheNewAppearanceWhole) {
+  ParticleTemplate curved = varied_template();
+  curved.appearance.alpha = Keyframes<float>::from(std::array<Keyframe<float>, 3>{{{0, 0}, {0.2f, 1}, {1, 0}}});
+  curved.appearance.color = Keyframes<Vec3>::from(std::array<Keyframe<Vec3>, 2>{{{0, {1, 1, 1}}, {1, {1, 0.2f, 0}}}});
+  ParticleTemplate plain = varied_template();
+  plain.appearance = {};
+  ParticleTemplate tinted = varied_template();
+  tinted.appearance.color = Constant<Vec3>{{0.5f, 0.5f, 0.5f}};
+
+  ParticleSystem system(kSeed);
+  auto respawn = [&](const ParticleTemplate& t) -> const Particle& {
+    advance_particles(system, 1e9f);
+    spawn_particle(system, t, {1, 1, 1}, {}, 0);
+    return system.live()[0];
+  };
+  const Particle& first = respawn(curved);
+  EXPECT_FLOAT_EQ(sample_tween(first.appearance.alpha, 0.2f), 1.0f);
+  ASSERT_TRUE(first.appearance.color.has_value());
+  EXPECT_EQ(sample_tween3(*first.appearance.color, 1.0f), (Vec3{1, 0.2f, 0}));
+
+  const Particle& second = respawn(plain);
+  EXPECT_EQ(second.appearance.blend, ParticleBlend::Additive);
+  EXPECT_EQ(sample_tween(second.appearance.alpha, 0.2f), 1.0f);
+  EXPECT_EQ(sample_tween(second.appearance.size, 0.7f), 1.0f);
+  EXPECT_FALSE(second.appearance.color.has_value());
+
+  const Particle& third = respawn(curved);
+  ASSERT_TRUE(third.appearance.color.has_value());
+  EXPECT_EQ(sample_tween3(*third.appearance.color, 0.0f), (Vec3{1, 1, 1}));
+  const Particle& fourth = respawn(tinted);
+  ASSERT_TRUE(fourth.appearance.color.has_value());
+  EXPECT_EQ(sample_tween3(*fourth.appearance.color, 0.3f), (Vec3{0.5f, 0.5f, 0.5f}));
+  EXPECT_EQ(fourth.appearance.blend, ParticleBlend::Alpha);
+}
+
 ParticleTemplate fixed_template(float lifetime) {
   ParticleTemplate t;
   t.speed_min = t.speed_max = 100;

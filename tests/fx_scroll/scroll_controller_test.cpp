@@ -280,12 +280,12 @@ TEST(ScrollController, RandomSequencesStayBoundedAndSettle) {
   std::mt19937 random(20261217);
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   ScrollController scroll(20000, 900);
-  const float specials[] = {0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f};
+  const float odd_deltas[] = {0.0f, kInf, -kInf, std::numeric_limits<float>::quiet_NaN(), 3e38f, -3e38f};
   for (int round = 0; round < 400; ++round) {
     for (int op = 0; op < 60; ++op) {
       float pick = unit(random);
       if (pick < 0.35f) {
-        float delta = unit(random) < 0.05f ? specials[random() % 6] : (unit(random) - 0.5f) * 4000.0f;
+        float delta = unit(random) < 0.05f ? odd_deltas[random() % 6] : (unit(random) - 0.5f) * 4000.0f;
         scroll.wheel(delta, 0);
       } else if (pick < 0.75f) {
         scroll.tick(unit(random) * 0.3f - 0.02f);

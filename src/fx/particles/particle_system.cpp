@@ -3,6 +3,7 @@
 #include <cmath>
 #include <numbers>
 #include <utility>
+#include <variant>
 
 namespace tessary::fx {
 namespace {
@@ -11,9 +12,31 @@ namespace {
 constexpr float kBoxReach = 13.33f;
 constexpr std::uint32_t kFallbackSeed = 0xdeadbeefu;
 
-Particle particle_from(const ParticleTemplate& from, float scale) {
-  Particle p;
-  p.appearance = from.appearance;
+// Copies only the curve a tween holds: a whole tween is sized for eight
+// keys, and copying every byte of the appearance block was most of the cost
+// of a spawn.
+template <class Variant>
+void copy_curve(Variant& to, const Variant& from) {
+  std::visit([&to](const auto& curve) { to = curve; }, from);
+}
+
+void copy_appearance(ParticleAppearance& to, const ParticleAppearance& from) {
+  to.blend = from.blend;
+  copy_curve(to.size, from.size);
+  copy_curve(to.alpha, from.alpha);
+  if (!from.color) {
+    to.color.reset();
+  } else if (!to.color) {
+    to.color.emplace(*from.color);
+  } else {
+    copy_curve(*to.color, *from.color);
+  }
+}
+
+// Writes the template's copied and scaled fields into a slot in place: a
+// particle is a few hundred bytes, too many to build aside and copy.
+void fill_from_template(Particle& p, const ParticleTemplate& from, float scale) {
+  copy_appearance(p.appearance, from.appearance);
   p.speed_min = from.speed_min;
   p.speed_max = from.speed_max;
   p.size_min = from.size_min;
@@ -32,7 +55,6 @@ Particle particle_from(const ParticleTemplate& from, float scale) {
   p.drag = from.drag;
   p.gravity = from.gravity * scale;
   p.flags = from.flags;
-  return p;
 }
 
 }  // namespace
@@ -89,7 +111,9 @@ void spawn_particle(ParticleSystem& system, const ParticleTemplate& particle, co
   }
   float angle = particle.direction + (system.draw() - 0.5f) * particle.spread;
   float speed = (particle.speed_min + (particle.speed_max - particle.speed_min) * system.draw()) * scale;
-  Particle p = particle_from(particle, scale);
+  if (system.live_count_ == system.particles_.size()) system.particles_.emplace_back();
+  Particle& p = system.particles_[system.live_count_];
+  fill_from_template(p, particle, scale);
   p.x = x;
   p.y = y;
   p.velocity_x = speed * std::cos(angle);
@@ -106,11 +130,6 @@ void spawn_particle(ParticleSystem& system, const ParticleTemplate& particle, co
       scale;
   p.base_x = x;
   p.anchor = (particle.flags & PARTICLE_ANCHORED) != 0 ? anchor : 0.0f;
-  if (system.live_count_ < system.particles_.size()) {
-    system.particles_[system.live_count_] = std::move(p);
-  } else {
-    system.particles_.push_back(std::move(p));
-  }
   ++system.live_count_;
 }
 
@@ -135,6 +154,10 @@ void advance_emitters(ParticleSystem& system, std::span<ParticleEmitter> emitter
 
 void advance_particles(ParticleSystem& system, float dt) {
   if (!(dt > 0.0f)) return;
+  // Particles of one template share their drag: drag^dt is computed once
+  // for each run of equal drags rather than once per particle.
+  float drag_of_keep = 1.0f;
+  float keep = 1.0f;
   // From the last to the first, so the particle moved into a freed slot has
   // already had its step.
   for (std::size_t i = system.live_count_; i-- > 0;) {
@@ -147,7 +170,10 @@ void advance_particles(ParticleSystem& system, float dt) {
       continue;
     }
     if (p.drag < 1.0f) {
-      float keep = std::pow(p.drag, dt);
+      if (p.drag != drag_of_keep) {
+        drag_of_keep = p.drag;
+        keep = std::pow(p.drag, dt);
+      }
       p.velocity_x = keep * p.velocity_x + (1.0f - keep) * p.drift_velocity_x;
       p.velocity_y = keep * p.velocity_y + (1.0f - keep) * p.drift_velocity_y;
     }

@@ -72,8 +72,10 @@ Vec3 lerp_color_hsl(const Vec3& a, const Vec3& b, float t) {
     dh += 1.0f;
   }
   Hsl mixed;
-  mixed.hue = std::fmod(from.hue + dh * t, 1.0f);
-  if (mixed.hue < 0.0f) mixed.hue += 1.0f;
+  // The hue modulo 1, in 0..1 also when negative (floor rather than fmod,
+  // which costs as much as the rest of the blend).
+  float hue = from.hue + dh * t;
+  mixed.hue = hue - std::floor(hue);
   mixed.saturation = from.saturation + (to.saturation - from.saturation) * t;
   mixed.lightness = from.lightness + (to.lightness - from.lightness) * t;
   return to_rgb(mixed);
