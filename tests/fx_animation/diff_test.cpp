@@ -106,5 +106,18 @@ TEST(GlyphDiff, GlyphsOfOneClusterKeepTheirOwnIdentity) {
   EXPECT_EQ(diff_glyphs(after, after), std::vector<GlyphDiffOp>{});
 }
 
+// Glyphs out of document order (not what the layout gives, but nothing
+// breaks): ranks still follow layout order among equal offsets.
+TEST(GlyphSnapshot, FindsGlyphsOutOfDocumentOrder) {
+  const GlyphSnapshot snapshot = snapshot_of({glyph_at(5, 0), glyph_at(3, 10), glyph_at(5, 20), glyph_at(3, 30)});
+  const std::uint32_t expected_ordinals[] = {0, 0, 1, 1};
+  for (std::uint32_t i = 0; i < 4; ++i) {
+    EXPECT_EQ(snapshot.instances[i].ordinal, expected_ordinals[i]);
+    EXPECT_EQ(find_instance(snapshot, snapshot.instances[i].identity()), i);
+  }
+  EXPECT_FALSE(find_instance(snapshot, {5, 2}));
+  EXPECT_EQ(diff_glyphs(snapshot, snapshot), std::vector<GlyphDiffOp>{});
+}
+
 }  // namespace
 }  // namespace tessary::fx::animation

@@ -63,13 +63,27 @@ GlyphSnapshot capture_glyph_instances(std::span<const text_layout::LayoutGlyph> 
   GlyphSnapshot snapshot;
   snapshot.content_height = content_height;
   const std::size_t count = std::min(glyphs.size(), entries.size());
-  snapshot.instances.reserve(count);
+  auto& instances = snapshot.instances;
+  auto& key_map = snapshot.key_map;
+  instances.reserve(count);
+  key_map.reserve(count);
+  // Glyphs come in document order: rank and index them while filling, so the
+  // instances are written once.
+  bool in_order = true;
   for (std::size_t i = 0; i < count; ++i) {
     const text_layout::AtlasEntry* entry = entries[i];
     if (entry == nullptr || !entry->has_ink()) continue;
-    fill_instance(glyphs[i], *entry, snapshot.instances.emplace_back());
+    GlyphInstance& instance = instances.emplace_back();
+    fill_instance(glyphs[i], *entry, instance);
+    const auto index = static_cast<std::uint32_t>(instances.size() - 1);
+    if (index > 0) {
+      const GlyphInstance& previous = instances[index - 1];
+      in_order = in_order && previous.key <= instance.key;
+      if (previous.key == instance.key) instance.ordinal = previous.ordinal + 1;
+    }
+    key_map.push_back({{instance.key, instance.ordinal}, index});
   }
-  build_key_map(snapshot);
+  if (!in_order) build_key_map(snapshot);
   return snapshot;
 }
 
