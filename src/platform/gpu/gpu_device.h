@@ -179,15 +179,4 @@ class Device {
   virtual std::expected<std::vector<std::byte>, GpuError> read_texture(const Texture& texture) = 0;
 };
 
-// Bytes per texel of each format as read back and written.
-constexpr std::uint32_t bytes_per_texel(TextureFormat format) {
-  switch (format) {
-    case TextureFormat::R8Unorm: return 1;
-    case TextureFormat::Rgba8Unorm: return 4;
-    case TextureFormat::Rgba16Float: return 8;
-    case TextureFormat::Rg11B10Float: return 4;
-  }
-  return 4;
-}
-
 }  // namespace tessary::gpu

@@ -18,6 +18,17 @@ enum class TextureFormat : std::uint8_t {
   Rg11B10Float, // the bloom chain
 };
 
+// Bytes per texel of each format as read back and written.
+constexpr std::uint32_t bytes_per_texel(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::R8Unorm: return 1;
+    case TextureFormat::Rgba8Unorm: return 4;
+    case TextureFormat::Rgba16Float: return 8;
+    case TextureFormat::Rg11B10Float: return 4;
+  }
+  return 4;
+}
+
 // Bits of a buffer's usage.
 enum BufferUsage : std::uint32_t {
   BUFFER_VERTEX = 1u << 0,
