@@ -38,11 +38,13 @@ std::unique_ptr<gpu::Texture> create_atlas_texture(gpu::Device& device, std::uin
                                 gpu::TEXTURE_COPY_SRC | gpu::TEXTURE_COPY_DST | gpu::TEXTURE_SAMPLED});
 }
 
-GlyphAtlas::GlyphAtlas(gpu::Device& device, GlyphRasteriser rasteriser)
+GlyphAtlas::GlyphAtlas(gpu::Device& device, GlyphRasteriser rasteriser, std::uint32_t initial_edge)
     : device_(device),
       rasteriser_(std::move(rasteriser)),
-      max_edge_(std::max(device.capabilities().max_texture_edge, INITIAL_ATLAS_EDGE)),
-      texture_(create_atlas_texture(device, INITIAL_ATLAS_EDGE)) {}
+      edge_(initial_edge),
+      max_edge_(std::max(device.capabilities().max_texture_edge, initial_edge)),
+      texture_(create_atlas_texture(device, initial_edge)),
+      packer_(initial_edge) {}
 
 const text_layout::AtlasEntry* GlyphAtlas::entry_for(const text_layout::GlyphKey& key) const {
   auto found = entries_.find(key);

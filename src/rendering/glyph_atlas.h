@@ -58,7 +58,10 @@ std::unique_ptr<gpu::Texture> create_atlas_texture(gpu::Device& device, std::uin
 
 class GlyphAtlas final : public text_layout::GlyphAtlasLookup {
  public:
-  explicit GlyphAtlas(gpu::Device& device, GlyphRasteriser rasteriser = rasterise_with_freetype);
+  // `initial_edge` other than the usual 1024 is for tests that need a
+  // growth soon.
+  explicit GlyphAtlas(gpu::Device& device, GlyphRasteriser rasteriser = rasterise_with_freetype,
+                      std::uint32_t initial_edge = INITIAL_ATLAS_EDGE);
 
   // The key's entry, rasterising it on first need; nothing when its face
   // does not exist or it does not fit.
