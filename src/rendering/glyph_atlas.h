@@ -75,11 +75,11 @@ class GlyphAtlas final : public text_layout::GlyphAtlasLookup {
   // The growths since the last call, oldest first.
   std::vector<AtlasGrowth> take_growths();
 
- private:
-  // Doubles the edge, keeping every placed glyph where it was. False at the
-  // device's largest texture.
+  // Doubles the edge, keeping every placed glyph where it was; false at the
+  // device's largest texture. The atlas calls it itself when full.
   bool grow();
 
+ private:
   gpu::Device& device_;
   GlyphRasteriser rasteriser_;
   std::uint32_t edge_ = INITIAL_ATLAS_EDGE;

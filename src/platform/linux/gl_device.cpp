@@ -562,6 +562,8 @@ std::vector<UniformBlockLayout> uniform_blocks(const Pipeline& pipeline) {
   return blocks;
 }
 
+void finish_gpu_work() { glFinish(); }
+
 std::string gl_renderer_name() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return renderer != nullptr ? renderer : "";

@@ -42,6 +42,10 @@ struct UniformBlockLayout {
 };
 std::vector<UniformBlockLayout> uniform_blocks(const Pipeline& pipeline);
 
+// Waits until the current context has finished every command given so far
+// (benchmarks time GPU work with it).
+void finish_gpu_work();
+
 // The GL_RENDERER string of the current context.
 std::string gl_renderer_name();
 
