@@ -128,6 +128,14 @@ void BM_LayoutBandForRenderMidCorpusWarmAtlas(benchmark::State& state) {
 }
 BENCHMARK(BM_LayoutBandForRenderMidCorpusWarmAtlas)->Unit(benchmark::kMicrosecond);
 
+// The band build alone, without the atlas: the share of the figure above
+// that is the layout engine's.
+void BM_BuildTextLayoutMidCorpus(benchmark::State& state) {
+  CorpusLayout& corpus = corpus_layout();
+  for (auto _ : state) benchmark::DoNotOptimize(text_layout::build_text_layout(*corpus.layout, corpus.band));
+}
+BENCHMARK(BM_BuildTextLayoutMidCorpus)->Unit(benchmark::kMicrosecond);
+
 void BM_PushGlyphQuad7500(benchmark::State& state) {
   std::vector<text_layout::GlyphQuad> quads(7500);
   for (std::size_t i = 0; i < quads.size(); ++i)
