@@ -23,8 +23,8 @@ namespace {
 
 constexpr std::string_view kLogTarget = "tessary::gpu";
 
-// The edge WebGPU guarantees without asking for more; the renderer never
-// needs a texture larger than that.
+// The largest texture edge the renderer asks for, whatever the driver
+// allows: the glyph atlas stops growing here, which bounds its memory.
 constexpr std::uint32_t kDefaultTextureEdgeLimit = 8192;
 
 struct GlFormat {
@@ -67,8 +67,8 @@ class GlBuffer final : public Buffer {
   explicit GlBuffer(const BufferDesc& desc) : Buffer(desc) {
     glGenBuffers(1, &name);
     glBindBuffer(GL_COPY_WRITE_BUFFER, name);
-    // WebGPU hands out zeroed buffers and the renderer relies on it; GL
-    // leaves new storage undefined.
+    // The interface promises zeroed new buffers; GL leaves new storage
+    // undefined.
     std::vector<std::byte> zeros(desc.size);
     glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.size), zeros.data(), GL_DYNAMIC_DRAW);
     label_object(GL_BUFFER, name, desc.label);
@@ -101,7 +101,7 @@ class GlTexture final : public Texture {
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    // New textures read as zeros, as WebGPU promises: padding texels around
+    // New textures read as zeros, as the interface promises: padding texels around
     // atlas entries would otherwise bleed whatever the driver left there.
     glDisable(GL_SCISSOR_TEST);
     const std::array<GLfloat, 4> zero{};
@@ -476,8 +476,8 @@ class GlDevice final : public Device {
       if (entry.buffer != nullptr) {
         glBindBufferBase(GL_UNIFORM_BUFFER, entry.binding, static_cast<const GlBuffer&>(*entry.buffer).name);
       } else if (entry.texture != nullptr) {
-        // A WGSL texture and its sampler are one sampler2D here, on the
-        // unit numbered like the texture's binding.
+        // A texture binding and the group's sampler make one sampler2D,
+        // on the unit numbered like the texture's binding.
         glActiveTexture(GL_TEXTURE0 + entry.binding);
         glBindTexture(GL_TEXTURE_2D, static_cast<const GlTexture&>(*entry.texture).name);
         glBindSampler(entry.binding, sampler);
