@@ -21,7 +21,9 @@ build_packages=(
   libzip-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
-run_packages=(hunspell-en-us libgl1-mesa-dri)
+# llvmpipe (libgl1-mesa-dri) is reached through Mesa's EGL (libegl-mesa0), which
+# libegl1 only recommends.
+run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # Tools that only tests use (an X server, X clients the tests talk to, clang
 # for the fuzz targets and ThreadSanitizer...). A tool a new test needs goes
 # here, not above: the run command must not install it. The test command

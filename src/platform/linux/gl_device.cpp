@@ -1,0 +1,631 @@
+#include "platform/linux/gl_device.h"
+
+// Keep Xlib out of the EGL headers: the window is reached through
+// x11_window.h, and EGL takes the display and window as plain pointers.
+#define EGL_NO_X11
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <utility>
+
+#include "core/check.h"
+#include "core/log.h"
+#include "core/try.h"
+#include "platform/linux/shader_sources.h"
+#include "platform/linux/x11_window.h"
+
+namespace tessary::gpu {
+
+namespace {
+
+constexpr std::string_view kLogTarget = "tessary::gpu";
+
+// The largest texture edge the renderer asks for, whatever the driver
+// allows: the glyph atlas stops growing here, which bounds its memory.
+constexpr std::uint32_t kDefaultTextureEdgeLimit = 8192;
+
+struct GlFormat {
+  GLenum internal;
+  GLenum format;
+  GLenum type;
+};
+
+GlFormat gl_format(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::R8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case TextureFormat::Rgba8Unorm: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+    case TextureFormat::Rgba16Float: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
+    case TextureFormat::Rg11B10Float: return {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV};
+  }
+  return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
+}
+
+GLenum gl_factor(BlendFactor factor) {
+  switch (factor) {
+    case BlendFactor::Zero: return GL_ZERO;
+    case BlendFactor::One: return GL_ONE;
+    case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+    case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+  }
+  return GL_ONE;
+}
+
+GLenum gl_equation(BlendOperation operation) { return operation == BlendOperation::Max ? GL_MAX : GL_FUNC_ADD; }
+
+bool has_debug_labels() { return epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug"); }
+
+void label_object(GLenum kind, GLuint name, const std::string& label) {
+  static const bool labels = has_debug_labels();
+  if (labels && name != 0) glObjectLabel(kind, name, static_cast<GLsizei>(label.size()), label.data());
+}
+
+class GlBuffer final : public Buffer {
+ public:
+  explicit GlBuffer(const BufferDesc& desc) : Buffer(desc) {
+    glGenBuffers(1, &name);
+    glBindBuffer(GL_COPY_WRITE_BUFFER, name);
+    // The interface promises zeroed new buffers; GL leaves new storage
+    // undefined.
+    std::vector<std::byte> zeros(desc.size);
+    glBufferData(GL_COPY_WRITE_BUFFER, static_cast<GLsizeiptr>(desc.size), zeros.data(), GL_DYNAMIC_DRAW);
+    label_object(GL_BUFFER, name, desc.label);
+  }
+  ~GlBuffer() override { glDeleteBuffers(1, &name); }
+  GLuint name = 0;
+};
+
+// Rendered textures keep GL's rows, bottom-up; textures only written and
+// sampled (the atlas) keep the renderer's, top-down, so their uvs stay as
+// the renderer computes them. The window surface is the default framebuffer.
+class GlTexture final : public Texture {
+ public:
+  GlTexture(const TextureDesc& desc, bool window_surface)
+      : Texture(desc), bottom_up((desc.usage & TEXTURE_RENDER_TARGET) != 0), window(window_surface) {
+    if (window) return;
+    GlFormat f = gl_format(desc.format);
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(f.internal), static_cast<GLsizei>(desc.width),
+                 static_cast<GLsizei>(desc.height), 0, f.format, f.type, nullptr);
+    // GL's defaults would repeat at the edges and ask for mipmaps that do not exist.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    label_object(GL_TEXTURE, name, desc.label);
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
+    // New textures read as zeros, as the interface promises: padding texels around
+    // atlas entries would otherwise bleed whatever the driver left there.
+    glDisable(GL_SCISSOR_TEST);
+    const std::array<GLfloat, 4> zero{};
+    glClearBufferfv(GL_COLOR, 0, zero.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  }
+  ~GlTexture() override {
+    if (fbo != 0) glDeleteFramebuffers(1, &fbo);
+    if (name != 0) glDeleteTextures(1, &name);
+  }
+
+  // A top-left rectangle as rows of the storage.
+  Rect storage(Rect r) const {
+    if (bottom_up) r.y = height() - r.y - r.height;
+    return r;
+  }
+
+  GLuint name = 0;
+  GLuint fbo = 0;  // 0 for the window surface: the default framebuffer
+  bool bottom_up;
+  bool window;
+};
+
+class GlSampler final : public Sampler {
+ public:
+  explicit GlSampler(const SamplerDesc& desc) : Sampler(desc.label) {
+    glGenSamplers(1, &name);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(name, GL_TEXTURE_WRAP_R, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(name, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glSamplerParameteri(name, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glSamplerParameterf(name, GL_TEXTURE_MIN_LOD, 0.0f);
+    glSamplerParameterf(name, GL_TEXTURE_MAX_LOD, 32.0f);
+    label_object(GL_SAMPLER, name, desc.label);
+  }
+  ~GlSampler() override { glDeleteSamplers(1, &name); }
+  GLuint name = 0;
+};
+
+GLuint compile_stage(GLenum kind, const std::string& source, const std::string& label) {
+  GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint ok = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+  if (ok != GL_TRUE) {
+    std::array<char, 4096> info{};
+    glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), nullptr, info.data());
+    log::get(kLogTarget)->error("{}: the {} stage does not compile: {}", label,
+                                kind == GL_VERTEX_SHADER ? "vertex" : "fragment", info.data());
+  }
+  return shader;
+}
+
+class GlPipeline final : public Pipeline {
+ public:
+  explicit GlPipeline(const PipelineDesc& desc) : Pipeline(desc) {
+    const gl::ProgramSource& source = gl::program_source(desc.program);
+    GLuint vertex = compile_stage(GL_VERTEX_SHADER, gl::assemble_stage(source.vertex, "", false), desc.label);
+    GLuint fragment = compile_stage(GL_FRAGMENT_SHADER,
+                                    gl::assemble_stage(source.fragment, source.define, source.noise), desc.label);
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, fragment);
+    glLinkProgram(program);
+    glDetachShader(program, vertex);
+    glDetachShader(program, fragment);
+    glDeleteShader(vertex);
+    glDeleteShader(fragment);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (ok != GL_TRUE) {
+      std::array<char, 4096> info{};
+      glGetProgramInfoLog(program, static_cast<GLsizei>(info.size()), nullptr, info.data());
+      log::get(kLogTarget)->error("{}: the program does not link: {}", desc.label, info.data());
+    }
+    if (!TESSARY_PRECONDITION(ok == GL_TRUE, kLogTarget)) {
+      glDeleteProgram(program);
+      program = 0;
+      return;
+    }
+    label_object(GL_PROGRAM, program, desc.label);
+    // GLSL 330 has no binding qualifiers: blocks and samplers get their
+    // binding numbers here, from the table the programs were written for.
+    glUseProgram(program);
+    for (const gl::ProgramBinding& binding : source.bindings) {
+      std::string name(binding.name);
+      if (binding.kind == BindingKind::UniformBuffer) {
+        GLuint index = glGetUniformBlockIndex(program, name.c_str());
+        if (index != GL_INVALID_INDEX) glUniformBlockBinding(program, index, binding.binding);
+      } else if (binding.kind == BindingKind::Texture) {
+        GLint location = glGetUniformLocation(program, name.c_str());
+        if (location >= 0) glUniform1i(location, static_cast<GLint>(binding.binding));
+      }
+    }
+    glUseProgram(0);
+  }
+  ~GlPipeline() override {
+    if (program != 0) glDeleteProgram(program);
+  }
+  GLuint program = 0;
+};
+
+struct EglState {
+  EGLDisplay display = EGL_NO_DISPLAY;
+  EGLContext context = EGL_NO_CONTEXT;
+  EGLSurface surface = EGL_NO_SURFACE;
+  void* x_display = nullptr;
+  unsigned long window = 0;
+};
+
+std::string egl_error(std::string_view what) { return fmt::format("{} (EGL error 0x{:x})", what, eglGetError()); }
+
+class GlDevice final : public Device {
+ public:
+  explicit GlDevice(EglState egl) : egl_(egl) {
+    glGenVertexArrays(1, &quad_vao_);
+    glGenVertexArrays(1, &empty_vao_);
+    glBindVertexArray(quad_vao_);
+    for (GLuint location = 0; location < 3; ++location) glEnableVertexAttribArray(location);
+    glBindVertexArray(0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+
+    GLint max_edge = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &max_edge);
+    capabilities_.hdr = true;
+    capabilities_.bloom_format = TextureFormat::Rg11B10Float;
+    capabilities_.copy_to_surface = true;
+    capabilities_.surface_formats = {TextureFormat::Rgba8Unorm};
+    capabilities_.max_texture_edge = std::min(static_cast<std::uint32_t>(std::max(max_edge, 0)),
+                                              kDefaultTextureEdgeLimit);
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    renderer_ = renderer != nullptr ? renderer : "";
+    if (egl_.surface != EGL_NO_SURFACE) {
+      int interval = swap_interval_for(renderer_);
+      eglSwapInterval(egl_.display, interval);
+      log::get(kLogTarget)->info("swap interval {} on {}: {}", interval, renderer_,
+                                 interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
+                                               : "a GPU with a display refresh to wait for");
+    }
+  }
+
+  ~GlDevice() override {
+    surface_texture_.reset();
+    glDeleteVertexArrays(1, &quad_vao_);
+    glDeleteVertexArrays(1, &empty_vao_);
+    eglMakeCurrent(egl_.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (egl_.surface != EGL_NO_SURFACE) eglDestroySurface(egl_.display, egl_.surface);
+    eglDestroyContext(egl_.display, egl_.context);
+    // The display stays initialised: EGL keeps one per native display for
+    // the whole process, and another device may still be using it.
+    x11::close_display(egl_.x_display);
+  }
+
+  Capabilities capabilities() const override { return capabilities_; }
+
+  std::unique_ptr<Buffer> create_buffer(const BufferDesc& desc) override { return std::make_unique<GlBuffer>(desc); }
+  std::unique_ptr<Texture> create_texture(const TextureDesc& desc) override {
+    return std::make_unique<GlTexture>(desc, false);
+  }
+  std::unique_ptr<Sampler> create_sampler(const SamplerDesc& desc) override {
+    return std::make_unique<GlSampler>(desc);
+  }
+  std::unique_ptr<BindGroupLayout> create_bind_group_layout(BindGroupLayoutDesc desc) override {
+    return std::make_unique<BindGroupLayout>(std::move(desc));
+  }
+  std::unique_ptr<BindGroup> create_bind_group(BindGroupDesc desc) override {
+    return std::make_unique<BindGroup>(std::move(desc));
+  }
+  std::unique_ptr<Pipeline> create_pipeline(const PipelineDesc& desc) override {
+    return std::make_unique<GlPipeline>(desc);
+  }
+
+  void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data) override {
+    if (!TESSARY_PRECONDITION(offset + data.size() <= buffer.size(), kLogTarget)) return;
+    if (data.empty()) return;
+    glBindBuffer(GL_COPY_WRITE_BUFFER, static_cast<const GlBuffer&>(buffer).name);
+    glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
+                    data.data());
+  }
+
+  void write_texture(const Texture& texture, Rect region, std::span<const std::byte> data,
+                     std::uint32_t bytes_per_row) override {
+    const auto& t = static_cast<const GlTexture&>(texture);
+    std::uint32_t texel = bytes_per_texel(t.format());
+    if (!TESSARY_PRECONDITION(!t.window && region.x + region.width <= t.width() &&
+                                  region.y + region.height <= t.height() && bytes_per_row % texel == 0 &&
+                                  bytes_per_row >= region.width * texel &&
+                                  (region.height == 0 ||
+                                   data.size() >= std::size_t{bytes_per_row} * (region.height - 1) +
+                                                      std::size_t{region.width} * texel),
+                              kLogTarget))
+      return;
+    if (region.width == 0 || region.height == 0) return;
+    std::vector<std::byte> flipped;
+    const std::byte* rows = data.data();
+    if (t.bottom_up) {
+      flipped.resize(std::size_t{bytes_per_row} * region.height);
+      for (std::uint32_t y = 0; y < region.height; ++y)
+        std::memcpy(flipped.data() + std::size_t{y} * bytes_per_row,
+                    data.data() + std::size_t{region.height - 1 - y} * bytes_per_row,
+                    std::size_t{region.width} * texel);
+      rows = flipped.data();
+    }
+    Rect s = t.storage(region);
+    GlFormat f = gl_format(t.format());
+    glBindTexture(GL_TEXTURE_2D, t.name);
+    // Rows of single bytes are not 4-aligned (the atlas's glyph bitmaps).
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(bytes_per_row / texel));
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(s.x), static_cast<GLint>(s.y),
+                    static_cast<GLsizei>(s.width), static_cast<GLsizei>(s.height), f.format, f.type, rows);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  }
+
+  void begin_pass(const RenderPassDesc& desc) override {
+    if (!TESSARY_PRECONDITION(desc.target != nullptr && !in_pass_, kLogTarget)) return;
+    const auto& target = static_cast<const GlTexture&>(*desc.target);
+    in_pass_ = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, static_cast<GLsizei>(target.width()), static_cast<GLsizei>(target.height()));
+    // A clear obeys the scissor in GL; a pass's load never does.
+    glDisable(GL_SCISSOR_TEST);
+    if (desc.clear) {
+      glClearColor(static_cast<GLfloat>(desc.clear->r), static_cast<GLfloat>(desc.clear->g),
+                   static_cast<GLfloat>(desc.clear->b), static_cast<GLfloat>(desc.clear->a));
+      glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (desc.scissor) {
+      Rect s = target.storage(*desc.scissor);
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(s.x), static_cast<GLint>(s.y), static_cast<GLsizei>(s.width),
+                static_cast<GLsizei>(s.height));
+    }
+  }
+
+  void draw_indexed(const Pipeline& pipeline, const BindGroup& group, const IndexedDraw& draw) override {
+    if (!TESSARY_PRECONDITION(in_pass_ && draw.vertices != nullptr && draw.indices != nullptr, kLogTarget)) return;
+    if (draw.index_count == 0 || !prepare(pipeline, group)) return;
+    glBindVertexArray(quad_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, static_cast<const GlBuffer&>(*draw.vertices).name);
+    constexpr GLsizei stride = 32;
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(0));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<const GlBuffer&>(*draw.indices).name);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.index_count), GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+  }
+
+  void draw_triangle(const Pipeline& pipeline, const BindGroup& group) override {
+    if (!TESSARY_PRECONDITION(in_pass_, kLogTarget)) return;
+    if (!prepare(pipeline, group)) return;
+    // The core profile draws nothing without a vertex array bound, even
+    // when the program reads no attribute.
+    glBindVertexArray(empty_vao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindVertexArray(0);
+  }
+
+  void end_pass() override {
+    if (!TESSARY_PRECONDITION(in_pass_, kLogTarget)) return;
+    in_pass_ = false;
+    glDisable(GL_SCISSOR_TEST);
+    check_errors("render pass");
+  }
+
+  void copy_texture(const Texture& source, Rect region, const Texture& destination, std::uint32_t to_x,
+                    std::uint32_t to_y) override {
+    const auto& src = static_cast<const GlTexture&>(source);
+    const auto& dst = static_cast<const GlTexture&>(destination);
+    if (!TESSARY_PRECONDITION(!in_pass_ && src.format() == dst.format() &&
+                                  region.x + region.width <= src.width() &&
+                                  region.y + region.height <= src.height() && to_x + region.width <= dst.width() &&
+                                  to_y + region.height <= dst.height(),
+                              kLogTarget))
+      return;
+    Rect from = src.storage(region);
+    Rect to = dst.storage({to_x, to_y, region.width, region.height});
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, src.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst.fbo);
+    // A blit obeys the scissor too; a copy never does.
+    glDisable(GL_SCISSOR_TEST);
+    if (src.bottom_up == dst.bottom_up) {
+      glBlitFramebuffer(GLint(from.x), GLint(from.y), GLint(from.x + from.width), GLint(from.y + from.height),
+                        GLint(to.x), GLint(to.y), GLint(to.x + to.width), GLint(to.y + to.height),
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    } else {
+      // The two keep their rows in opposite orders: turn the copy over.
+      glBlitFramebuffer(GLint(from.x), GLint(from.y), GLint(from.x + from.width), GLint(from.y + from.height),
+                        GLint(to.x), GLint(to.y + to.height), GLint(to.x + to.width), GLint(to.y),
+                        GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    check_errors("texture copy");
+  }
+
+  void configure_surface(std::uint32_t width, std::uint32_t height) override {
+    surface_texture_.reset();
+    TextureDesc desc{"surface", width, height, TextureFormat::Rgba8Unorm,
+                     TEXTURE_RENDER_TARGET | TEXTURE_COPY_DST | TEXTURE_COPY_SRC};
+    surface_texture_ = std::make_unique<GlTexture>(desc, egl_.surface != EGL_NO_SURFACE);
+  }
+
+  SurfaceFrame acquire() override {
+    if (!surface_texture_) return {SurfaceStatus::Outdated, nullptr};
+    if (egl_.surface != EGL_NO_SURFACE) {
+      std::uint32_t width = 0, height = 0;
+      if (!x11::window_size(egl_.x_display, egl_.window, width, height)) return {SurfaceStatus::Lost, nullptr};
+      if (width == 0 || height == 0) return {SurfaceStatus::Occluded, nullptr};
+      if (width != surface_texture_->width() || height != surface_texture_->height())
+        return {SurfaceStatus::Outdated, nullptr};
+    }
+    return {SurfaceStatus::Ok, surface_texture_.get()};
+  }
+
+  void present() override {
+    if (egl_.surface != EGL_NO_SURFACE) {
+      if (eglSwapBuffers(egl_.display, egl_.surface) != EGL_TRUE)
+        log::get(kLogTarget)->warn("{}", egl_error("presenting the frame failed"));
+    } else {
+      glFlush();
+    }
+  }
+
+  std::expected<std::vector<std::byte>, GpuError> read_texture(const Texture& texture) override {
+    const auto& t = static_cast<const GlTexture&>(texture);
+    GlFormat f = gl_format(t.format());
+    std::uint32_t texel = bytes_per_texel(t.format());
+    std::size_t row = std::size_t{t.width()} * texel;
+    std::vector<std::byte> pixels(row * t.height());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glReadBuffer(t.window ? GL_BACK : GL_COLOR_ATTACHMENT0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, GLsizei(t.width()), GLsizei(t.height()), f.format, f.type, pixels.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    if (GLenum error = glGetError(); error != GL_NO_ERROR)
+      return std::unexpected(GpuError{fmt::format("reading {} back failed (GL error 0x{:x})", t.label(), error)});
+    if (t.bottom_up) flip_rows(pixels, row, t.height());
+    return pixels;
+  }
+
+ private:
+  // The one place where rows read from a rendered texture turn top-down.
+  static void flip_rows(std::vector<std::byte>& pixels, std::size_t row, std::uint32_t height) {
+    for (std::uint32_t y = 0; y < height / 2; ++y)
+      std::swap_ranges(pixels.begin() + static_cast<std::ptrdiff_t>(y * row),
+                       pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * row),
+                       pixels.begin() + static_cast<std::ptrdiff_t>((height - 1 - y) * row));
+  }
+
+  bool prepare(const Pipeline& pipeline, const BindGroup& group) {
+    const auto& p = static_cast<const GlPipeline&>(pipeline);
+    if (p.program == 0) return false;
+    glUseProgram(p.program);
+    const PipelineDesc& desc = p.desc();
+    if (desc.blend) {
+      glEnable(GL_BLEND);
+      glBlendFuncSeparate(gl_factor(desc.blend->color.src), gl_factor(desc.blend->color.dst),
+                          gl_factor(desc.blend->alpha.src), gl_factor(desc.blend->alpha.dst));
+      glBlendEquationSeparate(gl_equation(desc.blend->color.operation), gl_equation(desc.blend->alpha.operation));
+    } else {
+      glDisable(GL_BLEND);
+    }
+    GLuint sampler = 0;
+    for (const BindGroupEntry& entry : group.entries())
+      if (entry.sampler != nullptr) sampler = static_cast<const GlSampler&>(*entry.sampler).name;
+    for (const BindGroupEntry& entry : group.entries()) {
+      if (entry.buffer != nullptr) {
+        glBindBufferBase(GL_UNIFORM_BUFFER, entry.binding, static_cast<const GlBuffer&>(*entry.buffer).name);
+      } else if (entry.texture != nullptr) {
+        // A texture binding and the group's sampler make one sampler2D,
+        // on the unit numbered like the texture's binding.
+        glActiveTexture(GL_TEXTURE0 + entry.binding);
+        glBindTexture(GL_TEXTURE_2D, static_cast<const GlTexture&>(*entry.texture).name);
+        glBindSampler(entry.binding, sampler);
+      }
+    }
+    glActiveTexture(GL_TEXTURE0);
+    return true;
+  }
+
+  void check_errors(std::string_view what) {
+    GLenum error = glGetError();
+    if (error == GL_NO_ERROR) return;
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    log::get(kLogTarget)->error("GL error 0x{:x} after a {}", error, what);
+    // Debug builds stop here, so a test that provokes an error fails.
+    (void)TESSARY_PRECONDITION(error == GL_NO_ERROR, kLogTarget);
+  }
+
+  EglState egl_;
+  Capabilities capabilities_;
+  std::string renderer_;
+  GLuint quad_vao_ = 0;
+  GLuint empty_vao_ = 0;
+  bool in_pass_ = false;
+  std::unique_ptr<GlTexture> surface_texture_;
+};
+
+constexpr std::array<EGLint, 7> kContextAttributes = {
+    EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+
+std::expected<EGLDisplay, GpuError> initialise_display(EGLenum platform, void* native) {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base"))
+    return std::unexpected(GpuError{"EGL has no platform displays (EGL_EXT_platform_base)"});
+  // The EXT entry point: libepoxy aborts on the core one when the client
+  // library's version is older than 1.5.
+  EGLDisplay display = eglGetPlatformDisplayEXT(platform, native, nullptr);
+  if (display == EGL_NO_DISPLAY) return std::unexpected(GpuError{egl_error("no EGL display")});
+  EGLint major = 0, minor = 0;
+  if (eglInitialize(display, &major, &minor) != EGL_TRUE)
+    return std::unexpected(GpuError{egl_error("EGL does not initialise")});
+  if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return std::unexpected(GpuError{egl_error("EGL offers no OpenGL")});
+  return display;
+}
+
+}  // namespace
+
+int swap_interval_for(std::string_view gl_renderer) {
+  bool software = gl_renderer.find("llvmpipe") != std::string_view::npos ||
+                  gl_renderer.find("softpipe") != std::string_view::npos;
+  return software ? 0 : 1;
+}
+
+std::vector<UniformBlockLayout> uniform_blocks(const Pipeline& pipeline) {
+  GLuint program = static_cast<const GlPipeline&>(pipeline).program;
+  std::vector<UniformBlockLayout> blocks;
+  if (program == 0) return blocks;
+  GLint block_count = 0;
+  glGetProgramiv(program, GL_ACTIVE_UNIFORM_BLOCKS, &block_count);
+  for (GLuint block = 0; block < static_cast<GLuint>(block_count); ++block) {
+    std::array<char, 256> name{};
+    glGetActiveUniformBlockName(program, block, GLsizei(name.size()), nullptr, name.data());
+    UniformBlockLayout layout{name.data(), 0, {}};
+    glGetActiveUniformBlockiv(program, block, GL_UNIFORM_BLOCK_DATA_SIZE, &layout.size);
+    GLint member_count = 0;
+    glGetActiveUniformBlockiv(program, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORMS, &member_count);
+    std::vector<GLint> indices(static_cast<std::size_t>(member_count));
+    glGetActiveUniformBlockiv(program, block, GL_UNIFORM_BLOCK_ACTIVE_UNIFORM_INDICES, indices.data());
+    for (GLint index : indices) {
+      auto member = static_cast<GLuint>(index);
+      std::array<char, 256> member_name{};
+      GLint size = 0;
+      GLenum type = 0;
+      glGetActiveUniform(program, member, GLsizei(member_name.size()), nullptr, &size, &type, member_name.data());
+      GLint offset = -1;
+      glGetActiveUniformsiv(program, 1, &member, GL_UNIFORM_OFFSET, &offset);
+      layout.members.push_back({member_name.data(), offset});
+    }
+    blocks.push_back(std::move(layout));
+  }
+  return blocks;
+}
+
+void finish_gpu_work() { glFinish(); }
+
+std::string gl_renderer_name() {
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return renderer != nullptr ? renderer : "";
+}
+
+std::expected<std::unique_ptr<Device>, GpuError> create_headless_device(std::uint32_t width, std::uint32_t height) {
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
+    return std::unexpected(GpuError{"EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)"});
+  EglState egl;
+  egl.display = TESSARY_TRY(initialise_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY));
+  if (!epoxy_has_egl_extension(egl.display, "EGL_KHR_no_config_context") ||
+      !epoxy_has_egl_extension(egl.display, "EGL_KHR_surfaceless_context"))
+    return std::unexpected(GpuError{"EGL cannot make a context without a surface"});
+  egl.context = eglCreateContext(egl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes.data());
+  if (egl.context == EGL_NO_CONTEXT) return std::unexpected(GpuError{egl_error("no OpenGL 3.3 core context")});
+  if (eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl.context) != EGL_TRUE) {
+    eglDestroyContext(egl.display, egl.context);
+    return std::unexpected(GpuError{egl_error("the context cannot be made current")});
+  }
+  auto device = std::make_unique<GlDevice>(egl);
+  device->configure_surface(width, height);
+  return device;
+}
+
+std::expected<std::unique_ptr<Device>, GpuError> create_x11_device(const std::string& display_name,
+                                                                   unsigned long window) {
+  EglState egl;
+  egl.window = window;
+  egl.x_display = x11::open_display(display_name);
+  if (egl.x_display == nullptr) return std::unexpected(GpuError{"the X display cannot be opened"});
+  auto fail = [&](std::string message) {
+    x11::close_display(egl.x_display);
+    return std::unexpected(GpuError{std::move(message)});
+  };
+  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_x11")) return fail("EGL has no X11 platform");
+  auto display = initialise_display(EGL_PLATFORM_X11_KHR, egl.x_display);
+  if (!display) return fail(display.error().message);
+  egl.display = *display;
+  const std::array<EGLint, 13> config_attributes = {
+      EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+      EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE, 0, EGL_NONE};
+  EGLConfig config = nullptr;
+  EGLint count = 0;
+  if (eglChooseConfig(egl.display, config_attributes.data(), &config, 1, &count) != EGL_TRUE || count == 0)
+    return fail(egl_error("no EGL configuration for an 8-bit RGB window"));
+  egl.surface = eglCreatePlatformWindowSurfaceEXT(egl.display, config, &egl.window, nullptr);
+  if (egl.surface == EGL_NO_SURFACE) return fail(egl_error("no EGL surface on the window"));
+  egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, kContextAttributes.data());
+  if (egl.context == EGL_NO_CONTEXT) {
+    eglDestroySurface(egl.display, egl.surface);
+    return fail(egl_error("no OpenGL 3.3 core context"));
+  }
+  if (eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context) != EGL_TRUE) {
+    eglDestroyContext(egl.display, egl.context);
+    eglDestroySurface(egl.display, egl.surface);
+    return fail(egl_error("the context cannot be made current"));
+  }
+  std::uint32_t width = 0, height = 0;
+  x11::window_size(egl.x_display, window, width, height);
+  auto device = std::make_unique<GlDevice>(egl);
+  device->configure_surface(width, height);
+  return device;
+}
+
+}  // namespace tessary::gpu

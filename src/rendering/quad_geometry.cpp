@@ -1,0 +1,99 @@
+#include "rendering/quad_geometry.h"
+
+#include <algorithm>
+
+namespace tessary::rendering {
+
+namespace {
+
+constexpr std::uint64_t kQuadVertexBytes = 4 * sizeof(fx::GlyphVertex);
+constexpr std::uint64_t kQuadIndexBytes = 6 * sizeof(fx::QuadIndex);
+
+template <typename T>
+void shrink_to(std::vector<T>& list, std::size_t capacity) {
+  std::vector<T> smaller;
+  smaller.reserve(capacity);
+  list.swap(smaller);
+}
+
+void push_glyph(const text_layout::GlyphQuad& quad, float x_offset, QuadVertices& vertices, QuadIndices& indices) {
+  const float x0 = quad.x + x_offset;
+  const float y0 = quad.y;
+  const auto& [left, top, right, bottom] = quad.uv;
+  push_quad(x0, y0, x0 + quad.width, y0 + quad.height, {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}},
+            quad.color, vertices, indices);
+}
+
+}  // namespace
+
+void push_quad(float x0, float y0, float x1, float y1, const QuadUvs& uvs, const std::array<float, 4>& color,
+               QuadVertices& vertices, QuadIndices& indices) {
+  const auto base = static_cast<fx::QuadIndex>(vertices.size());
+  vertices.push_back({{x0, y0}, uvs[0], color});
+  vertices.push_back({{x1, y0}, uvs[1], color});
+  vertices.push_back({{x1, y1}, uvs[2], color});
+  vertices.push_back({{x0, y1}, uvs[3], color});
+  for (fx::QuadIndex corner : fx::QUAD_CORNER_ORDER) indices.push_back(base + corner);
+}
+
+void size_quad_lists(std::size_t quads, QuadVertices& vertices, QuadIndices& indices) {
+  vertices.clear();
+  indices.clear();
+  if (vertices.capacity() > 16 * quads) shrink_to(vertices, 8 * quads);
+  vertices.reserve(4 * quads);
+  if (indices.capacity() > 24 * quads) shrink_to(indices, 12 * quads);
+  indices.reserve(6 * quads);
+}
+
+void push_glyph_quad(std::span<const text_layout::GlyphQuad> quads, float x_offset, QuadVertices& vertices,
+                     QuadIndices& indices) {
+  size_quad_lists(quads.size(), vertices, indices);
+  for (const text_layout::GlyphQuad& quad : quads) push_glyph(quad, x_offset, vertices, indices);
+}
+
+void push_solid_quad(std::span<const text_layout::GlyphQuad> quads, bool skip, std::uint64_t skip_key,
+                     float x_offset, QuadVertices& vertices, QuadIndices& indices) {
+  for (const text_layout::GlyphQuad& quad : quads) {
+    if (skip && quad.key == skip_key) continue;
+    push_glyph(quad, x_offset, vertices, indices);
+  }
+}
+
+void push_rect_quads(std::span<const text_layout::LayoutRect> rects, float x_offset, bool unit_uv,
+                     QuadVertices& vertices, QuadIndices& indices) {
+  size_quad_lists(rects.size(), vertices, indices);
+  const QuadUvs uvs = unit_uv ? QuadUvs{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}} : QuadUvs{};
+  for (const text_layout::LayoutRect& rect : rects) {
+    const float x0 = rect.x + x_offset;
+    push_quad(x0, rect.y, x0 + rect.width, rect.y + rect.height, uvs, rect.color, vertices, indices);
+  }
+}
+
+QuadLayer create_instance_buffer(gpu::Device& device, const std::string& label, std::uint32_t capacity) {
+  QuadLayer layer;
+  layer.vertices = device.create_buffer(
+      {label + " vertices", std::uint64_t{capacity} * kQuadVertexBytes, gpu::BUFFER_VERTEX | gpu::BUFFER_COPY_DST});
+  layer.indices = device.create_buffer(
+      {label + " indices", std::uint64_t{capacity} * kQuadIndexBytes, gpu::BUFFER_INDEX | gpu::BUFFER_COPY_DST});
+  return layer;
+}
+
+void ensure_glyph_buffers(QuadLayer& layer, gpu::Device& device, const QuadVertices& vertices,
+                          const QuadIndices& indices) {
+  const std::uint64_t vertex_bytes = vertices.size() * sizeof(fx::GlyphVertex);
+  const std::uint64_t vertex_need = std::max(vertex_bytes, kQuadVertexBytes);
+  if (layer.vertex_bytes() < vertex_need) {
+    // The labels are the same whatever the layer: these are the replacements.
+    layer.vertices = device.create_buffer({"glyph vertices", vertex_need, gpu::BUFFER_VERTEX | gpu::BUFFER_COPY_DST});
+  }
+  const std::uint64_t index_bytes = indices.size() * sizeof(fx::QuadIndex);
+  const std::uint64_t index_need = std::max(index_bytes, kQuadIndexBytes);
+  if (layer.index_bytes() < index_need) {
+    layer.indices = device.create_buffer({"glyph indices", index_need, gpu::BUFFER_INDEX | gpu::BUFFER_COPY_DST});
+  }
+  device.write_buffer(*layer.vertices, 0, std::as_bytes(std::span(vertices)));
+  device.write_buffer(*layer.indices, 0, std::as_bytes(std::span(indices)));
+  layer.index_count = static_cast<std::uint32_t>(indices.size());
+}
+
+}  // namespace tessary::rendering

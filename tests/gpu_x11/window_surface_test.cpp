@@ -1,0 +1,90 @@
+// The GL device on a plain Xlib window: a cleared frame reaches the window,
+// and a resize makes the surface outdated until it is configured again.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "platform/gpu/gpu_device.h"
+#include "platform/linux/gl_device.h"
+#include "support/test_requirements.h"
+
+// Last: Xlib's macros (None, Status, ...) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace tessary::testing {
+namespace {
+
+// The window's pixel at (x, y) as 0xRRGGBB, read by the test's own connection.
+unsigned long window_pixel(Display* display, Window window, int x, int y) {
+  XSync(display, False);
+  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+  if (image == nullptr) return 0xdeadbeef;
+  unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
+  XDestroyImage(image);
+  return value;
+}
+
+TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
+  const char* name = std::getenv("DISPLAY");
+  Display* display = XOpenDisplay(nullptr);
+  TESSARY_REQUIRE_OR_SKIP(display != nullptr, "no X display to open a window on");
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 120, 80, 0, 0, 0);
+  XSelectInput(display, window, StructureNotifyMask);
+  XMapWindow(display, window);
+  for (XEvent event;;) {
+    XNextEvent(display, &event);
+    if (event.type == MapNotify) break;
+  }
+
+  auto made = gpu::create_x11_device(name != nullptr ? name : "", window);
+  if (!made) {
+    XCloseDisplay(display);
+    TESSARY_REQUIRE_OR_SKIP(false, "no OpenGL 3.3 on the X11 window: " + made.error().message);
+  }
+  gpu::Device& device = **made;
+
+  gpu::SurfaceFrame frame = device.acquire();
+  ASSERT_EQ(frame.status, gpu::SurfaceStatus::Ok);
+  ASSERT_NE(frame.image, nullptr);
+  EXPECT_EQ(frame.image->width(), 120u);
+  EXPECT_EQ(frame.image->height(), 80u);
+  device.begin_pass({"clear", frame.image, gpu::Color{1, 0, 0, 1}, std::nullopt});
+  device.end_pass();
+  device.present();
+  // The window's contents arrive through the X server: look a few times.
+  unsigned long seen = 0;
+  for (int attempt = 0; attempt < 100 && seen != 0xff0000; ++attempt) {
+    seen = window_pixel(display, window, 60, 40);
+    if (seen != 0xff0000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(seen, 0xff0000UL);
+
+  XResizeWindow(display, window, 200, 150);
+  XSync(display, False);
+  EXPECT_EQ(device.acquire().status, gpu::SurfaceStatus::Outdated);
+  device.configure_surface(200, 150);
+  frame = device.acquire();
+  ASSERT_EQ(frame.status, gpu::SurfaceStatus::Ok);
+  EXPECT_EQ(frame.image->width(), 200u);
+  EXPECT_EQ(frame.image->height(), 150u);
+  device.begin_pass({"clear", frame.image, gpu::Color{0, 0, 1, 1}, std::nullopt});
+  device.end_pass();
+  device.present();
+  seen = 0;
+  for (int attempt = 0; attempt < 100 && seen != 0x0000ff; ++attempt) {
+    seen = window_pixel(display, window, 190, 140);
+    if (seen != 0x0000ff) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(seen, 0x0000ffUL);
+
+  made->reset();
+  XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+}  // namespace
+}  // namespace tessary::testing
