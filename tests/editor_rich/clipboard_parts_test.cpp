@@ -110,15 +110,16 @@ TEST_F(CaptureTest, TakesOneBlockPerLineRelativeSpansAndClippedAnnotations) {
 TEST(ApplyFragment, IgnoresAFragmentWhoseLineCountDoesNotMatch) {
   testing::EditorFixture f("ab");
   f.editor.begin_edit();
-  const document::EditCounts inserted = f.editor.document.insert_text(1, "x\ny");
+  const document::EditCounts inserted = f.editor.insert_recorded(1, "x\ny");
   ClipboardFragment one_line;
   one_line.blocks = {Block{BlockKind::heading(2), 0, false, true}};
   one_line.spans = make_spans({{0, 3, "b"}});
-  apply_fragment(f.editor, 1, inserted, one_line);
-  EXPECT_EQ(block_form(f.editor.document.blocks()), "Paragraph | Paragraph");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 5, ""}}));
-  ASSERT_TRUE(f.editor.history.pending.has_value());
-  EXPECT_TRUE(f.editor.history.pending->empty());
+  f.editor.apply_fragment(1, inserted, one_line);
+  EXPECT_EQ(block_form(f.editor.document().blocks()), "Paragraph | Paragraph");
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 5, ""}}));
+  // Only the insertion itself was recorded.
+  ASSERT_TRUE(f.editor.history().pending.has_value());
+  EXPECT_EQ(f.editor.history().pending->size(), 1u);
 }
 
 }  // namespace

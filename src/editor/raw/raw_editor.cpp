@@ -81,13 +81,18 @@ RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)
 
 RawEditor::RawEditor(Rope source, std::uint64_t caret, RawThemeColours theme_colours, const Clock& clock)
     : text_(std::move(source)), colours_(theme_colours), clock_(&clock) {
-  anchor = head = snap_to_text(text_, caret);
+  caret_.anchor = caret_.head = snap_to_text(text_, caret);
 }
 
 void RawEditor::set_selection(const Selection& selection) {
-  anchor = snap_to_text(text_, selection.anchor);
-  head = snap_to_text(text_, selection.head);
-  affinity = selection.affinity;
+  caret_.anchor = snap_to_text(text_, selection.anchor);
+  caret_.head = snap_to_text(text_, selection.head);
+  caret_.affinity = selection.affinity;
+}
+
+void RawEditor::move_caret(const Caret& caret) {
+  set_selection(caret.selection());
+  caret_.preferred_x = caret.preferred_x;
 }
 
 void RawEditor::begin_edit() { history_.begin_edit(selection(), clock_->steady_now()); }
@@ -131,23 +136,23 @@ bool RawEditor::fence_line_among(std::uint64_t first_line, std::uint64_t last_li
 
 void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
   if (fence_before) {
-    edit_hint = EditHint::none();
+    edit_hint_ = EditHint::none();
     return;
   }
   std::uint64_t last_line = edit_line;
-  if (edit_hint.kind == EditHintKind::Inserted) {
-    last_line = edit_hint.words[inserted_word::line] + edit_hint.words[inserted_word::lines_inserted];
-  } else if (edit_hint.kind == EditHintKind::Deleted) {
-    last_line = edit_hint.words[deleted_word::line];
+  if (edit_hint_.kind == EditHintKind::Inserted) {
+    last_line = edit_hint_.words[inserted_word::line] + edit_hint_.words[inserted_word::lines_inserted];
+  } else if (edit_hint_.kind == EditHintKind::Deleted) {
+    last_line = edit_hint_.words[deleted_word::line];
   }
-  if (fence_line_among(edit_line, std::max(edit_line, last_line))) edit_hint = EditHint::none();
+  if (fence_line_among(edit_line, std::max(edit_line, last_line))) edit_hint_ = EditHint::none();
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
   if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), kLogTarget)) return;
-  anchor = head = caret;
-  affinity = 1;
-  preferred_x.reset();
+  caret_.anchor = caret_.head = caret;
+  caret_.affinity = 1;
+  caret_.preferred_x.reset();
 }
 
 // Every raw edit closes its group, so none is open here; should one be, it is
@@ -166,8 +171,8 @@ void RawEditor::undo() {
     }
   }
   set_selection(group->selection_before());
-  preferred_x.reset();
-  edit_hint = EditHint::none();
+  caret_.preferred_x.reset();
+  edit_hint_ = EditHint::none();
 }
 
 void RawEditor::redo() {
@@ -184,8 +189,8 @@ void RawEditor::redo() {
     }
   }
   set_selection(group->selection_after());
-  preferred_x.reset();
-  edit_hint = EditHint::none();
+  caret_.preferred_x.reset();
+  edit_hint_ = EditHint::none();
 }
 
 }  // namespace tessary::editor

@@ -39,7 +39,7 @@ EditOutcome insert_newline(WysiwygEditor& editor, const Action&, const TextLayou
 // On list and quote lines Tab nests the selected lines; elsewhere it is a
 // typed character and joins the typing around it.
 EditOutcome insert_tab(WysiwygEditor& editor, const Action&, const TextLayout*) {
-  if (is_list_line(editor.document.blocks()[block_line_of(editor.document, editor.head)])) {
+  if (is_list_line(editor.document().blocks()[block_line_of(editor.document(), editor.caret().head)])) {
     return formatting(editor, [&] { editor.indent_list_item(); });
   }
   editor.type_char(U'\t');
@@ -58,7 +58,7 @@ void line_end(cursor_nav::CaretState caret, const TextLayout& layout) {
 
 template <bool Extend>
 EditOutcome document_end(WysiwygEditor& editor, const Action&, const TextLayout*) {
-  return jump(editor, editor.document.len(), 0, Extend);
+  return jump(editor, editor.document().len(), 0, Extend);
 }
 
 template <InlineAttr Attr>
