@@ -1,11 +1,10 @@
-// The pieces the clipboard commands are built from: the hash, line-end
-// normalisation, the caret's visual line, and capturing and applying a
-// fragment.
+// The pieces the clipboard commands are built from: the hash, the caret's
+// visual line, and capturing and applying a fragment. Line-end normalisation
+// is shared with the raw editor and tested with it in tests/editor_shared.
 
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.h"
-#include "editor/raw/raw_editor.h"
 #include "support/random_document.h"
 #include "support/document_parts.h"
 
@@ -27,22 +26,6 @@ TEST(ClipboardHash, IsFnv1a64) {
   EXPECT_EQ(fnv1a_64("foobar"), 0x85944171f73967e8ULL);
   // Every byte counts, including the high bytes of UTF-8 sequences.
   EXPECT_NE(fnv1a_64("é"), fnv1a_64("è"));
-}
-
-TEST(ClipboardLineEnds, CrLfAndLoneCrBecomeLf) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"", ""},
-      {"a\r\nb", "a\nb"},
-      {"a\rb", "a\nb"},
-      {"a\nb", "a\nb"},
-      {"\r\r\n", "\n\n"},
-      {"a\n\r\nb\r", "a\n\nb\n"},
-      {"héllo\r\nwörld", "héllo\nwörld"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(normalize_line_ends(c.in), c.out) << c.in;
 }
 
 TEST(ClipboardVisualLine, FollowsWrapsAffinityAndLineFeeds) {

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cursor_nav/cursor_nav.h"
-#include "editor/dispatch_steps.h"
+#include "editor/shared/dispatch_steps.h"
 #include "editor/raw/raw_editor.h"
 
 namespace tessary::editor {

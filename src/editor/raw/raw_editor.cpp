@@ -16,9 +16,6 @@ namespace {
 
 constexpr const char* kLogTarget = "tessary::editor::raw";
 
-// Clamped to the text and moved back to the start of the character that
-// holds it.
-
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
 }
@@ -51,29 +48,9 @@ bool line_begins_with_fence(const Rope& text, std::uint64_t line) {
 
 }  // namespace
 
-std::uint64_t snap_to_text(const Rope& text, std::uint64_t offset) {
-  offset = std::min(offset, text.len_bytes());
-  while (offset > 0 && !text.is_char_boundary(offset)) --offset;
-  return offset;
-}
-
 RawThemeColours RawThemeColours::from_current_theme() {
   const auto current = theme::current_theme();
   return RawThemeColours{current->text, current->cursor, current->decoration};
-}
-
-std::string normalize_line_ends(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result.push_back(text[i]);
-      continue;
-    }
-    result.push_back('\n');
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return result;
 }
 
 RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)

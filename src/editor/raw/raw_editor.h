@@ -23,8 +23,9 @@
 #include "actions/action.h"
 #include "core/clock.h"
 #include "editor/shared/clipboard_provider.h"
-#include "editor/rich/dispatch.h"
+#include "editor/shared/edit_outcome.h"
 #include "editor/shared/caret.h"
+#include "editor/shared/outside_text.h"
 #include "editor/shared/selection.h"
 #include "editor/undo/edit_hint.h"
 #include "editor/undo/undo.h"
@@ -220,11 +221,7 @@ class RawEditor {
   std::optional<std::uint64_t> changed_from_;
 };
 
-// The offset clamped to the text and moved back to the start of the
-// character that holds it.
-std::uint64_t snap_to_text(const Rope& text, std::uint64_t offset);
-
-// Carriage returns made line feeds: CR LF and a lone CR each become one LF.
-std::string normalize_line_ends(std::string_view text);
+// The text the caret moves over, for the caret steps both dispatchers share.
+inline const Rope& caret_text(const RawEditor& editor) { return editor.text(); }
 
 }  // namespace tessary::editor

@@ -6,7 +6,6 @@
 #include "core/check.h"
 #include "core/utf8.h"
 #include "cursor_nav/boundaries.h"
-#include "document/document.h"
 #include "editor/shared/outside_text.h"
 #include "editor/raw/raw_editor.h"
 

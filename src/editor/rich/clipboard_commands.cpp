@@ -8,7 +8,6 @@
 #include "editor/shared/clipboard_provider.h"
 #include "editor/rich/lines.h"
 #include "editor/shared/outside_text.h"
-#include "editor/raw/raw_editor.h"
 #include "editor/rich/wysiwyg_editor.h"
 #include "markdown/from_markdown.h"
 

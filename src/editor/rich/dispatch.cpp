@@ -3,7 +3,7 @@
 #include <array>
 
 #include "cursor_nav/cursor_nav.h"
-#include "editor/dispatch_steps.h"
+#include "editor/shared/dispatch_steps.h"
 #include "editor/rich/lines.h"
 
 namespace tessary::editor {

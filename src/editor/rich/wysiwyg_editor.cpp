@@ -4,7 +4,6 @@
 
 #include "core/check.h"
 #include "document/style.h"
-#include "editor/raw/raw_editor.h"
 #include "editor/rich/lines.h"
 #include "editor/shared/outside_text.h"
 #include "editor/undo/undo_apply.h"

@@ -246,4 +246,7 @@ class WysiwygEditor {
   const Clock* clock_;
 };
 
+// The text the caret moves over, for the caret steps both dispatchers share.
+inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document().text(); }
+
 }  // namespace tessary::editor

@@ -2,7 +2,9 @@
 // Caret and command steps shared by the rich and the raw dispatcher. Both
 // editors hand out their caret as the same record and take a moved one back
 // through move_caret; they differ only in where their text lives, which
-// `caret_text` answers.
+// `caret_text(editor)` answers: each editor declares it beside itself, and
+// the steps find it by argument-dependent lookup, so this header needs
+// neither editor.
 //
 // Each dispatcher is a table with one entry per ActionKind, in the enum's
 // order; the entries below are the handlers both tables share.
@@ -14,14 +16,11 @@
 
 #include "actions/action.h"
 #include "cursor_nav/cursor_nav.h"
-#include "editor/rich/dispatch.h"
-#include "editor/raw/raw_editor.h"
-#include "editor/rich/wysiwyg_editor.h"
+#include "editor/shared/caret.h"
+#include "editor/shared/edit_outcome.h"
+#include "text_layout/layout.h"
 
 namespace tessary::editor::dispatch_steps {
-
-inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document().text(); }
-inline const Rope& caret_text(const RawEditor& editor) { return editor.text(); }
 
 // Runs a cursor motion on a copy of the editor's caret and gives the moved
 // caret back; the motion's result is returned.
