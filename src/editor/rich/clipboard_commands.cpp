@@ -34,8 +34,8 @@ std::optional<ByteRange> copy_range(const WysiwygEditor& editor, const text_layo
 // Copies [start, end) when it is not empty; false when there was nothing to copy.
 bool copy_range_to(WysiwygEditor& editor, ClipboardProvider& provider, ByteRange range, bool whole_line) {
   if (range.start >= range.end) return false;
-  if (!TESSARY_PRECONDITION(
-          editor.document().is_valid_offset(range.start) && editor.document().is_valid_offset(range.end),
+  const document::Document& document = editor.document();
+  if (!TESSARY_PRECONDITION(document.is_valid_offset(range.start) && document.is_valid_offset(range.end),
                             kLogTarget)) {
     return false;
   }

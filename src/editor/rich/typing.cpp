@@ -91,7 +91,7 @@ void WysiwygEditor::type_char(char32_t typed) {
   } else {
     inserted = utf8::encode(choice.character);
   }
-  const document::EditCounts counts = insert_recorded(at, inserted);
+  const document::EditCounts counts = insert_recorded(at, std::move(inserted));
   const std::uint64_t end = at + counts.bytes;
 
   merge_edit_hint(EditHint::inserted(at, counts.bytes, removed.bytes + choice.count, removed.line_feeds, counts.line,

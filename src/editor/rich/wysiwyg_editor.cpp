@@ -44,11 +44,11 @@ void WysiwygEditor::set_block_recorded(std::uint64_t line, Block block) {
   history_.record_set_block(line, std::move(old_block), std::move(block));
 }
 
-document::EditCounts WysiwygEditor::insert_recorded(std::uint64_t offset, std::string_view text) {
+document::EditCounts WysiwygEditor::insert_recorded(std::uint64_t offset, std::string text) {
   // Nothing may be recorded for an insertion the document would refuse.
   if (!TESSARY_PRECONDITION(document_.is_valid_offset(offset), kLogTarget)) return {};
   const document::EditCounts counts = document_.insert_text(offset, text);
-  history_.record(EditOp{EditOp::Insert{std::string(text), offset}});
+  history_.record(EditOp{EditOp::Insert{std::move(text), offset}});
   return counts;
 }
 
@@ -181,7 +181,7 @@ void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_
   begin_edit();
   const std::uint64_t line_feeds_before = document_.text().line_feed_count();
   delete_range(a, b, true);
-  insert_recorded(a, text);
+  insert_recorded(a, std::string(text));
 
   const std::uint64_t line_feeds_after = document_.text().line_feed_count();
   const std::uint64_t last_block = document_.blocks().size() - 1;

@@ -187,8 +187,9 @@ class WysiwygEditor {
   // selection before.
   void begin_edit();
   // Inserts text at `offset` (a character boundary) and records the
-  // insertion; returns what Document::insert_text reports.
-  document::EditCounts insert_recorded(std::uint64_t offset, std::string_view text);
+  // insertion, which keeps the text; returns what Document::insert_text
+  // reports.
+  document::EditCounts insert_recorded(std::uint64_t offset, std::string text);
   // Sets a line's block and records the change.
   void set_block_recorded(std::uint64_t line, document::Block block);
   // Flips an inline attribute over [start, end) and records the restyle.
