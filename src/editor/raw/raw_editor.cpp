@@ -62,8 +62,9 @@ RawEditor::RawEditor(Rope source, std::uint64_t caret, RawThemeColours theme_col
 }
 
 void RawEditor::set_selection(const Selection& selection) {
-  caret_.anchor = snap_to_text(text_, selection.anchor);
+  // A collapsed selection (every plain caret motion) is snapped once.
   caret_.head = snap_to_text(text_, selection.head);
+  caret_.anchor = selection.anchor == selection.head ? caret_.head : snap_to_text(text_, selection.anchor);
   caret_.affinity = selection.affinity;
 }
 

@@ -24,8 +24,10 @@ WysiwygEditor::WysiwygEditor(document::Document document_in, const Clock& clock)
     : document_(std::move(document_in)), clock_(&clock) {}
 
 void WysiwygEditor::set_selection(const Selection& selection) {
-  caret_.anchor = snap_to_text(document_.text(), selection.anchor);
+  // A collapsed selection (every plain caret motion) is snapped once.
   caret_.head = snap_to_text(document_.text(), selection.head);
+  caret_.anchor =
+      selection.anchor == selection.head ? caret_.head : snap_to_text(document_.text(), selection.anchor);
   caret_.affinity = selection.affinity;
 }
 
