@@ -14,7 +14,7 @@ namespace tessary::editor {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::raw";
+constexpr const char* LOG_TARGET = "tessary::editor::raw";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -80,7 +80,7 @@ void RawEditor::commit_pending_edits() {
 }
 
 RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view inserted) {
-  if (!TESSARY_PRECONDITION(offset <= text_.len_bytes() && text_.is_char_boundary(offset), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(offset <= text_.len_bytes() && text_.is_char_boundary(offset), LOG_TARGET)) return {};
   const RawEditRecord record{inserted.size(), text_.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
   text_.insert(offset, inserted);
@@ -92,7 +92,7 @@ RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view 
 RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
   if (!TESSARY_PRECONDITION(start <= end && end <= text_.len_bytes() && text_.is_char_boundary(start) &&
                                 text_.is_char_boundary(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return {};
   }
   std::string removed = text_.slice(start, end);
@@ -127,7 +127,7 @@ void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
-  if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), LOG_TARGET)) return;
   caret_.anchor = caret_.head = caret;
   caret_.affinity = 1;
   caret_.preferred_x.reset();

@@ -15,7 +15,7 @@ namespace tessary::editor {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::raw";
+constexpr const char* LOG_TARGET = "tessary::editor::raw";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -63,7 +63,7 @@ void RawEditor::remove_wrap_markers(std::uint64_t start, std::uint64_t end, std:
   if (!TESSARY_PRECONDITION(marker_length <= start && start <= end && end + marker_length <= text_.len_bytes() &&
                                 text_.is_char_boundary(start - marker_length) && text_.is_char_boundary(start) &&
                                 text_.is_char_boundary(end) && text_.is_char_boundary(end + marker_length),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   delete_range(end, end + marker_length);

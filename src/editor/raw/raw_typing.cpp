@@ -13,7 +13,7 @@ namespace tessary::editor {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::raw";
+constexpr const char* LOG_TARGET = "tessary::editor::raw";
 
 }  // namespace
 
@@ -24,7 +24,7 @@ void RawEditor::insert_char(char32_t character) {
 }
 
 void RawEditor::insert_text(std::string_view inserted) {
-  if (inserted.empty() || !accept_outside_text(inserted, kLogTarget, "insert_text")) return;
+  if (inserted.empty() || !accept_outside_text(inserted, LOG_TARGET, "insert_text")) return;
   replace_selection(normalize_line_ends(inserted), false);
 }
 
@@ -46,10 +46,10 @@ void RawEditor::replace_selection(std::string_view inserted, bool typed) {
 void RawEditor::replace_range(std::uint64_t start, std::uint64_t end, std::string_view replacement) {
   if (!TESSARY_PRECONDITION(start <= text_.len_bytes() && end <= text_.len_bytes() && text_.is_char_boundary(start) &&
                                 text_.is_char_boundary(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
-  if (!accept_outside_text(replacement, kLogTarget, "replace_range")) return;
+  if (!accept_outside_text(replacement, LOG_TARGET, "replace_range")) return;
   // An end before the start removes nothing: the text goes in at the start.
   end = std::max(start, end);
   const std::string inserted = normalize_line_ends(replacement);

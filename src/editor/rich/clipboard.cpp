@@ -15,7 +15,7 @@ using document::InlineSpan;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::clipboard";
+constexpr const char* LOG_TARGET = "tessary::editor::clipboard";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout
 
 ClipboardFragment capture_fragment(const document::Document& document, std::uint64_t start, std::uint64_t end) {
   ClipboardFragment fragment;
-  if (!TESSARY_PRECONDITION(start < end && end <= document.len(), kLogTarget)) return fragment;
+  if (!TESSARY_PRECONDITION(start < end && end <= document.len(), LOG_TARGET)) return fragment;
   const std::uint64_t last_block = document.blocks().size() - 1;
   const std::uint64_t first = std::min(document.text().line_of_offset(start), last_block);
   const std::uint64_t last = std::min(document.text().line_of_offset(std::max(start, end - 1)), last_block);

@@ -19,7 +19,7 @@ using document::EditCounts;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::clipboard";
+constexpr const char* LOG_TARGET = "tessary::editor::clipboard";
 
 // The range Copy and Cut work on: the selection, or with an empty selection
 // the caret's visual line. Nothing when the selection is empty and there is
@@ -36,7 +36,7 @@ bool copy_range_to(WysiwygEditor& editor, ClipboardProvider& provider, ByteRange
   if (range.start >= range.end) return false;
   const document::Document& document = editor.document();
   if (!TESSARY_PRECONDITION(document.is_valid_offset(range.start) && document.is_valid_offset(range.end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return false;
   }
   const std::string text = editor.text_in_range(range.start, range.end);
@@ -117,7 +117,7 @@ void WysiwygEditor::paste(ClipboardProvider& provider) {
   const std::optional<std::string> clipboard_text = provider.get_text();
   // Text that is not UTF-8 is not text: nothing to paste. Providers promise
   // never to hand it over, so one that does is logged.
-  if (!clipboard_text || clipboard_text->empty() || !accept_outside_text(*clipboard_text, kLogTarget, "paste")) return;
+  if (!clipboard_text || clipboard_text->empty() || !accept_outside_text(*clipboard_text, LOG_TARGET, "paste")) return;
   std::string text = normalize_line_ends(*clipboard_text);
   const std::uint64_t hash = fnv1a_64(text);
 

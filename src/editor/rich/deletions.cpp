@@ -17,7 +17,7 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
+constexpr const char* LOG_TARGET = "tessary::editor";
 
 // The end of the character that starts at `offset` (not the grapheme: a
 // break line's first character, should it hold any).
@@ -66,7 +66,7 @@ bool WysiwygEditor::delete_selection(bool backward) {
 }
 
 void WysiwygEditor::leave_list_at_line(std::uint64_t line) {
-  if (!TESSARY_PRECONDITION(line < document().blocks().size(), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(line < document().blocks().size(), LOG_TARGET)) return;
   if (line > 0 && is_list_line(document().blocks()[line - 1])) {
     Block above = document().blocks()[line - 1];
     above.space_after = true;
@@ -81,7 +81,7 @@ void WysiwygEditor::backspace() {
   commit_pending_edits();
   if (delete_selection(true)) return;
   const std::uint64_t caret = caret_.head;
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
 
   if (is_line_start(document(), caret)) {
     const std::uint64_t line = block_line_of(document(), caret);
@@ -160,7 +160,7 @@ void WysiwygEditor::delete_forward() {
   if (delete_selection(false)) return;
   const std::uint64_t caret = caret_.head;
   if (caret >= document().len()) return;
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
   const std::uint64_t line = block_line_of(document(), caret);
   if (is_break_line(document().blocks()[line])) {
     restyle_step([&] { change_block(*this, line, plain_block()); });
@@ -181,7 +181,7 @@ void WysiwygEditor::delete_word_forward() {
   if (delete_selection(false)) return;
   const std::uint64_t caret = caret_.head;
   if (caret >= document().len()) return;
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
   const std::uint64_t end = cursor_nav::next_word_boundary(document().text(), caret);
   if (end <= caret) return;
   delete_step(caret, end, caret, false);
@@ -192,7 +192,7 @@ void WysiwygEditor::delete_word_backward() {
   if (delete_selection(true)) return;
   const std::uint64_t caret = caret_.head;
   if (caret == 0) return;
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
   const std::uint64_t start = cursor_nav::prev_word_boundary(document().text(), caret);
   if (start >= caret) return;
   delete_step(start, caret, start, true);
@@ -203,7 +203,7 @@ void WysiwygEditor::delete_to_line_start(std::span<const text_layout::LayoutLine
   if (delete_selection(true)) return;
   if (visual_lines.empty()) return;
   const std::uint64_t caret = caret_.head;
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
   // The layout may be a little older than the text: its offset is clamped to
   // the caret and moved back onto a character boundary.
   std::uint64_t start = std::min(visual_lines[visual_line_index(visual_lines, caret, caret_.affinity)].start, caret);

@@ -97,7 +97,7 @@ using Rich = WysiwygEditor;
 // Copy, Cut and Paste need the system clipboard, which the shell lends to the
 // clipboard operations it calls directly. Undo and Redo close the open group
 // themselves; motions and formatting close it first.
-constexpr auto kHandlers = std::to_array<Entry>({
+constexpr auto HANDLERS = std::to_array<Entry>({
     {ActionKind::InsertNewline, insert_newline<false>},
     {ActionKind::InsertHardBreak, insert_newline<true>},
     {ActionKind::InsertTab, insert_tab},
@@ -180,8 +180,8 @@ constexpr auto kHandlers = std::to_array<Entry>({
     {ActionKind::ToggleEditingMode, shell_action},
     {ActionKind::None, shell_action},
 });
-static_assert(kHandlers.size() == actions::ACTION_KIND_COUNT, "the rich dispatcher needs one entry per ActionKind");
-static_assert(lists_each_kind_in_order(kHandlers), "the rich dispatcher lists the ActionKinds in their order");
+static_assert(HANDLERS.size() == actions::ACTION_KIND_COUNT, "the rich dispatcher needs one entry per ActionKind");
+static_assert(lists_each_kind_in_order(HANDLERS), "the rich dispatcher lists the ActionKinds in their order");
 
 }  // namespace
 
@@ -200,7 +200,7 @@ void WysiwygEditor::select_page_down(const TextLayout& layout, float page_height
 
 EditOutcome apply_editor_action(WysiwygEditor& editor, const Action& action, const TextLayout* layout) {
   if (!is_inline_toggle(action.kind)) editor.typing_style.reset();
-  return run_entry(kHandlers, editor, action, layout);
+  return run_entry(HANDLERS, editor, action, layout);
 }
 
 }  // namespace tessary::editor

@@ -20,8 +20,8 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
-constexpr std::uint8_t kMaxDepth = 8;
+constexpr const char* LOG_TARGET = "tessary::editor";
+constexpr std::uint8_t MAX_DEPTH = 8;
 
 // The lines a block command works on. A selection that ends at the very
 // start of a line includes that line.
@@ -80,14 +80,14 @@ void toggle_kind(WysiwygEditor& editor, const BlockKind& kind, const std::functi
 
 void WysiwygEditor::toggle_list(const BlockKind& kind) {
   if (!TESSARY_PRECONDITION(kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   toggle_kind(*this, kind, [&](const Block& block) { return block.kind.tag == kind.tag; });
 }
 
 void WysiwygEditor::toggle_heading(std::uint8_t level) {
-  if (!TESSARY_PRECONDITION(level >= 1 && level <= 3, kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(level >= 1 && level <= 3, LOG_TARGET)) return;
   const BlockKind heading = BlockKind::heading(level);
   toggle_kind(*this, heading, [&](const Block& block) { return block.kind == heading; });
 }
@@ -101,7 +101,7 @@ void WysiwygEditor::indent_list_item() {
       *this,
       [](const Block& block) {
         Block nested = block;
-        if (is_list_line(block) && block.depth < kMaxDepth) nested.depth = static_cast<std::uint8_t>(block.depth + 1);
+        if (is_list_line(block) && block.depth < MAX_DEPTH) nested.depth = static_cast<std::uint8_t>(block.depth + 1);
         return nested;
       },
       nullptr);
@@ -119,9 +119,9 @@ void WysiwygEditor::outdent() {
 }
 
 void WysiwygEditor::insert_break(const BlockKind& kind) {
-  if (!TESSARY_PRECONDITION(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), LOG_TARGET)) return;
   if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   commit_pending_edits();
@@ -181,7 +181,7 @@ void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
 
   const std::uint64_t low = std::min(caret_.anchor, caret_.head);
   const std::uint64_t high = std::max(caret_.anchor, caret_.head);
-  if (!TESSARY_PRECONDITION(document().is_valid_offset(low) && document().is_valid_offset(high), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(low) && document().is_valid_offset(high), LOG_TARGET)) return;
   // Text ranges of the selected lines, code lines left out. A selection that
   // ends at a line start does not include that line.
   std::vector<LineRange> ranges;

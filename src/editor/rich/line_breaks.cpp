@@ -21,7 +21,7 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
+constexpr const char* LOG_TARGET = "tessary::editor";
 
 // What deleting the selection removed before the line break.
 struct RemovedSelection {
@@ -88,7 +88,7 @@ bool WysiwygEditor::break_list_line(std::uint64_t line, const Block& block, std:
 
 void WysiwygEditor::insert_newline(bool hard) {
   if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   commit_pending_edits();
@@ -175,7 +175,7 @@ void WysiwygEditor::reset_line_block(std::uint64_t line, std::uint64_t start, st
                                      const BlockKind& kind) {
   if (!TESSARY_PRECONDITION(line < document().blocks().size() && document().is_valid_offset(start) &&
                                 document().is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   if (end > start) delete_range(start, end, true);

@@ -20,6 +20,8 @@ using document::InlineSpan;
 
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::editor";
+
 // The character that ends just before `offset`, and where it starts.
 struct CharBefore {
   char32_t character;
@@ -45,15 +47,15 @@ std::uint64_t last_line_index(const document::Document& document, std::uint64_t 
   return std::min<std::uint64_t>(document.text().line_of_offset(offset), document.blocks().size() - 1);
 }
 
-constexpr std::array<InlineAttr, 5> kAttributesInOrder{InlineAttr::Bold, InlineAttr::Italic, InlineAttr::Code,
-                                                       InlineAttr::Strikethrough, InlineAttr::Highlight};
+constexpr std::array<InlineAttr, 5> ATTRIBUTES_IN_ORDER{InlineAttr::Bold, InlineAttr::Italic, InlineAttr::Code,
+                                                        InlineAttr::Strikethrough, InlineAttr::Highlight};
 
 }  // namespace
 
 void WysiwygEditor::type_char(char32_t typed) {
   // Nothing may be recorded for an insertion the document would refuse.
   if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
-                            "tessary::editor")) {
+                            LOG_TARGET)) {
     return;
   }
   // A character typed with a chosen style is an undo step of its own.
@@ -104,7 +106,7 @@ void WysiwygEditor::type_char(char32_t typed) {
     const document::InlineStyle current =
         holder == document().spans().end() ? document().spans().back().style : holder->style;
     std::vector<InlineAttr> changed;
-    for (InlineAttr attr : kAttributesInOrder) {
+    for (InlineAttr attr : ATTRIBUTES_IN_ORDER) {
       if (current.get(attr) != style->get(attr)) changed.push_back(attr);
     }
     if (!changed.empty()) toggle_attrs_recorded(at, end, changed);

@@ -16,7 +16,7 @@ using document::InlineSpan;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
+constexpr const char* LOG_TARGET = "tessary::editor";
 
 }  // namespace
 
@@ -41,14 +41,14 @@ void WysiwygEditor::begin_edit() { history_.begin_edit(selection(), clock_->stea
 void WysiwygEditor::commit_pending_edits() { history_.commit(selection()); }
 
 void WysiwygEditor::set_block_recorded(std::uint64_t line, Block block) {
-  if (!TESSARY_PRECONDITION(line < document_.blocks().size(), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(line < document_.blocks().size(), LOG_TARGET)) return;
   Block old_block = document::set_block(document_, line, block);
   history_.record_set_block(line, std::move(old_block), std::move(block));
 }
 
 document::EditCounts WysiwygEditor::insert_recorded(std::uint64_t offset, std::string text) {
   // Nothing may be recorded for an insertion the document would refuse.
-  if (!TESSARY_PRECONDITION(document_.is_valid_offset(offset), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(document_.is_valid_offset(offset), LOG_TARGET)) return {};
   const document::EditCounts counts = document_.insert_text(offset, text);
   history_.record(EditOp{EditOp::Insert{std::move(text), offset}});
   return counts;
@@ -61,7 +61,7 @@ void WysiwygEditor::toggle_attr_recorded(std::uint64_t start, std::uint64_t end,
 void WysiwygEditor::toggle_attrs_recorded(std::uint64_t start, std::uint64_t end,
                                           std::span<const document::InlineAttr> attrs) {
   if (!TESSARY_PRECONDITION(start <= end && document_.is_valid_offset(start) && document_.is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   if (attrs.empty()) return;
@@ -72,7 +72,7 @@ void WysiwygEditor::toggle_attrs_recorded(std::uint64_t start, std::uint64_t end
 
 void WysiwygEditor::set_attr_recorded(std::uint64_t start, std::uint64_t end, document::InlineAttr attr, bool value) {
   if (!TESSARY_PRECONDITION(start <= end && document_.is_valid_offset(start) && document_.is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   std::vector<InlineSpan> before = document::set_attr_in_range(document_, start, end, attr, value);
@@ -81,7 +81,7 @@ void WysiwygEditor::set_attr_recorded(std::uint64_t start, std::uint64_t end, do
 
 void WysiwygEditor::set_spans_recorded(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> spans) {
   if (!TESSARY_PRECONDITION(start <= end && document_.is_valid_offset(start) && document_.is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   history_.record(EditOp{EditOp::Restyle{spans_clipped_to(document_, start, end), spans, start, end}});
@@ -96,7 +96,7 @@ void WysiwygEditor::add_annotations_recorded(std::vector<Annotation> annotations
 void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t length) {
   const std::uint64_t end = offset + length;
   if (!TESSARY_PRECONDITION(offset <= end && document_.is_valid_offset(offset) && document_.is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   const auto styled = document::spans_overlapping(document_, offset, end);
@@ -108,7 +108,7 @@ void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t
 }
 
 void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
-  if (!TESSARY_PRECONDITION(document_.is_valid_offset(caret), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document_.is_valid_offset(caret), LOG_TARGET)) return;
   caret_.anchor = caret;
   caret_.head = caret;
   caret_.affinity = 1;
@@ -117,7 +117,7 @@ void WysiwygEditor::place_caret_after_edit(std::uint64_t caret) {
 
 std::string WysiwygEditor::text_in_range(std::uint64_t start, std::uint64_t end) const {
   if (!TESSARY_PRECONDITION(start <= end && document_.is_valid_offset(start) && document_.is_valid_offset(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return {};
   }
   return document_.text().slice(start, end);
@@ -127,7 +127,7 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
   // Nothing may be recorded for a removal the document would refuse, or the
   // history would no longer match the text.
   if (!TESSARY_PRECONDITION(a <= b && document_.is_valid_offset(a) && document_.is_valid_offset(b),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return {};
   }
   std::string removed_text = text_in_range(a, b);
@@ -176,8 +176,8 @@ RemovedCounts WysiwygEditor::delete_range(std::uint64_t a, std::uint64_t b, bool
 }
 
 void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_view text) {
-  if (!TESSARY_PRECONDITION(a <= b && document_.is_valid_offset(a) && document_.is_valid_offset(b), kLogTarget)) return;
-  if (!accept_outside_text(text, kLogTarget, "replace_range")) return;
+  if (!TESSARY_PRECONDITION(a <= b && document_.is_valid_offset(a) && document_.is_valid_offset(b), LOG_TARGET)) return;
+  if (!accept_outside_text(text, LOG_TARGET, "replace_range")) return;
   typing_style.reset();
   commit_pending_edits();
   begin_edit();
@@ -204,7 +204,7 @@ void WysiwygEditor::replace_range(std::uint64_t a, std::uint64_t b, std::string_
 void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::uint64_t caret) {
   // Refused before anything is recorded, or the history would replay a
   // replacement the document never made.
-  if (!TESSARY_PRECONDITION(document_.fragment_fits(0, document_.len(), contents), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document_.fragment_fits(0, document_.len(), contents), LOG_TARGET)) return;
   typing_style.reset();
   commit_pending_edits();
   const std::uint64_t length_before = document_.len();
