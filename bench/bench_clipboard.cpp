@@ -51,30 +51,29 @@ void BM_InsertMarkdown100KBCorpus(benchmark::State& state) {
   tessary::FakeClock clock;
   WysiwygEditor editor(corpus_document(), clock);
   const std::string markdown = tessary::corpus::generate_document_of_size(100 * 1024, 7);
-  const std::uint64_t middle = boundary_at_or_before(editor.document, editor.document.len() / 2);
-  const std::uint64_t length_before = editor.document.len();
+  const std::uint64_t middle = boundary_at_or_before(editor.document(), editor.document().len() / 2);
+  const std::uint64_t length_before = editor.document().len();
   std::uint64_t inserted = 0;
   for (auto _ : state) {
     editor.set_selection({middle, middle, 1});
     clock.advance(1s);
     editor.insert_markdown(markdown);
     state.PauseTiming();
-    inserted = editor.document.len() - length_before;
+    inserted = editor.document().len() - length_before;
     editor.undo();
-    editor.history = tessary::editor::UndoHistory{};
     state.ResumeTiming();
   }
   state.counters["markdown_bytes"] = static_cast<double>(markdown.size());
   state.counters["inserted_bytes"] = static_cast<double>(inserted);
-  state.counters["document_bytes"] = static_cast<double>(editor.document.len());
+  state.counters["document_bytes"] = static_cast<double>(editor.document().len());
 }
 BENCHMARK(BM_InsertMarkdown100KBCorpus)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 void BM_Copy10000WordsCorpus(benchmark::State& state) {
   WysiwygEditor editor(corpus_document());
   MemoryClipboard provider;
-  const std::uint64_t start = boundary_at_or_before(editor.document, editor.document.len() / 3);
-  const std::uint64_t end = after_words(editor.document, start, 10000);
+  const std::uint64_t start = boundary_at_or_before(editor.document(), editor.document().len() / 3);
+  const std::uint64_t end = after_words(editor.document(), start, 10000);
   editor.set_selection({start, end, 1});
   for (auto _ : state) {
     editor.copy(provider, nullptr);
@@ -90,17 +89,16 @@ void BM_PasteOwn10000WordsCorpus(benchmark::State& state) {
   tessary::FakeClock clock;
   WysiwygEditor editor(corpus_document(), clock);
   MemoryClipboard provider;
-  const std::uint64_t start = boundary_at_or_before(editor.document, editor.document.len() / 3);
-  editor.set_selection({start, after_words(editor.document, start, 10000), 1});
+  const std::uint64_t start = boundary_at_or_before(editor.document(), editor.document().len() / 3);
+  editor.set_selection({start, after_words(editor.document(), start, 10000), 1});
   editor.copy(provider, nullptr);
-  const std::uint64_t middle = boundary_at_or_before(editor.document, editor.document.len() / 2);
+  const std::uint64_t middle = boundary_at_or_before(editor.document(), editor.document().len() / 2);
   for (auto _ : state) {
     editor.set_selection({middle, middle, 1});
     clock.advance(1s);
     editor.paste(provider);
     state.PauseTiming();
     editor.undo();
-    editor.history = tessary::editor::UndoHistory{};
     state.ResumeTiming();
   }
 }

@@ -61,12 +61,12 @@ void run_action(benchmark::State& state, tessary::actions::Action action, int ba
       state.ResumeTiming();
     }
   }
-  state.counters["blocks"] = static_cast<double>(editor->document.blocks().size());
+  state.counters["blocks"] = static_cast<double>(editor->document().blocks().size());
 }
 
 void BM_BackspaceMidCorpus(benchmark::State& state) {
   run_action(state, ActionKind::Backspace, 1000, [](WysiwygEditor& editor) {
-    const std::uint64_t caret = middle_caret(editor.document);
+    const std::uint64_t caret = middle_caret(editor.document());
     editor.set_selection({caret, caret, 1});
   });
 }
@@ -74,7 +74,8 @@ BENCHMARK(BM_BackspaceMidCorpus)->Unit(benchmark::kMicrosecond)->Repetitions(5)-
 
 void BM_ToggleBoldWordMidCorpus(benchmark::State& state) {
   run_action(state, ActionKind::ToggleBold, 1000, [](WysiwygEditor& editor) {
-    const auto [start, end] = tessary::cursor_nav::word_range_at(editor.document.text(), middle_caret(editor.document));
+    const auto [start, end] =
+        tessary::cursor_nav::word_range_at(editor.document().text(), middle_caret(editor.document()));
     editor.set_selection({start, end, 1});
   });
 }
@@ -82,7 +83,7 @@ BENCHMARK(BM_ToggleBoldWordMidCorpus)->Unit(benchmark::kMicrosecond)->Repetition
 
 void BM_EnterMidCorpus(benchmark::State& state) {
   run_action(state, ActionKind::InsertNewline, 500, [](WysiwygEditor& editor) {
-    const std::uint64_t caret = middle_caret(editor.document);
+    const std::uint64_t caret = middle_caret(editor.document());
     editor.set_selection({caret, caret, 1});
   });
 }
@@ -93,7 +94,7 @@ BENCHMARK(BM_EnterMidCorpus)->Unit(benchmark::kMicrosecond)->Repetitions(5)->Rep
 void BM_MoveRightLeftMidCorpus(benchmark::State& state) {
   tessary::FakeClock clock;
   auto editor = std::make_unique<WysiwygEditor>(corpus(), clock);
-  const std::uint64_t caret = middle_caret(editor->document);
+  const std::uint64_t caret = middle_caret(editor->document());
   editor->set_selection({caret, caret, 1});
   for (auto _ : state) {
     benchmark::DoNotOptimize(tessary::editor::apply_editor_action(*editor, ActionKind::MoveRight, nullptr));

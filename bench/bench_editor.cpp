@@ -40,23 +40,23 @@ std::uint64_t middle_of(const Document& document) {
 void type_in_middle(benchmark::State& state, const std::string& text) {
   tessary::FakeClock clock;
   WysiwygEditor editor(document_from(text), clock);
-  const std::uint64_t start = middle_of(editor.document);
+  const std::uint64_t start = middle_of(editor.document());
   editor.set_selection({start, start, 1});
   std::uint64_t typed = 0;
   for (auto _ : state) {
     clock.advance(100ms);
     editor.type_char(U'e');
     if (++typed == 2000) {
-      // Keep the document and the history from growing without bound.
+      // Keep the document and the history from growing without bound: the
+      // burst is one group, and the next keystroke drops it from the redo list.
       state.PauseTiming();
       editor.undo();
-      editor.history = tessary::editor::UndoHistory{};
-      editor.edit_hint = tessary::editor::EditHint::none();
+      editor.take_edit_hint();
       typed = 0;
       state.ResumeTiming();
     }
   }
-  state.counters["bytes"] = static_cast<double>(editor.document.len());
+  state.counters["bytes"] = static_cast<double>(editor.document().len());
 }
 
 void BM_TypeCharCorpus(benchmark::State& state) { type_in_middle(state, corpus_text()); }
@@ -69,7 +69,7 @@ BENCHMARK(BM_TypeChar10KB)->Repetitions(5)->ReportAggregatesOnly(true);
 void undo_typing_group(benchmark::State& state, const std::string& text) {
   tessary::FakeClock clock;
   WysiwygEditor editor(document_from(text), clock);
-  const std::uint64_t start = middle_of(editor.document);
+  const std::uint64_t start = middle_of(editor.document());
   for (auto _ : state) {
     editor.set_selection({start, start, 1});
     clock.advance(1s);
@@ -82,9 +82,8 @@ void undo_typing_group(benchmark::State& state, const std::string& text) {
     editor.undo();
     const auto ended = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(ended - began).count());
-    editor.history = tessary::editor::UndoHistory{};
   }
-  state.counters["bytes"] = static_cast<double>(editor.document.len());
+  state.counters["bytes"] = static_cast<double>(editor.document().len());
 }
 
 void BM_UndoTypingGroup500Corpus(benchmark::State& state) { undo_typing_group(state, corpus_text()); }

@@ -84,9 +84,7 @@ public:
   }
 
   editor::EditHint take_hint() {
-    editor::EditHint hint = editor_.rich()->edit_hint;
-    editor_.rich()->edit_hint = editor::EditHint::none();
-    return hint;
+    return editor_.rich()->take_edit_hint();
   }
 
   Band lay_out(const editor::EditHint& hint) {

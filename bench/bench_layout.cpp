@@ -193,7 +193,7 @@ void type_and_lay_out(benchmark::State& state, editor::Editor editor) {
   std::uint64_t caret = editor.text().len_bytes() / 2;
   while (!editor.text().is_char_boundary(caret)) --caret;
   rich.set_selection({caret, caret, 1});
-  rich.edit_hint = editor::EditHint::none();
+  rich.take_edit_hint();
   std::uint64_t typed = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -204,8 +204,7 @@ void type_and_lay_out(benchmark::State& state, editor::Editor editor) {
     } else {
       rich.backspace();
     }
-    const editor::EditHint hint = rich.edit_hint;
-    rich.edit_hint = editor::EditHint::none();
+    const editor::EditHint hint = rich.take_edit_hint();
     // The snapshot is the editor's cost, not layout's.
     std::unique_ptr<editor::StyleSnapshot> styles = editor.style_snapshot();
     const Rope text = editor.text();

@@ -42,7 +42,7 @@ struct Bench {
   void trim(benchmark::State& state) {
     if (editor.history().undo.size() < 10000) return;
     state.PauseTiming();
-    editor = RawEditor(editor.text(), editor.head, RawThemeColours{}, clock);
+    editor = RawEditor(editor.text(), editor.caret().head, RawThemeColours{}, clock);
     state.ResumeTiming();
   }
 };
@@ -70,7 +70,7 @@ BENCHMARK(BM_RawEnterAndBackspace)->Unit(benchmark::kMicrosecond);
 
 void BM_RawBoldOnAndOff(benchmark::State& state) {
   Bench bench;
-  const std::uint64_t caret = bench.editor.head;
+  const std::uint64_t caret = bench.editor.caret().head;
   bench.editor.set_selection({caret, caret + 4, 1});
   for (auto _ : state) {
     bench.editor.apply_editor_action(ActionKind::ToggleBold, nullptr);

@@ -7,7 +7,7 @@
 namespace tessary::actions {
 namespace {
 
-constexpr auto kKindNames = std::to_array<std::string_view>({
+constexpr auto KIND_NAMES = std::to_array<std::string_view>({
     "InsertNewline", "InsertHardBreak", "InsertTab", "Backspace", "DeleteForward", "DeleteWordBackward",
     "DeleteWordForward", "DeleteToLineStart",
     "MoveLeft", "MoveRight", "MoveUp", "MoveDown", "MoveHome", "MoveEnd", "MoveWordLeft", "MoveWordRight",
@@ -26,7 +26,7 @@ constexpr auto kKindNames = std::to_array<std::string_view>({
     "ToggleFullscreen", "ToggleEditingMode",
     "None",
 });
-static_assert(kKindNames.size() == ACTION_KIND_COUNT, "every ActionKind needs its name");
+static_assert(KIND_NAMES.size() == ACTION_KIND_COUNT, "every ActionKind needs its name");
 
 bool has_binding_name(ActionKind kind) {
   switch (kind) {
@@ -43,18 +43,18 @@ bool has_binding_name(ActionKind kind) {
 
 }  // namespace
 
-std::string_view action_kind_name(ActionKind kind) { return kKindNames[static_cast<std::size_t>(kind)]; }
+std::string_view action_kind_name(ActionKind kind) { return KIND_NAMES[static_cast<std::size_t>(kind)]; }
 
 std::optional<Action> parse_action_name(std::string_view name) {
-  constexpr std::string_view kHeading = "ToggleHeading";
-  if (name.size() == kHeading.size() + 1 && name.starts_with(kHeading)) {
+  constexpr std::string_view HEADING = "ToggleHeading";
+  if (name.size() == HEADING.size() + 1 && name.starts_with(HEADING)) {
     char digit = name.back();
     if (digit >= '1' && digit <= '3') return Action::toggle_heading(static_cast<std::uint8_t>(digit - '0'));
     return std::nullopt;
   }
-  for (std::size_t i = 0; i < kKindNames.size(); ++i) {
+  for (std::size_t i = 0; i < KIND_NAMES.size(); ++i) {
     // Comparing sizes first keeps an unknown name down to a few comparisons.
-    if (kKindNames[i].size() != name.size() || kKindNames[i] != name) continue;
+    if (KIND_NAMES[i].size() != name.size() || KIND_NAMES[i] != name) continue;
     ActionKind kind = static_cast<ActionKind>(i);
     if (!has_binding_name(kind)) return std::nullopt;
     return Action(kind);

@@ -10,12 +10,12 @@ namespace tessary {
 namespace {
 
 #ifdef NDEBUG
-constexpr PreconditionPolicy kDefaultPolicy = PreconditionPolicy::Refuse;
+constexpr PreconditionPolicy DEFAULT_POLICY = PreconditionPolicy::Refuse;
 #else
-constexpr PreconditionPolicy kDefaultPolicy = PreconditionPolicy::Stop;
+constexpr PreconditionPolicy DEFAULT_POLICY = PreconditionPolicy::Stop;
 #endif
 
-std::atomic<PreconditionPolicy> current_policy{kDefaultPolicy};
+std::atomic<PreconditionPolicy> current_policy{DEFAULT_POLICY};
 std::atomic<std::uint64_t> failures{0};
 
 }  // namespace

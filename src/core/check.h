@@ -37,7 +37,7 @@ std::uint64_t precondition_failure_count();
 // written (which stops the program under the `Stop` policy), and is false,
 // so that the caller refuses:
 //
-//   if (!TESSARY_PRECONDITION(offset <= len(), kLogTarget)) return {};
+//   if (!TESSARY_PRECONDITION(offset <= len(), LOG_TARGET)) return {};
 //
 // `cond` is evaluated exactly once.
 #define TESSARY_PRECONDITION(cond, target)                                    \

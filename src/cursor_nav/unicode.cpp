@@ -11,6 +11,8 @@
 namespace tessary::cursor_nav::detail {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::cursor_nav";
+
 bool is_conjunct_linker(UChar32 c) {
   switch (c) {
     case 0x094D:  // Devanagari virama
@@ -59,7 +61,7 @@ icu::BreakIterator* create_iterator(Segmenter::Kind kind) {
       kind == Segmenter::Kind::Grapheme ? icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status)
                                         : icu::BreakIterator::createWordInstance(icu::Locale::getRoot(), status));
   if (U_FAILURE(status)) {
-    log::get("tessary::cursor_nav")->error("cannot create a break iterator: {}", u_errorName(status));
+    log::get(LOG_TARGET)->error("cannot create a break iterator: {}", u_errorName(status));
     return nullptr;
   }
   return iterator.release();
@@ -119,7 +121,7 @@ Segmenter::Segmenter(Kind kind, std::string_view text) : iterator_(thread_iterat
   utext_openUTF8(&text_, text.empty() ? "" : text.data(), static_cast<std::int64_t>(text.size()), &status);
   if (U_SUCCESS(status)) iterator_->setText(&text_, status);
   if (U_FAILURE(status)) {
-    log::get("tessary::cursor_nav")->error("cannot segment text: {}", u_errorName(status));
+    log::get(LOG_TARGET)->error("cannot segment text: {}", u_errorName(status));
     iterator_ = nullptr;
   }
 }

@@ -8,7 +8,7 @@
 namespace tessary::document {
 namespace {
 
-constexpr const char* kLogTarget = "tessary::document";
+constexpr const char* LOG_TARGET = "tessary::document";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -59,7 +59,7 @@ ParsedDocument Document::to_parsed() const {
 }
 
 EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
-  if (!TESSARY_PRECONDITION(is_valid_offset(p), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(is_valid_offset(p), LOG_TARGET)) return {};
   if (inserted.empty()) return {};
   const std::uint64_t line = text_.line_of_offset(p);
   const std::uint64_t k = inserted.size();
@@ -100,7 +100,7 @@ EditCounts Document::insert_char(std::uint64_t offset, char32_t character) {
 }
 
 EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
-  if (!TESSARY_PRECONDITION(is_valid_offset(a) && is_valid_offset(b), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(is_valid_offset(a) && is_valid_offset(b), LOG_TARGET)) return {};
   if (a >= b) return {};
   const std::uint64_t line = text_.line_of_offset(a);
   const std::uint64_t n = text_.line_of_offset(b) - line;
@@ -189,10 +189,10 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   const std::uint64_t length = len();
   const std::uint64_t ca = std::min(a, length);
   const std::uint64_t cb = std::min(b, length);
-  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), LOG_TARGET)) return;
   // Checked before anything changes: a fragment whose blocks do not give one
   // block per line where it lands would put kinds on the wrong lines.
-  if (!TESSARY_PRECONDITION(fragment_fits_clamped(ca, cb, b < length, fragment), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(fragment_fits_clamped(ca, cb, b < length, fragment), LOG_TARGET)) return;
   const std::uint64_t wa = text_.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text_.line_of_offset(cb) : blocks_.size();
   const std::uint64_t inserted = fragment.text.size();
@@ -262,7 +262,7 @@ ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
   const std::uint64_t ca = std::min(a, length);
   const std::uint64_t cb = std::min(b, length);
   ParsedDocument fragment;
-  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), kLogTarget)) return fragment;
+  if (!TESSARY_PRECONDITION(ca <= cb && is_valid_offset(ca) && is_valid_offset(cb), LOG_TARGET)) return fragment;
   fragment.text = text_.slice(ca, cb);
   const std::uint64_t first_line = text_.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text_.line_of_offset(cb) : blocks_.size();

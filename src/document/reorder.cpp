@@ -7,6 +7,8 @@
 namespace tessary::document {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::document::reorder";
+
 struct OutputLine {
   const ReorderSource* source = nullptr;  // none for an inserted separator
   std::uint64_t start = 0;
@@ -29,8 +31,8 @@ void split_lines(ReorderSource& source) {
 }
 
 const Block& block_of(const ReorderSource& source, std::uint64_t line) {
-  static const Block kDefault{};
-  if (source.blocks.empty()) return kDefault;
+  static const Block DEFAULT_BLOCK{};
+  if (source.blocks.empty()) return DEFAULT_BLOCK;
   return source.blocks[std::min<std::size_t>(line, source.blocks.size() - 1)];
 }
 
@@ -68,7 +70,7 @@ std::optional<ParsedDocument> apply_reorder_plan(const ReorderPlan& plan, const 
   };
   for (const PlanSegment& segment : plan) {
     if (segment.source == PlanSource::B && b == nullptr) {
-      log::get("tessary::document::reorder")->error("plan references source B but none was supplied");
+      log::get(LOG_TARGET)->error("plan references source B but none was supplied");
       return std::nullopt;
     }
     const ReorderSource& source = segment.source == PlanSource::B ? *b : a;

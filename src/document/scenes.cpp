@@ -51,14 +51,14 @@ SceneLineTable build_scene_line_table(const Document& document) {
   table.text = document.text().to_string();
   std::string_view text(table.text);
   std::uint64_t offset = 0;
-  static const Block kDefault{};
+  static const Block DEFAULT_BLOCK{};
   for (;;) {
     std::size_t feed = text.find('\n', offset);
     std::size_t end = feed == std::string_view::npos ? text.size() : feed;
     std::size_t index = table.offsets.size();
     table.offsets.push_back(offset);
     table.lengths.push_back(end - offset);
-    table.blocks.push_back(document.blocks().empty() ? &kDefault
+    table.blocks.push_back(document.blocks().empty() ? &DEFAULT_BLOCK
                                                    : &document.blocks()[std::min(index, document.blocks().size() - 1)]);
     if (feed == std::string_view::npos) break;
     offset = feed + 1;

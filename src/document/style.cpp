@@ -11,7 +11,7 @@
 namespace tessary::document {
 namespace {
 
-constexpr const char* kLogTarget = "tessary::document::style";
+constexpr const char* LOG_TARGET = "tessary::document::style";
 
 // Splits the span that strictly contains x, so that no span crosses x. The
 // spans are sorted, so the one holding x is found by bisection.
@@ -69,7 +69,7 @@ bool annotations_within_text(const Document& document, const std::vector<Annotat
 std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64_t end, const InlineAttr* attr,
                                                 bool value) {
   if (start >= end) return {};
-  if (!TESSARY_PRECONDITION(valid_range(*this, start, end), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(valid_range(*this, start, end), LOG_TARGET)) return {};
   std::vector<InlineSpan> previous = clipped_spans(*this, start, end);
   std::vector<InlineSpan>& spans = spans_;
   split_at(spans, start);
@@ -116,12 +116,12 @@ bool range_has_attr(const Document& document, std::uint64_t start, std::uint64_t
 
 void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement) {
   if (start >= end && replacement.empty()) return;
-  if (!TESSARY_PRECONDITION(start <= end && is_valid_offset(start) && is_valid_offset(end), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(start <= end && is_valid_offset(start) && is_valid_offset(end), LOG_TARGET)) return;
   if (!TESSARY_PRECONDITION(std::all_of(replacement.begin(), replacement.end(),
                                         [start, end](const InlineSpan& span) {
                                           return start <= span.start && span.start <= span.end && span.end <= end;
                                         }),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   split_at(spans_, start);
@@ -138,7 +138,7 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
-  if (!TESSARY_PRECONDITION(annotations_within_text(document, added), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(annotations_within_text(document, added), LOG_TARGET)) return;
   std::vector<Annotation>& annotations = document.annotations_;
   for (Annotation& annotation : added) {
     auto at = std::partition_point(annotations.begin(), annotations.end(),
@@ -151,7 +151,7 @@ void insert_annotations(Document& document, std::vector<Annotation> added) {
 void set_annotations(Document& document, std::uint64_t start, std::uint64_t end, std::vector<Annotation> replacement) {
   // The new annotations are checked before the old ones go, so that a
   // refusal leaves the list as it was.
-  if (!TESSARY_PRECONDITION(annotations_within_text(document, replacement), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(annotations_within_text(document, replacement), LOG_TARGET)) return;
   std::size_t before = document.annotations_.size();
   std::erase_if(document.annotations_,
                 [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
@@ -160,10 +160,10 @@ void set_annotations(Document& document, std::uint64_t start, std::uint64_t end,
 }
 
 Block set_block(Document& document, std::uint64_t line, Block block) {
-  if (!TESSARY_PRECONDITION(line < document.blocks_.size(), kLogTarget)) return block;
+  if (!TESSARY_PRECONDITION(line < document.blocks_.size(), LOG_TARGET)) return block;
   Block& slot = document.blocks_[static_cast<std::size_t>(line)];
   Block old = std::move(slot);
-  auto logger = log::get(kLogTarget);
+  auto logger = log::get(LOG_TARGET);
   if (logger->should_log(spdlog::level::trace) &&
       (!(old.kind == block.kind) || old.space_after != block.space_after)) {
     logger->trace("[set_block] para={} {}(sa={}) → {}(sa={})", line, debug_form(old.kind), old.space_after,
@@ -254,8 +254,8 @@ StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks
   styled.start = text.line_start(line);
   styled.end = text.line_end(line);
   styled.has_newline = line + 1 < text.len_lines();
-  static const Block kDefaultBlock{};
-  const Block& block = blocks.empty() ? kDefaultBlock : blocks[std::min<std::size_t>(line, blocks.size() - 1)];
+  static const Block DEFAULT_BLOCK{};
+  const Block& block = blocks.empty() ? DEFAULT_BLOCK : blocks[std::min<std::size_t>(line, blocks.size() - 1)];
   styled.kind = block.kind;
   styled.space_after = block.space_after;
   styled.depth = block.depth;

@@ -62,8 +62,8 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
 
   if (WysiwygEditor* rich = editor.rich()) {
     rich->commit_pending_edits();
-    const document::Document& doc = rich->document;
-    const LineAndColumn caret = caret_line_and_column(doc.text(), rich->head);
+    const document::Document& doc = rich->document();
+    const LineAndColumn caret = caret_line_and_column(doc.text(), rich->caret().head);
     const std::string text = doc.text().to_string();
     std::string markdown = markdown::to_markdown(text, doc);
     const std::uint64_t line = markdown::doc_line_to_markdown_line(doc.blocks(), text, caret.line, doc.front_matter());
@@ -73,14 +73,14 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
     result.new_mode = EditingMode::Raw;
   } else {
     RawEditor& raw = *editor.raw();
-    const LineAndColumn caret = caret_line_and_column(raw.text(), raw.head);
+    const LineAndColumn caret = caret_line_and_column(raw.text(), raw.caret().head);
     const std::string source = raw.text().to_string();
     const std::uint64_t line = markdown::markdown_line_to_doc_line(source, caret.line);
     document::Document doc = document::Document::from_parsed(markdown::from_markdown(source));
     const std::uint64_t offset = offset_of(doc.text(), line, caret.column);
     WysiwygEditor rich_editor(std::move(doc), clock);
     rich_editor.place_caret_after_edit(offset);
-    rich_editor.edit_hint = EditHint{};
+    rich_editor.take_edit_hint();
     editor = Editor(std::move(rich_editor));
     result.new_mode = EditingMode::Wysiwyg;
   }
@@ -92,7 +92,7 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
   // The history does not survive the switch; a modified file stays modified.
   if (was_modified) {
     if (WysiwygEditor* rich = editor.rich()) {
-      rich->history.mark_unsaved();
+      rich->mark_unsaved();
     } else {
       editor.raw()->mark_unsaved();
     }

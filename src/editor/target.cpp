@@ -34,7 +34,7 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
-    const document::Document& doc = editor->document;
+    const document::Document& doc = editor->document();
     return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations(), doc.front_matter()},
                                            line_palette_from_current_theme());
   }
@@ -49,27 +49,29 @@ std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
 }
 
 Rope Editor::text() const {
-  if (const WysiwygEditor* editor = rich()) return editor->document.text();
+  if (const WysiwygEditor* editor = rich()) return editor->document().text();
   return raw()->text();
 }
 
 std::string Editor::to_markdown() const {
-  if (const WysiwygEditor* editor = rich()) return markdown::to_markdown(editor->document.text().to_string(), editor->document);
+  if (const WysiwygEditor* editor = rich()) {
+    return markdown::to_markdown(editor->document().text().to_string(), editor->document());
+  }
   return raw()->text().to_string();
 }
 
 std::uint64_t Editor::text_len() const {
-  if (const WysiwygEditor* editor = rich()) return editor->document.len();
+  if (const WysiwygEditor* editor = rich()) return editor->document().len();
   return raw()->text().len_bytes();
 }
 
 std::uint32_t Editor::word_count() const {
-  if (const WysiwygEditor* editor = rich()) return words::word_count(editor->document);
+  if (const WysiwygEditor* editor = rich()) return words::word_count(editor->document());
   return words::word_count(raw()->text());
 }
 
 std::uint64_t Editor::edit_version() const {
-  if (const WysiwygEditor* editor = rich()) return version_base_ + editor->document.edit_version();
+  if (const WysiwygEditor* editor = rich()) return version_base_ + editor->document().edit_version();
   return version_base_ + raw()->edit_version();
 }
 
@@ -82,8 +84,8 @@ void Editor::set_selection(const Selection& selection) {
   commit_pending_edits();
   std::visit(
       [&](auto& editor) {
-        editor.set_selection(selection);
-        editor.preferred_x.reset();
+        // A selection the pointer made forgets the sticky x of vertical motion.
+        editor.move_caret(Caret{selection.anchor, selection.head, selection.affinity, std::nullopt});
       },
       editor_);
 }

@@ -16,7 +16,7 @@
 namespace tessary::find {
 namespace {
 
-constexpr const char* kLogTarget = "tessary::find";
+constexpr const char* LOG_TARGET = "tessary::find";
 // Stands for a character that matches nothing: one whose lower case is
 // several characters, or an invalid byte.
 constexpr char32_t NO_MATCH = 0xFFFFFFFF;
@@ -43,7 +43,7 @@ Folded fold_with_edits(std::string_view text) {
   icu::CaseMap::utf8ToLower("", 0, icu::StringPiece(text.data(), static_cast<std::int32_t>(text.size())), sink,
                             &edits, status);
   if (U_FAILURE(status)) {
-    log::get(kLogTarget)->warn("lower-casing failed: {}", u_errorName(status));
+    log::get(LOG_TARGET)->warn("lower-casing failed: {}", u_errorName(status));
     folded.ok = false;
     return folded;
   }

@@ -15,11 +15,13 @@ std::expected<std::string, toml_records::TomlWriteError> render_manuscript_confi
 
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::manuscript";
+
 // Reading leaves an unusable file in place (the folder must stay a
 // manuscript), so a save keeps it aside before writing. The folder is the
 // writer's own, made with the usual permissions.
 constexpr config::TomlFileKind<ManuscriptConfig> MANUSCRIPT_FILE{
-    {.log_target = "tessary::manuscript",
+    {.log_target = LOG_TARGET,
      .record_name = "manuscript configuration",
      .on_load = config::TomlFileRules::Unloadable::LeftInPlace,
      .check_before_save = true},

@@ -8,9 +8,9 @@ bool mark_escaped_equals(std::string_view source, std::string& out, EscapedEqual
   if (source.find("\\=") == std::string_view::npos) return false;
   // Supplemental punctuation (category Po) that the parser has long known as
   // punctuation; the first one absent from the source is used.
-  static constexpr std::string_view kCandidates[] = {"\xE2\xB8\x99", "\xE2\xB8\x9B", "\xE2\xB8\x9E", "\xE2\xB8\x9F"};
+  static constexpr std::string_view CANDIDATES[] = {"\xE2\xB8\x99", "\xE2\xB8\x9B", "\xE2\xB8\x9E", "\xE2\xB8\x9F"};
   marks.sentinel.clear();
-  for (std::string_view candidate : kCandidates) {
+  for (std::string_view candidate : CANDIDATES) {
     if (source.find(candidate) == std::string_view::npos) {
       marks.sentinel = candidate;
       break;

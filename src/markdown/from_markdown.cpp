@@ -21,6 +21,8 @@ using namespace document;
 
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::markdown::from_markdown";
+
 // The parser, its tree and the iterator live in the arena and go with it:
 // none of them is freed on its own.
 cmark_node* parse_markdown(std::string_view body, ParseArena& arena) {
@@ -33,7 +35,7 @@ cmark_node* parse_markdown(std::string_view body, ParseArena& arena) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
       cmark_parser_attach_syntax_extension(parser, extension);
     } else {
-      log::get("tessary::markdown::from_markdown")->error("markdown extension {} is missing", name);
+      log::get(LOG_TARGET)->error("markdown extension {} is missing", name);
     }
   }
   cmark_parser_feed(parser, body.data(), body.size());

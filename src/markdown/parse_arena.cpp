@@ -22,24 +22,24 @@ namespace tessary::markdown {
 
 namespace {
 
-constexpr std::size_t kChunkSize = std::size_t{1} << 20;
+constexpr std::size_t CHUNK_SIZE = std::size_t{1} << 20;
 // Blocks this large get memory of their own: a long line or code block should
 // not waste most of a chunk, and growing it can use the system's realloc.
-constexpr std::size_t kLargeSize = kChunkSize / 8;
+constexpr std::size_t LARGE_SIZE = CHUNK_SIZE / 8;
 // At most this many chunks are kept per thread for the next parse, and never
 // more than the last parse used: a 150,000-word novel takes about ten, a
 // book eight times as long about eighty.
-constexpr std::size_t kKeptChunks = 96;
-constexpr std::size_t kSmall = SIZE_MAX;
+constexpr std::size_t KEPT_CHUNKS = 96;
+constexpr std::size_t SMALL = SIZE_MAX;
 
 // Under AddressSanitizer every block is followed by a poisoned gap and the
 // unused part of a chunk stays poisoned, so overruns are still caught.
 #ifdef TESSARY_ARENA_ASAN
-constexpr std::size_t kRedZone = 16;
+constexpr std::size_t RED_ZONE = 16;
 void poison(const void* at, std::size_t size) { ASAN_POISON_MEMORY_REGION(at, size); }
 void unpoison(const void* at, std::size_t size) { ASAN_UNPOISON_MEMORY_REGION(at, size); }
 #else
-constexpr std::size_t kRedZone = 0;
+constexpr std::size_t RED_ZONE = 0;
 void poison(const void*, std::size_t) {}
 void unpoison(const void*, std::size_t) {}
 #endif
@@ -47,7 +47,7 @@ void unpoison(const void*, std::size_t) {}
 // Written before every block: what reallocation and release need.
 struct Header {
   std::size_t size = 0;      // bytes asked for
-  std::size_t slot = kSmall; // index among the large blocks
+  std::size_t slot = SMALL; // index among the large blocks
 };
 static_assert(sizeof(Header) == 16, "blocks stay 16-byte aligned");
 
@@ -88,8 +88,8 @@ ParseArena::ParseArena() : previous_(active_arena) { active_arena = this; }
 ParseArena::~ParseArena() {
   active_arena = previous_;
   for (Chunk& chunk : chunks_) {
-    unpoison(chunk.memory, kChunkSize);
-    if (kept_chunks.chunks.size() < kKeptChunks) {
+    unpoison(chunk.memory, CHUNK_SIZE);
+    if (kept_chunks.chunks.size() < KEPT_CHUNKS) {
       kept_chunks.chunks.push_back(chunk.memory);
     } else {
       std::free(chunk.memory);
@@ -106,28 +106,28 @@ ParseArena::~ParseArena() {
 cmark_mem* ParseArena::allocator() { return &arena_allocator; }
 
 void* ParseArena::allocate(std::size_t size) {
-  return size >= kLargeSize ? allocate_large(size) : allocate_small(size);
+  return size >= LARGE_SIZE ? allocate_large(size) : allocate_small(size);
 }
 
 void* ParseArena::allocate_small(std::size_t size) {
-  std::size_t needed = sizeof(Header) + capacity_of(size) + kRedZone;
-  if (chunks_.empty() || chunks_.back().used + needed > kChunkSize) {
+  std::size_t needed = sizeof(Header) + capacity_of(size) + RED_ZONE;
+  if (chunks_.empty() || chunks_.back().used + needed > CHUNK_SIZE) {
     std::byte* memory = nullptr;
     if (!kept_chunks.chunks.empty()) {
       memory = kept_chunks.chunks.back();
       kept_chunks.chunks.pop_back();
     } else {
-      memory = static_cast<std::byte*>(std::malloc(kChunkSize));
+      memory = static_cast<std::byte*>(std::malloc(CHUNK_SIZE));
       if (memory == nullptr) out_of_memory();
     }
-    poison(memory, kChunkSize);
+    poison(memory, CHUNK_SIZE);
     chunks_.push_back({memory, 0});
   }
   Chunk& chunk = chunks_.back();
   std::byte* at = chunk.memory + chunk.used;
   chunk.used += needed;
   unpoison(at, sizeof(Header));
-  new (at) Header{size, kSmall};
+  new (at) Header{size, SMALL};
   std::byte* payload = at + sizeof(Header);
   unpoison(payload, size);
   return payload;
@@ -143,13 +143,13 @@ void* ParseArena::allocate_large(std::size_t size) {
 }
 
 bool ParseArena::is_last_small(const std::byte* payload, std::size_t capacity) const {
-  return !chunks_.empty() && payload + capacity + kRedZone == chunks_.back().memory + chunks_.back().used;
+  return !chunks_.empty() && payload + capacity + RED_ZONE == chunks_.back().memory + chunks_.back().used;
 }
 
 void* ParseArena::reallocate(void* block, std::size_t size) {
   if (block == nullptr) return allocate(size);
   Header& header = header_of(block);
-  if (header.slot != kSmall) {
+  if (header.slot != SMALL) {
     if (size > SIZE_MAX - sizeof(Header)) out_of_memory();
     std::size_t slot = header.slot;
     auto* at = static_cast<std::byte*>(std::realloc(large_[slot], sizeof(Header) + size));
@@ -162,12 +162,12 @@ void* ParseArena::reallocate(void* block, std::size_t size) {
   std::size_t capacity = capacity_of(header.size);
   // The newest block of the chunk grows (or shrinks) where it stands: the
   // parser's buffers mostly grow right after they were last touched.
-  if (is_last_small(payload, capacity) && size < kLargeSize) {
+  if (is_last_small(payload, capacity) && size < LARGE_SIZE) {
     Chunk& chunk = chunks_.back();
     std::size_t start = static_cast<std::size_t>(payload - chunk.memory);
-    if (start + capacity_of(size) + kRedZone <= kChunkSize) {
-      poison(payload, capacity + kRedZone);
-      chunk.used = start + capacity_of(size) + kRedZone;
+    if (start + capacity_of(size) + RED_ZONE <= CHUNK_SIZE) {
+      poison(payload, capacity + RED_ZONE);
+      chunk.used = start + capacity_of(size) + RED_ZONE;
       header.size = size;
       unpoison(payload, size);
       return block;
@@ -188,7 +188,7 @@ void* ParseArena::reallocate(void* block, std::size_t size) {
 void ParseArena::release(void* block) {
   if (block == nullptr) return;
   Header& header = header_of(block);
-  if (header.slot != kSmall) {
+  if (header.slot != SMALL) {
     std::size_t slot = header.slot;
     std::free(large_[slot]);
     large_[slot] = nullptr;
@@ -199,7 +199,7 @@ void ParseArena::release(void* block) {
   if (is_last_small(payload, capacity)) {
     std::byte* at = payload - sizeof(Header);
     chunks_.back().used = static_cast<std::size_t>(at - chunks_.back().memory);
-    poison(at, sizeof(Header) + capacity + kRedZone);
+    poison(at, sizeof(Header) + capacity + RED_ZONE);
   } else {
     poison(payload, capacity);
   }

@@ -14,7 +14,7 @@ using namespace document;
 
 namespace {
 
-constexpr std::size_t kCounterDepths = 9;
+constexpr std::size_t COUNTER_DEPTHS = 9;
 
 bool is_list(const Block& block) {
   return block.kind.is(BlockTag::UnorderedListItem) || block.kind.is(BlockTag::OrderedListItem);
@@ -111,7 +111,7 @@ class BlockWriter {
   std::vector<bool> loose_;
   std::vector<bool> blank_before_;  // list lines that need a blank line before them
   std::vector<bool> table_start_;   // table rows that begin a table (its header)
-  std::array<std::uint64_t, kCounterDepths> counters_{};
+  std::array<std::uint64_t, COUNTER_DEPTHS> counters_{};
   std::array<std::size_t, 256> content_column_{};
   std::size_t item_column_ = 0;
   std::size_t table_columns_ = 0;  // of the table being written
@@ -299,9 +299,9 @@ void BlockWriter::write_list_item(std::size_t line) {
   std::size_t marker_width = 2;
   if (list_line.tag == BlockTag::OrderedListItem) {
     // Items deeper than the counters reach share the deepest counter.
-    std::size_t level = std::min<std::size_t>(list_line.depth, kCounterDepths - 1);
+    std::size_t level = std::min<std::size_t>(list_line.depth, COUNTER_DEPTHS - 1);
     ++counters_[level];
-    for (std::size_t deeper = level + 1; deeper < kCounterDepths; ++deeper) counters_[deeper] = 0;
+    for (std::size_t deeper = level + 1; deeper < COUNTER_DEPTHS; ++deeper) counters_[deeper] = 0;
     std::string marker = std::to_string(counters_[level]) + ". ";
     out_.append(marker);
     marker_width = marker.size();

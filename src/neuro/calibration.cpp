@@ -7,6 +7,8 @@
 namespace tessary::neuro {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::neuro::calibration";
+
 float mean_of(const std::vector<float>& values) {
   if (values.empty()) return 0.0f;
   float sum = 0.0f;
@@ -57,7 +59,7 @@ std::optional<PersonalBaseline> finish_calibration(Calibration& calibration, std
     return std::nullopt;
   }
 
-  log::get("tessary::neuro::calibration")
+  log::get(LOG_TARGET)
       ->info("calibration complete: burst={:.1f}\u00b1{:.1f} iki={:.3f} cpm={:.0f}",
              baseline.mean_burst_length, baseline.burst_length_sd, baseline.iki_mean,
              baseline.mean_cpm);

@@ -8,10 +8,12 @@
 namespace tessary::neuro {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::neuro";
+
 // The history is loaded once at start-up and saved much later: a file
 // damaged meanwhile is still kept aside, never silently replaced.
 constexpr config::TomlFileKind<SessionHistory> NEURO_FILE{
-    {.log_target = "tessary::neuro",
+    {.log_target = LOG_TARGET,
      .record_name = "writing history",
      .folder_mode = config::CONFIG_FOLDER_MODE,
      .check_before_save = true},

@@ -9,6 +9,8 @@
 namespace tessary::neuro {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::neuro";
+
 constexpr float FLOW_HEAT = 0.5f;
 
 }  // namespace
@@ -20,7 +22,7 @@ bool word_refresh_due(const NeuroState& state, std::optional<SteadyInstant> last
 }
 
 void refresh_words(NeuroState& state, std::uint32_t word_count) {
-  static const auto logger = log::get("tessary::neuro");
+  static const auto logger = log::get(LOG_TARGET);
   state.current_words = word_count;
   const std::int32_t delta = net_words(state);
   const std::int64_t size = std::llabs(static_cast<std::int64_t>(delta));

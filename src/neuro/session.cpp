@@ -11,6 +11,8 @@
 namespace tessary::neuro {
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::neuro";
+
 constexpr float RESUME_AFTER_PAUSE_SECS = 4.0f;
 constexpr std::uint32_t FIRST_BURST_KEYS = 20;
 constexpr std::uint32_t MINUTES_MILESTONE_STEP = 5;
@@ -67,7 +69,7 @@ void rebase_session_words(NeuroState& state, std::int64_t difference) {
 }
 
 void on_keystroke(NeuroState& state, SteadyInstant now, const TextBeforeCaret& text) {
-  static const auto logger = log::get("tessary::neuro");
+  static const auto logger = log::get(LOG_TARGET);
   if (state.rhythm.last_key &&
       seconds_between_f32(*state.rhythm.last_key, now) > RESUME_AFTER_PAUSE_SECS) {
     logger->info("milestone: ResumeAfterPause");

@@ -9,12 +9,12 @@
 namespace tessary {
 namespace rope_detail {
 
-// Chunks are kept between kMinLeaf and kMaxLeaf bytes where the text allows;
-// internal nodes hold up to kMaxChildren children.
-constexpr std::size_t kMaxLeaf = 1024;
-constexpr std::size_t kMinLeaf = 256;
-constexpr std::size_t kMaxChildren = 16;
-constexpr std::size_t kMinChildren = 4;
+// Chunks are kept between MIN_LEAF and MAX_LEAF bytes where the text allows;
+// internal nodes hold up to MAX_CHILDREN children.
+constexpr std::size_t MAX_LEAF = 1024;
+constexpr std::size_t MIN_LEAF = 256;
+constexpr std::size_t MAX_CHILDREN = 16;
+constexpr std::size_t MIN_CHILDREN = 4;
 
 struct Summary {
   std::uint64_t bytes = 0;
@@ -42,8 +42,8 @@ struct Leaf : Node {
 
 struct Internal : Node {
   std::uint32_t count = 0;
-  Node* children[kMaxChildren] = {};
-  Summary sums[kMaxChildren] = {};
+  Node* children[MAX_CHILDREN] = {};
+  Summary sums[MAX_CHILDREN] = {};
   Internal() : Node(false) {}
 
   void insert_at(std::size_t index, Node* child, Summary sum) {
@@ -130,7 +130,7 @@ Summary summary_of(const Node* node) {
 
 Leaf* make_leaf(std::string_view text) {
   Leaf* leaf = new Leaf();
-  leaf->text.reserve(std::max<std::size_t>(text.size(), std::min<std::size_t>(kMaxLeaf + 64, 64)));
+  leaf->text.reserve(std::max<std::size_t>(text.size(), std::min<std::size_t>(MAX_LEAF + 64, 64)));
   leaf->text.assign(text);
   leaf->line_feeds = count_line_feeds(text);
   return leaf;
@@ -151,7 +151,7 @@ Node* make_mutable(Node*& slot) {
   Node* copy;
   if (node->is_leaf) {
     Leaf* leaf = new Leaf();
-    leaf->text.reserve(kMaxLeaf + 64);
+    leaf->text.reserve(MAX_LEAF + 64);
     leaf->text = as_leaf(node)->text;
     leaf->line_feeds = as_leaf(node)->line_feeds;
     copy = leaf;
@@ -171,20 +171,20 @@ Node* make_mutable(Node*& slot) {
   return copy;
 }
 
-// Splits text into pieces of at most kMaxLeaf bytes, of nearly equal size,
+// Splits text into pieces of at most MAX_LEAF bytes, of nearly equal size,
 // each ending on a character boundary.
 std::vector<std::string_view> split_text(std::string_view text) {
   std::vector<std::string_view> pieces;
-  if (text.size() <= kMaxLeaf) {
+  if (text.size() <= MAX_LEAF) {
     pieces.push_back(text);
     return pieces;
   }
-  std::size_t count = (text.size() + kMaxLeaf - 1) / kMaxLeaf;
+  std::size_t count = (text.size() + MAX_LEAF - 1) / MAX_LEAF;
   // Aim a little below the maximum so that moving a cut back to a boundary
   // never makes a piece too long.
-  std::size_t target = std::min(kMaxLeaf - 4, (text.size() + count - 1) / count);
+  std::size_t target = std::min(MAX_LEAF - 4, (text.size() + count - 1) / count);
   std::size_t position = 0;
-  while (text.size() - position > kMaxLeaf) {
+  while (text.size() - position > MAX_LEAF) {
     std::size_t cut = position + target;
     while (cut > position + 1 && is_continuation(static_cast<unsigned char>(text[cut]))) --cut;
     pieces.push_back(text.substr(position, cut - position));
@@ -194,10 +194,10 @@ std::vector<std::string_view> split_text(std::string_view text) {
   return pieces;
 }
 
-// Groups nodes into parents of at most kMaxChildren, of nearly equal size.
+// Groups nodes into parents of at most MAX_CHILDREN, of nearly equal size.
 std::vector<Node*> group_into_parents(const std::vector<Node*>& nodes) {
   std::vector<Node*> parents;
-  std::size_t count = (nodes.size() + kMaxChildren - 1) / kMaxChildren;
+  std::size_t count = (nodes.size() + MAX_CHILDREN - 1) / MAX_CHILDREN;
   std::size_t base = nodes.size() / count;
   std::size_t extra = nodes.size() % count;
   std::size_t position = 0;
@@ -220,11 +220,11 @@ Node* build(std::string_view text) {
 // A leaf that grew too long keeps its first part and hands the rest back as
 // new siblings to go right after it.
 void split_overfull_leaf(Leaf* leaf, std::vector<Node*>& overflow) {
-  if (leaf->text.size() <= kMaxLeaf) return;
+  if (leaf->text.size() <= MAX_LEAF) return;
   std::string whole = std::move(leaf->text);
   std::vector<std::string_view> pieces = split_text(whole);
   leaf->text = std::string();
-  leaf->text.reserve(kMaxLeaf + 64);
+  leaf->text.reserve(MAX_LEAF + 64);
   leaf->text.assign(pieces.front());
   leaf->line_feeds = count_line_feeds(leaf->text);
   for (std::size_t i = 1; i < pieces.size(); ++i) overflow.push_back(make_leaf(pieces[i]));
@@ -251,7 +251,7 @@ void insert_into(Node*& slot, std::uint64_t offset, std::string_view text, std::
   insert_into(internal->children[index], offset - before, text, child_overflow);
   internal->sums[index] = summary_of(internal->children[index]);
   if (child_overflow.empty()) return;
-  if (internal->count + child_overflow.size() <= kMaxChildren) {
+  if (internal->count + child_overflow.size() <= MAX_CHILDREN) {
     for (std::size_t k = 0; k < child_overflow.size(); ++k) {
       internal->insert_at(index + 1 + k, child_overflow[k], summary_of(child_overflow[k]));
     }
@@ -263,7 +263,7 @@ void insert_into(Node*& slot, std::uint64_t offset, std::string_view text, std::
   std::vector<Node*> groups = group_into_parents(all);
   Internal* first = as_internal(groups.front());
   internal->count = first->count;
-  for (std::uint32_t i = 0; i < kMaxChildren; ++i) {
+  for (std::uint32_t i = 0; i < MAX_CHILDREN; ++i) {
     internal->children[i] = first->children[i];
     internal->sums[i] = first->sums[i];
   }
@@ -273,7 +273,7 @@ void insert_into(Node*& slot, std::uint64_t offset, std::string_view text, std::
 }
 
 bool is_underfull(const Node* node) {
-  return node->is_leaf ? as_leaf(node)->text.size() < kMinLeaf : as_internal(node)->count < kMinChildren;
+  return node->is_leaf ? as_leaf(node)->text.size() < MIN_LEAF : as_internal(node)->count < MIN_CHILDREN;
 }
 
 std::size_t weight(const Node* node) {
@@ -287,7 +287,7 @@ void merge_small_children(Internal* node) {
   while (i + 1 < node->count) {
     Node* left = node->children[i];
     Node* right = node->children[i + 1];
-    std::size_t limit = left->is_leaf ? kMaxLeaf : kMaxChildren;
+    std::size_t limit = left->is_leaf ? MAX_LEAF : MAX_CHILDREN;
     bool either_small = is_underfull(left) || is_underfull(right);
     if (!either_small || weight(left) + weight(right) > limit) {
       ++i;
@@ -367,13 +367,13 @@ bool check_node(const Node* node, std::size_t depth, std::size_t& leaf_depth, bo
     const Leaf* leaf = as_leaf(node);
     if (leaf_depth == SIZE_MAX) leaf_depth = depth;
     if (leaf_depth != depth) return false;
-    if (leaf->text.size() > kMaxLeaf) return false;
+    if (leaf->text.size() > MAX_LEAF) return false;
     if (!is_root && leaf->text.empty()) return false;
     if (!leaf->text.empty() && is_continuation(static_cast<unsigned char>(leaf->text.front()))) return false;
     return leaf->line_feeds == count_line_feeds(leaf->text);
   }
   const Internal* internal = as_internal(node);
-  if (internal->count == 0 || internal->count > kMaxChildren) return false;
+  if (internal->count == 0 || internal->count > MAX_CHILDREN) return false;
   for (std::uint32_t i = 0; i < internal->count; ++i) {
     Summary actual = summary_of(internal->children[i]);
     if (actual.bytes != internal->sums[i].bytes || actual.line_feeds != internal->sums[i].line_feeds) return false;
@@ -488,7 +488,7 @@ void Rope::insert(std::uint64_t offset, std::string_view text) {
     std::vector<Node*> children{root_};
     children.insert(children.end(), overflow.begin(), overflow.end());
     overflow.clear();
-    if (children.size() <= rope_detail::kMaxChildren) {
+    if (children.size() <= rope_detail::MAX_CHILDREN) {
       root_ = rope_detail::make_internal(children, 0, children.size());
     } else {
       std::vector<Node*> parents = rope_detail::group_into_parents(children);
@@ -594,10 +594,10 @@ Rope::ChunkCursor::ChunkCursor(const Node* root, std::uint64_t offset) {
 }
 
 void Rope::ChunkCursor::push(Step value) {
-  if (depth_ < kInlineDepth) {
+  if (depth_ < INLINE_DEPTH) {
     inline_[depth_] = value;
-  } else if (depth_ - kInlineDepth < deeper_.size()) {
-    deeper_[depth_ - kInlineDepth] = value;
+  } else if (depth_ - INLINE_DEPTH < deeper_.size()) {
+    deeper_[depth_ - INLINE_DEPTH] = value;
   } else {
     deeper_.push_back(value);
   }

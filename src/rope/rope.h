@@ -113,13 +113,13 @@ class Rope {
     };
     // Trees are shallow (16 children a node); the fixed part holds any tree
     // of realistic size without allocating, the rest is a guard.
-    static constexpr std::size_t kInlineDepth = 16;
-    Step& step(std::size_t level) { return level < kInlineDepth ? inline_[level] : deeper_[level - kInlineDepth]; }
+    static constexpr std::size_t INLINE_DEPTH = 16;
+    Step& step(std::size_t level) { return level < INLINE_DEPTH ? inline_[level] : deeper_[level - INLINE_DEPTH]; }
     void push(Step value);
     // Descends from the child chosen at the top step to its first (last) leaf.
     void descend(const rope_detail::Node* node, bool to_last);
 
-    Step inline_[kInlineDepth];
+    Step inline_[INLINE_DEPTH];
     std::vector<Step> deeper_;
     std::size_t depth_ = 0;
     std::string_view text_;

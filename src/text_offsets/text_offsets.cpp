@@ -6,8 +6,14 @@
 
 namespace tessary::text_offsets {
 
+namespace {
+
+constexpr const char* LOG_TARGET = "tessary::text_offsets";
+
+}  // namespace
+
 void remap_ranges_after_edit(std::vector<ByteRange>& ranges, std::uint64_t start, std::uint64_t end) {
-  if (!TESSARY_PRECONDITION(start <= end, "tessary::text_offsets")) return;
+  if (!TESSARY_PRECONDITION(start <= end, LOG_TARGET)) return;
   const std::uint64_t removed = end - start;
   std::erase_if(ranges, [&](ByteRange& range) {
     auto& [s, e] = range;

@@ -12,7 +12,7 @@
 namespace tessary::theme {
 namespace {
 
-constexpr const char* kLogTarget = "tessary::theme";
+constexpr const char* LOG_TARGET = "tessary::theme";
 
 Published<Theme>& current_slot() {
   // Built from the built-in list only, so that whichever thread reads first
@@ -48,11 +48,11 @@ std::optional<Theme> theme_from_file(ThemeFile file) {
     stops = std::move(std::get<std::vector<Rgba>>(file.colors.selection));
   }
   if (stops.empty()) {
-    log::get(kLogTarget)->warn("selection gradient is empty");
+    log::get(LOG_TARGET)->warn("selection gradient is empty");
     return std::nullopt;
   }
   if (stops.size() > MAX_SELECTION_STOPS) {
-    log::get(kLogTarget)->warn("selection gradient has {} stops, max is {}", stops.size(), MAX_SELECTION_STOPS);
+    log::get(LOG_TARGET)->warn("selection gradient has {} stops, max is {}", stops.size(), MAX_SELECTION_STOPS);
     return std::nullopt;
   }
   const ThemeColors& c = file.colors;

@@ -250,12 +250,12 @@ TEST_F(SystemClipboardTest, TheEditorKeepsStylesThroughTheSystemClipboard) {
 
   editor.set_selection({10, 10, 1});
   editor.paste(clipboard);  // our own text: the bold comes back
-  EXPECT_EQ(editor.document.text().to_string(), "bold plainbold");
-  EXPECT_EQ(editor.document.spans(), tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}, {10, 14, "b"}}));
+  EXPECT_EQ(editor.document().text().to_string(), "bold plainbold");
+  EXPECT_EQ(editor.document().spans(), tessary::testing::make_spans({{0, 4, "b"}, {4, 10, ""}, {10, 14, "b"}}));
 
   ASSERT_TRUE(run_xclip(std::string_view("x\r\ny")).has_value());
   editor.paste(clipboard);  // another program's text: plain, LF only
-  EXPECT_EQ(editor.document.text().to_string(), "bold plainboldx\ny");
+  EXPECT_EQ(editor.document().text().to_string(), "bold plainboldx\ny");
   clipboard.store_at_exit();
 }
 

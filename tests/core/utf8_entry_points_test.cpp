@@ -224,8 +224,10 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
 
     {
       editor::RawEditor raw(Rope("hello"), 5, clock);
-      auto state = [&] { return std::make_tuple(raw.text().to_string(), raw.anchor, raw.head, raw.edit_version(),
-                                                raw.history().undo.size()); };
+      auto state = [&] {
+        return std::make_tuple(raw.text().to_string(), raw.caret().anchor, raw.caret().head, raw.edit_version(),
+                               raw.history().undo.size());
+      };
       const auto before = state();
       raw.insert_text(given);
       if (!row.valid) {
@@ -250,18 +252,18 @@ TEST(Utf8EntryPoints, EditorsRefuseTextThatIsNotUtf8WithOneLoggedError) {
     }
     {
       editor::WysiwygEditor rich(document::Document::from_parsed(markdown::from_markdown("hello")), clock);
-      const auto version = rich.document.edit_version();
+      const auto version = rich.document().edit_version();
       UncheckedClipboard clipboard(given);
       rich.paste(clipboard);
       if (!row.valid) {
-        EXPECT_EQ(rich.document.edit_version(), version);
+        EXPECT_EQ(rich.document().edit_version(), version);
       }
-      check("hello", rich.document.text().to_string(), "rich paste");
+      check("hello", rich.document().text().to_string(), "rich paste");
     }
     {
       editor::WysiwygEditor rich(document::Document::from_parsed(markdown::from_markdown("hello")), clock);
       rich.replace_range(1, 3, given);
-      check("hello", rich.document.text().to_string(), "rich replace_range");
+      check("hello", rich.document().text().to_string(), "rich replace_range");
     }
   }
 }

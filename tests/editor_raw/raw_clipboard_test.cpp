@@ -21,7 +21,7 @@ TEST(RawClipboard, SelectionIsCopiedAndCutAsItIs) {
 
   fixture.editor.cut(clipboard, nullptr);
   EXPECT_EQ(fixture.shown(), "a|d");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::deleted(1, 5, 0, 1, true));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::deleted(1, 5, 0, 1, true));
   ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "a^b\r\nc|d");
@@ -52,7 +52,7 @@ TEST(RawClipboard, EmptySelectionTakesTheVisualLine) {
     EXPECT_EQ(fixture.shown(), c.before);
 
     clipboard.text.reset();
-    fixture.editor.preferred_x = 30.0f;
+    fixture.set_preferred_x(30.0f);
     fixture.editor.cut(clipboard, layout.get());
     EXPECT_EQ(clipboard.text, c.copied);
     EXPECT_EQ(fixture.shown(), c.after_cut);
@@ -61,8 +61,8 @@ TEST(RawClipboard, EmptySelectionTakesTheVisualLine) {
       EXPECT_TRUE(fixture.editor.history().undo.empty());
       continue;
     }
-    EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
-    EXPECT_FALSE(fixture.editor.preferred_x.has_value());
+    EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
+    EXPECT_FALSE(fixture.editor.caret().preferred_x.has_value());
     fixture.editor.undo();
     EXPECT_EQ(fixture.shown(), c.before);
   }
@@ -85,7 +85,7 @@ TEST(RawClipboard, PasteReplacesTheSelectionAsOneStep) {
   clipboard.text = "xy\nz";
   fixture.editor.paste(clipboard);
   EXPECT_EQ(fixture.shown(), "axy\nz|d");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(1, 4, 2, 0, 0, 1, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(1, 4, 2, 0, 0, 1, false));
   ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "a^bc|d");

@@ -43,7 +43,7 @@ TEST(RawDeletion, RemovesRecordsAndUndoes) {
     RawFixture fixture(c.before);
     EXPECT_EQ(fixture.editor.apply_editor_action(c.action, nullptr), EditOutcome::TextChanged);
     EXPECT_EQ(fixture.shown(), c.after);
-    EXPECT_EQ(fixture.editor.edit_hint, c.hint);
+    EXPECT_EQ(fixture.editor.edit_hint(), c.hint);
     EXPECT_FALSE(fixture.editor.history().has_open_group());
     if (std::string(c.before) == c.after) {
       EXPECT_TRUE(fixture.editor.history().undo.empty());
@@ -62,7 +62,7 @@ TEST(RawDeletion, SuccessiveBackspacesLeaveNoMergedHint) {
   fixture.editor.backspace();
   fixture.editor.backspace();
   EXPECT_EQ(fixture.shown(), "a|");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
   EXPECT_EQ(fixture.editor.history().undo.size(), 2u);
 }
 
@@ -70,23 +70,23 @@ TEST(RawDeletion, ForwardDeletionsKeepTheStickyX) {
   for (ActionKind action : {ActionKind::DeleteForward, ActionKind::DeleteWordForward}) {
     SCOPED_TRACE(actions::action_kind_name(action));
     RawFixture fixture("a|bcdefgh\nabcdefghij");
-    fixture.editor.preferred_x = 60.0f;
-    fixture.editor.affinity = 0;
+    fixture.set_preferred_x(60.0f);
+    fixture.set_affinity(0);
     fixture.editor.apply_editor_action(action, nullptr);
-    EXPECT_EQ(fixture.editor.head, 1u);
-    EXPECT_EQ(fixture.editor.affinity, 0);
-    ASSERT_EQ(fixture.editor.preferred_x, 60.0f);
+    EXPECT_EQ(fixture.editor.caret().head, 1u);
+    EXPECT_EQ(fixture.editor.caret().affinity, 0);
+    ASSERT_EQ(fixture.editor.caret().preferred_x, 60.0f);
     // The next line down is reached at the kept x, column 6.
     const auto layout = tessary::testing::build_fake_layout(fixture.text(), {.wrap_column = 40});
     fixture.editor.apply_editor_action(ActionKind::MoveDown, layout.get());
     const std::uint64_t next_line = fixture.text().find('\n') + 1;
-    EXPECT_EQ(fixture.editor.head, next_line + 6);
+    EXPECT_EQ(fixture.editor.caret().head, next_line + 6);
   }
   // Backward deletions forget it.
   RawFixture backward("ab|c");
-  backward.editor.preferred_x = 60.0f;
+  backward.set_preferred_x(60.0f);
   backward.editor.backspace();
-  EXPECT_FALSE(backward.editor.preferred_x.has_value());
+  EXPECT_FALSE(backward.editor.caret().preferred_x.has_value());
 }
 
 TEST(RawDeletion, DeleteToLineStartUsesTheVisualLine) {
@@ -108,20 +108,20 @@ TEST(RawDeletion, DeleteToLineStartUsesTheVisualLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     RawFixture fixture(c.before);
-    fixture.editor.affinity = c.affinity;
+    fixture.set_affinity(c.affinity);
     const auto layout = tessary::testing::build_fake_layout(fixture.text());
     EXPECT_EQ(fixture.editor.apply_editor_action(ActionKind::DeleteToLineStart, layout.get()),
               EditOutcome::TextChanged);
     EXPECT_EQ(fixture.shown(), c.after);
   }
   RawFixture fixture("abc^defghij|klmno");
-  fixture.editor.affinity = 0;
+  fixture.set_affinity(0);
   fixture.editor.apply_editor_action(ActionKind::DeleteToLineStart,
                                      tessary::testing::build_fake_layout(fixture.text()).get());
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::deleted(0, 10, 0, 0, true));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::deleted(0, 10, 0, 0, true));
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "abc^defghij|klmno");
-  EXPECT_EQ(fixture.editor.affinity, 0);
+  EXPECT_EQ(fixture.editor.caret().affinity, 0);
 
   // Without a layout nothing happens.
   RawFixture bare("abc|");

@@ -23,7 +23,7 @@ TEST(RawDispatch, NewlineIsABareLineFeed) {
     RawFixture fixture("- item|");
     fixture.editor.apply_editor_action(action, nullptr);
     EXPECT_EQ(fixture.shown(), "- item\n|");
-    EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(6, 1, 0, 0, 0, 1, true));
+    EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(6, 1, 0, 0, 0, 1, true));
   }
 }
 
@@ -62,11 +62,11 @@ TEST(RawDispatch, CaretMotionsWithoutLayout) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(actions::action_kind_name(c.action)) + " on " + c.before);
     RawFixture fixture(c.before);
-    fixture.editor.preferred_x = 40.0f;
+    fixture.set_preferred_x(40.0f);
     EXPECT_EQ(fixture.editor.apply_editor_action(c.action, nullptr), kSelection);
     EXPECT_EQ(fixture.shown(), c.after);
-    EXPECT_EQ(fixture.editor.affinity, c.affinity);
-    EXPECT_FALSE(fixture.editor.preferred_x.has_value());
+    EXPECT_EQ(fixture.editor.caret().affinity, c.affinity);
+    EXPECT_FALSE(fixture.editor.caret().preferred_x.has_value());
     EXPECT_TRUE(fixture.editor.history().undo.empty());
   }
 }
@@ -83,14 +83,14 @@ TEST(RawDispatch, LayoutMotions) {
   const auto layout = tessary::testing::build_fake_layout(empty_line.text());
   EXPECT_EQ(empty_line.editor.apply_editor_action(ActionKind::MoveEnd, layout.get()), kSelection);
   EXPECT_EQ(empty_line.shown(), "abc\n|\nx");
-  EXPECT_EQ(empty_line.editor.affinity, 1);
+  EXPECT_EQ(empty_line.editor.caret().affinity, 1);
 
   // At a soft wrap it keeps the caret at the end of the first visual line.
   RawFixture wrapped("ab|cdefghijklmno");
   const auto wrapped_layout = tessary::testing::build_fake_layout(wrapped.text());
   wrapped.editor.apply_editor_action(ActionKind::SelectEnd, wrapped_layout.get());
   EXPECT_EQ(wrapped.shown(), "ab^cdefghij|klmno");
-  EXPECT_EQ(wrapped.editor.affinity, 0);
+  EXPECT_EQ(wrapped.editor.caret().affinity, 0);
   wrapped.editor.apply_editor_action(ActionKind::MoveHome, wrapped_layout.get());
   EXPECT_EQ(wrapped.shown(), "|abcdefghijklmno");
 }
@@ -108,7 +108,7 @@ TEST(RawPageMotions, MoveByThePageHeight) {
   fixture.editor.page_down(*layout, 100);
   // Five lines down at the x of column 4.
   EXPECT_EQ(fixture.editor.selection(), (Selection{74, 74, 1}));
-  ASSERT_TRUE(fixture.editor.preferred_x.has_value());
+  ASSERT_TRUE(fixture.editor.caret().preferred_x.has_value());
   fixture.editor.select_page_up(*layout, 100);
   EXPECT_EQ(fixture.editor.selection(), (Selection{74, 24, 1}));
   fixture.editor.page_up(*layout, 1000);
@@ -150,7 +150,7 @@ TEST(RawEditorState, BuiltWithTheCaretInsideTheText) {
   RawEditor inside(Rope("aé"), 2, colours, clock);
   EXPECT_EQ(inside.selection(), (Selection{1, 1, 1}));
   EXPECT_EQ(inside.colours(), colours);
-  EXPECT_EQ(inside.edit_hint, EditHint::none());
+  EXPECT_EQ(inside.edit_hint(), EditHint::none());
 
   // Built without colours, it copies the current theme's.
   RawEditor themed(Rope("x"));

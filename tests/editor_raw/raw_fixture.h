@@ -71,6 +71,16 @@ struct RawFixture {
 
   std::string text() const { return editor.text().to_string(); }
   std::string shown() const { return show_marked(text(), editor.selection()); }
+  // Gives the caret a sticky x, as a vertical motion would.
+  void set_preferred_x(float x) {
+    Caret moved = editor.caret();
+    moved.preferred_x = x;
+    editor.move_caret(moved);
+  }
+  void set_affinity(std::uint8_t affinity) {
+    const Selection selection = editor.selection();
+    editor.set_selection({selection.anchor, selection.head, affinity});
+  }
   // Types each character, `gap` apart.
   void type(std::u32string_view characters, std::chrono::milliseconds gap = 100ms) {
     for (char32_t c : characters) {

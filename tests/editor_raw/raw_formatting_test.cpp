@@ -23,13 +23,13 @@ void run_cases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(actions::action_kind_name(c.action.kind)) + " on " + c.before);
     RawFixture fixture(c.before);
-    fixture.editor.affinity = 0;
-    fixture.editor.preferred_x = 10.0f;
+    fixture.set_affinity(0);
+    fixture.set_preferred_x(10.0f);
     EXPECT_EQ(fixture.editor.apply_editor_action(c.action, nullptr), EditOutcome::TextChanged);
     EXPECT_EQ(fixture.shown(), c.after);
     // The commands keep the affinity and forget the sticky x.
-    EXPECT_EQ(fixture.editor.affinity, 0);
-    EXPECT_FALSE(fixture.editor.preferred_x.has_value());
+    EXPECT_EQ(fixture.editor.caret().affinity, 0);
+    EXPECT_FALSE(fixture.editor.caret().preferred_x.has_value());
     // One step, which Undo takes back with the selection as it was.
     EXPECT_FALSE(fixture.editor.history().has_open_group());
     ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
@@ -61,23 +61,23 @@ TEST(RawFormatting, WrapMarkers) {
 TEST(RawFormatting, WrapHints) {
   RawFixture caret("x\nab|");
   caret.editor.toggle_wrap_marker("**");
-  EXPECT_EQ(caret.editor.edit_hint, EditHint::inserted(4, 4, 0, 0, 1, 0, false));
+  EXPECT_EQ(caret.editor.edit_hint(), EditHint::inserted(4, 4, 0, 0, 1, 0, false));
   caret.editor.toggle_wrap_marker("**");
-  EXPECT_EQ(caret.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(caret.editor.edit_hint(), EditHint::none());
 
   // The selected text counts as replaced by itself between the markers: the
   // sizes add up to the four bytes the text grew by, and no line is added.
   RawFixture selected("x ^a\nb| y");
   selected.editor.toggle_wrap_marker("**");
-  EXPECT_EQ(selected.editor.edit_hint, EditHint::inserted(2, 7, 3, 1, 0, 1, false));
-  const EditHint& hint = selected.editor.edit_hint;
+  EXPECT_EQ(selected.editor.edit_hint(), EditHint::inserted(2, 7, 3, 1, 0, 1, false));
+  const EditHint& hint = selected.editor.edit_hint();
   EXPECT_EQ(hint.words[inserted_word::inserted] - hint.words[inserted_word::removed], 4u);
 
   // "~~" twice at the start of a line makes a fence line of four tildes.
   RawFixture fence("a\n|");
   fence.editor.toggle_wrap_marker("~~");
   EXPECT_EQ(fence.text(), "a\n~~~~");
-  EXPECT_EQ(fence.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fence.editor.edit_hint(), EditHint::none());
 }
 
 TEST(RawFormatting, LinePrefixes) {
@@ -100,7 +100,7 @@ TEST(RawFormatting, LinePrefixes) {
   });
   RawFixture fixture("a|");
   fixture.editor.toggle_line_prefix("- ");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
 }
 
 TEST(RawFormatting, BlockMarkers) {
@@ -118,9 +118,9 @@ TEST(RawFormatting, BlockMarkers) {
   });
   RawFixture fixture("x\nab|cd");
   fixture.editor.insert_scene_break();
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(4, 5, 0, 0, 1, 2, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(4, 5, 0, 0, 1, 2, false));
   fixture.editor.insert_horizontal_rule();
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(9, 5, 0, 0, 3, 2, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(9, 5, 0, 0, 3, 2, false));
 }
 
 TEST(RawFormatting, HorizontalRuleReadsBackAsARule) {
@@ -168,7 +168,7 @@ TEST(RawIndentation, TabIndentsListAndQuoteLinesOnly) {
     EXPECT_EQ(fixture.shown(), c.after);
     EXPECT_EQ(fixture.editor.history().undo.size(), list ? 1u : 0u);
     if (list) {
-      EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+      EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
     }
   }
 }

@@ -87,20 +87,20 @@ class RandomRawEditing {
     for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
       const std::string before = fixture_.text();
       // The shell takes the hint after every action.
-      editor().edit_hint = EditHint::none();
+      editor().take_edit_hint();
       const int chosen = step();
       SCOPED_TRACE("step " + std::to_string(i) + " operation " + std::to_string(chosen));
       const std::string after = fixture_.text();
-      check_hint(editor().edit_hint, before, after);
+      check_hint(editor().edit_hint(), before, after);
       // An edit that keeps its hint changed no fence line.
-      if (editor().edit_hint.kind != EditHintKind::None) {
+      if (editor().edit_hint().kind != EditHintKind::None) {
         EXPECT_EQ(fence_lines(before), fence_lines(after));
       }
       EXPECT_FALSE(editor().history().has_open_group());
-      EXPECT_LE(editor().anchor, after.size());
-      EXPECT_LE(editor().head, after.size());
-      EXPECT_TRUE(is_boundary(after, editor().anchor));
-      EXPECT_TRUE(is_boundary(after, editor().head));
+      EXPECT_LE(editor().caret().anchor, after.size());
+      EXPECT_LE(editor().caret().head, after.size());
+      EXPECT_TRUE(is_boundary(after, editor().caret().anchor));
+      EXPECT_TRUE(is_boundary(after, editor().caret().head));
       EXPECT_TRUE(editor().text().check_structure());
       remember();
     }

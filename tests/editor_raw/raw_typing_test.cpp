@@ -28,20 +28,20 @@ TEST(RawTyping, EveryCharacterIsAnUndoStepOfItsOwn) {
   fixture.editor.redo();
   fixture.editor.redo();
   EXPECT_EQ(fixture.shown(), "abcd|");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
 }
 
 TEST(RawTyping, ContiguousTypingMergesIntoOneHint) {
   RawFixture fixture("x\nab|");
   fixture.type(U"cé\n");
   // "é" is two bytes, the line feed one: four bytes from offset 4 on line 1.
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(4, 4, 0, 0, 1, 1, true));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(4, 4, 0, 0, 1, 1, true));
   EXPECT_EQ(fixture.shown(), "x\nabcé\n|");
 
   // Typing elsewhere does not continue the hint.
   fixture.editor.set_selection({0, 0, 1});
   fixture.type(U"y");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
 }
 
 TEST(RawTyping, TypingReplacesTheSelectionAndUndoRestoresIt) {
@@ -49,7 +49,7 @@ TEST(RawTyping, TypingReplacesTheSelectionAndUndoRestoresIt) {
   fixture.type(U"x");
   EXPECT_EQ(fixture.shown(), "ax|d");
   // The replaced counts: three bytes holding one line feed.
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(1, 1, 3, 1, 0, 0, true));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(1, 1, 3, 1, 0, 0, true));
   ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   EXPECT_EQ(fixture.editor.history().undo[0].ops.size(), 2u);
   fixture.editor.undo();
@@ -59,9 +59,9 @@ TEST(RawTyping, TypingReplacesTheSelectionAndUndoRestoresIt) {
 TEST(RawTyping, InsertedTextIsNotMergeable) {
   RawFixture fixture("ab|");
   fixture.editor.insert_text("cd");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(2, 2, 0, 0, 0, 0, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(2, 2, 0, 0, 0, 0, false));
   fixture.editor.insert_text("e");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
   EXPECT_EQ(fixture.shown(), "abcde|");
 
   // An empty text records nothing.
@@ -87,10 +87,10 @@ TEST(RawTyping, CarriageReturnsBecomeLineFeeds) {
     RawFixture inserted("|");
     inserted.editor.insert_text(c.inserted);
     EXPECT_EQ(inserted.text(), c.expected);
-    EXPECT_EQ(inserted.editor.head, c.expected.size());
+    EXPECT_EQ(inserted.editor.caret().head, c.expected.size());
     const auto line_feeds = static_cast<std::uint64_t>(std::count(c.expected.begin(), c.expected.end(), '\n'));
-    EXPECT_EQ(inserted.editor.edit_hint.words[w::inserted], c.expected.size());
-    EXPECT_EQ(inserted.editor.edit_hint.words[w::lines_inserted], line_feeds);
+    EXPECT_EQ(inserted.editor.edit_hint().words[w::inserted], c.expected.size());
+    EXPECT_EQ(inserted.editor.edit_hint().words[w::lines_inserted], line_feeds);
 
     RawFixture pasted("|");
     MemoryClipboard clipboard;
@@ -107,7 +107,7 @@ TEST(RawTyping, ReplaceRange) {
   RawFixture fixture("the qiuck fox|");
   fixture.editor.replace_range(4, 9, "quick");
   EXPECT_EQ(fixture.shown(), "the quick| fox");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(4, 5, 5, 0, 0, 0, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(4, 5, 5, 0, 0, 0, false));
   fixture.editor.undo();
   EXPECT_EQ(fixture.shown(), "the qiuck fox|");
 
@@ -115,13 +115,13 @@ TEST(RawTyping, ReplaceRange) {
   RawFixture reversed("abc|");
   reversed.editor.replace_range(2, 1, "x");
   EXPECT_EQ(reversed.shown(), "abx|c");
-  EXPECT_EQ(reversed.editor.edit_hint, EditHint::inserted(2, 1, 0, 0, 0, 0, false));
+  EXPECT_EQ(reversed.editor.edit_hint(), EditHint::inserted(2, 1, 0, 0, 0, 0, false));
 
   // An empty replacement is described as the removal it is.
   RawFixture removal("ab\ncd|");
   removal.editor.replace_range(1, 4, "");
   EXPECT_EQ(removal.shown(), "a|d");
-  EXPECT_EQ(removal.editor.edit_hint, EditHint::deleted(1, 4, 0, 1, false));
+  EXPECT_EQ(removal.editor.edit_hint(), EditHint::deleted(1, 4, 0, 1, false));
 }
 
 TEST(RawTyping, EditVersionCountsTextChangesOnly) {
@@ -186,7 +186,7 @@ TEST(RawFenceCheck, ForgetsTheHintWhenAFenceLineChanges) {
     SCOPED_TRACE(c.name);
     RawFixture fixture(c.marked);
     c.edit(fixture);
-    EXPECT_EQ(fixture.editor.edit_hint.kind == EditHintKind::None, c.forgotten);
+    EXPECT_EQ(fixture.editor.edit_hint().kind == EditHintKind::None, c.forgotten);
   }
 }
 
@@ -194,7 +194,7 @@ TEST(RawFenceCheck, LooksOnlyAtTheHintsLines) {
   // A fence line elsewhere in the text does not matter.
   RawFixture fixture("```\ncode\n```\nab|\n```");
   fixture.type(U"cd");
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(15, 2, 0, 0, 3, 0, true));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(15, 2, 0, 0, 3, 0, true));
 }
 
 }  // namespace

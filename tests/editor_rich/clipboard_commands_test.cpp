@@ -43,8 +43,8 @@ TEST(ClipboardCopy, PutsTheTextOnTheClipboardAndKeepsTheStyles) {
   // Copy changes neither the document, nor the selection, nor the history.
   EXPECT_EQ(f.contents(), before);
   EXPECT_EQ(f.editor.selection(), (Selection{13, 6, 1}));
-  EXPECT_TRUE(f.editor.history.undo.empty());
-  EXPECT_FALSE(f.editor.history.has_open_group());
+  EXPECT_TRUE(f.editor.history().undo.empty());
+  EXPECT_FALSE(f.editor.history().has_open_group());
 }
 
 TEST(ClipboardCopy, WithoutSomethingToCopyChangesNothing) {
@@ -59,7 +59,7 @@ TEST(ClipboardCopy, WithoutSomethingToCopyChangesNothing) {
   EXPECT_FALSE(f.editor.clipboard.has_value());
   EXPECT_FALSE(f.provider.text.has_value());
   EXPECT_EQ(f.text(), "abc\n");
-  EXPECT_TRUE(f.editor.history.undo.empty());
+  EXPECT_TRUE(f.editor.history().undo.empty());
 }
 
 TEST(ClipboardWholeLine, CopiedLinePastesAboveTheCaretLineWithItsKind) {
@@ -98,7 +98,7 @@ TEST(ClipboardWholeLine, PartOfAWrappedLineJoinsTheCaretLine) {
   f.caret(14);
   f.paste();
   EXPECT_EQ(f.text(), "abcdefghijkl\nfghijxyz");
-  EXPECT_EQ(f.editor.head, 18u);
+  EXPECT_EQ(f.editor.caret().head, 18u);
 
   // The document's last line has no LF either.
   f.caret(15);
@@ -116,8 +116,8 @@ TEST(ClipboardCut, RemovesTheSelectionAsOneStepOfItsOwn) {
   EXPECT_EQ(f.provider.text, "brave ");
   EXPECT_EQ(f.text(), "Hello world!");
   EXPECT_EQ(f.editor.selection(), (Selection{6, 6, 1}));
-  EXPECT_EQ(f.editor.edit_hint, EditHint::none());  // the typing hint was there first
-  f.editor.edit_hint = EditHint::none();
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::none());  // the typing hint was there first
+  f.editor.take_edit_hint();
 
   f.editor.undo();
   EXPECT_EQ(f.text(), "Hello brave world!");
@@ -138,17 +138,17 @@ TEST(ClipboardCut, EmptySelectionRemovesTheVisualLineWithItsLineFeed) {
   EXPECT_TRUE(f.editor.copied_whole_line);
   EXPECT_EQ(f.text(), "one\nthree");
   EXPECT_EQ(f.editor.selection(), (Selection{4, 4, 1}));
-  EXPECT_EQ(f.editor.edit_hint, EditHint::deleted(4, 8, 1, 1, true));
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::deleted(4, 8, 1, 1, true));
   f.editor.undo();
   EXPECT_EQ(f.contents(), before);
-  EXPECT_TRUE(f.editor.history.undo.empty());
+  EXPECT_TRUE(f.editor.history().undo.empty());
 }
 
 TEST(ClipboardPaste, OwnCopyIsRecognisedWhateverLineEndsTheClipboardGaveIt) {
   for (const char* line_end : {"\n", "\r\n", "\r"}) {
     // "Head\n" [0,5), "some bold" [5,14) with "bold" [10,14) bold.
     ClipboardFixture f(with_blocks("Head\nsome bold", {heading(1), paragraph()}));
-    tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+    f.edit_parts([&](auto& parts) {
       parts.spans = make_spans({{0, 10, ""}, {10, 14, "b"}});
     });
     f.select(0, 14);
@@ -158,7 +158,7 @@ TEST(ClipboardPaste, OwnCopyIsRecognisedWhateverLineEndsTheClipboardGaveIt) {
     f.paste();
     EXPECT_EQ(f.text(), "Head\nsome boldHead\nsome bold") << "line end " << int(line_end[0]);
     // The fragment's styles, not the bold of the span the text landed in.
-    EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 10, ""}, {10, 14, "b"}, {14, 24, ""}, {24, 28, "b"}}));
+    EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 10, ""}, {10, 14, "b"}, {14, 24, ""}, {24, 28, "b"}}));
     // Line 1 received the text after its start: it keeps its kind. The last
     // line reaches the end of the document: it takes the copied kind.
     EXPECT_EQ(f.blocks(), "Heading(1) | Paragraph | Paragraph");
@@ -175,8 +175,8 @@ TEST(ClipboardPaste, PlainTextFromOutsideLosesBlankLinesAndTakesTheLandingKind) 
     f.paste();
     EXPECT_EQ(f.text(), "alpha\none\ntwo\nomega");
     EXPECT_EQ(f.blocks(), "UnorderedListItem | Paragraph cs | Paragraph s | Paragraph");
-    EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(6, 7, 0, 0, 1, 1, false));
-    EXPECT_EQ(f.editor.head, 13u);
+    EXPECT_EQ(f.editor.edit_hint(), EditHint::inserted(6, 7, 0, 0, 1, 1, false));
+    EXPECT_EQ(f.editor.caret().head, 13u);
     EXPECT_FALSE(f.editor.clipboard.has_value());
     f.editor.undo();
     EXPECT_EQ(f.text(), "alpha\n\nomega");
@@ -185,14 +185,14 @@ TEST(ClipboardPaste, PlainTextFromOutsideLosesBlankLinesAndTakesTheLandingKind) 
 
 TEST(ClipboardPaste, OneLineOfPlainTextTakesTheStyleItJoins) {
   ClipboardFixture f(with_blocks("Hello world", {heading(3)}));
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+  f.edit_parts([&](auto& parts) {
     parts.spans = make_spans({{0, 5, "b"}, {5, 11, ""}});
   });
   f.provider.text = "XY";
   f.caret(5);
   f.paste();
   EXPECT_EQ(f.text(), "HelloXY world");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 7, "b"}, {7, 13, ""}}));
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 7, "b"}, {7, 13, ""}}));
   EXPECT_EQ(f.blocks(), "Heading(3)");
 }
 
@@ -212,8 +212,8 @@ TEST(ClipboardPaste, IntoACodeBlockKeepsBlankLinesAndLeavesTheFragmentAlone) {
   f.caret(6);
   f.paste();
   EXPECT_EQ(f.text(), "intro\nx\n\n\nycointro\nde\nend");
-  EXPECT_EQ(f.editor.document.blocks().size(), 7u);
-  for (std::size_t line = 1; line <= 5; ++line) EXPECT_EQ(f.editor.document.blocks()[line], code) << line;
+  EXPECT_EQ(f.editor.document().blocks().size(), 7u);
+  for (std::size_t line = 1; line <= 5; ++line) EXPECT_EQ(f.editor.document().blocks()[line], code) << line;
   f.editor.undo();
   f.editor.undo();
   EXPECT_EQ(f.text(), "intro\ncode\nend");
@@ -249,7 +249,7 @@ TEST(ClipboardPaste, ALineSplitByAPasteKeepsItsKindUnlessThePasteStartsIt) {
     f.paste();
     EXPECT_EQ(f.text(), c.text) << c.name;
     EXPECT_EQ(f.blocks(), c.blocks) << c.name;
-    EXPECT_EQ(f.editor.document.check_invariants(), std::nullopt) << c.name;
+    EXPECT_EQ(f.editor.document().check_invariants(), std::nullopt) << c.name;
     f.editor.undo();
     EXPECT_EQ(f.contents(), before) << c.name;
   }
@@ -257,7 +257,7 @@ TEST(ClipboardPaste, ALineSplitByAPasteKeepsItsKindUnlessThePasteStartsIt) {
 
 TEST(ClipboardPaste, AfterAForeignPasteTheOwnTextIsPastedPlain) {
   ClipboardFixture f(with_blocks("bold line\nother", {heading(1), paragraph()}));
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+  f.edit_parts([&](auto& parts) {
     parts.spans = make_spans({{0, 4, "b"}, {4, 15, ""}});
   });
   f.caret(2);
@@ -274,7 +274,7 @@ TEST(ClipboardPaste, AfterAForeignPasteTheOwnTextIsPastedPlain) {
   EXPECT_EQ(f.text(), "bold line\nbold line\notzzzher");
   EXPECT_EQ(f.blocks(), "Heading(1) | Paragraph s | Paragraph");
   EXPECT_FALSE(f.editor.clipboard.has_value());
-  EXPECT_EQ(f.editor.head, 20u);
+  EXPECT_EQ(f.editor.caret().head, 20u);
 }
 
 TEST(ClipboardPaste, ReplacesTheSelectionInOneStep) {
@@ -284,8 +284,8 @@ TEST(ClipboardPaste, ReplacesTheSelectionInOneStep) {
   f.select(5, 20);  // "bold and linked"
   f.paste();
   EXPECT_EQ(f.text(), "Some plain words");
-  EXPECT_TRUE(f.editor.document.annotations().empty());
-  EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(5, 5, 15, 0, 0, 0, false));
+  EXPECT_TRUE(f.editor.document().annotations().empty());
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::inserted(5, 5, 15, 0, 0, 0, false));
   f.editor.undo();
   EXPECT_EQ(f.contents(), before);
   EXPECT_EQ(f.editor.selection(), (Selection{5, 20, 1}));
@@ -299,18 +299,18 @@ TEST(ClipboardPaste, NothingToPasteStartsNoStep) {
     f.select(0, 2);
     f.paste();
     EXPECT_EQ(f.text(), "text");
-    EXPECT_FALSE(f.editor.history.has_open_group());
-    EXPECT_TRUE(f.editor.history.undo.empty());
+    EXPECT_FALSE(f.editor.history().has_open_group());
+    EXPECT_TRUE(f.editor.history().undo.empty());
   }
 }
 
 TEST(ClipboardPaste, UndoThenRedoKeepsLinksImagesAndTables) {
   ClipboardFixture f(from_markdown_document(
       "See [site](https://a.example \"A\") and ![pic](p.png)\n\n| a | b |\n|:-|-:|\n| c | d |\n\nend\n"));
-  f.select(0, f.editor.document.len() - 3);
+  f.select(0, f.editor.document().len() - 3);
   f.copy();
   ASSERT_EQ(f.editor.clipboard->annotations.size(), 3u);
-  f.caret(f.editor.document.len());
+  f.caret(f.editor.document().len());
   f.paste();
   const ParsedDocument pasted = f.contents();
   ASSERT_EQ(pasted.annotations.size(), 6u);
@@ -322,24 +322,24 @@ TEST(ClipboardPaste, UndoThenRedoKeepsLinksImagesAndTables) {
 
 TEST(ClipboardInsertMarkdown, InsertsStyledTextAsOneStep) {
   ClipboardFixture f(with_blocks("start end", {paragraph()}));
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.front_matter = "title: kept"; });
+  f.edit_parts([&](auto& parts) { parts.front_matter = "title: kept"; });
   f.caret(6);
   f.editor.insert_markdown("---\ntitle: dropped\n---\nA **bold** [link](https://a.example)\n\n- item\n");
   EXPECT_EQ(f.text(), "start A bold link\nitemend");
-  EXPECT_EQ(f.editor.document.front_matter(), "title: kept");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 8, ""}, {8, 12, "b"}, {12, 25, ""}}));
-  ASSERT_EQ(f.editor.document.annotations().size(), 1u);
-  EXPECT_EQ(f.editor.document.annotations()[0], (Annotation{LinkData{"https://a.example", ""}, 13, 17}));
+  EXPECT_EQ(f.editor.document().front_matter(), "title: kept");
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 8, ""}, {8, 12, "b"}, {12, 25, ""}}));
+  ASSERT_EQ(f.editor.document().annotations().size(), 1u);
+  EXPECT_EQ(f.editor.document().annotations()[0], (Annotation{LinkData{"https://a.example", ""}, 13, 17}));
   // The caret's line keeps its kind; the line after the text takes it too.
   EXPECT_EQ(f.blocks(), "Paragraph s | Paragraph");
-  EXPECT_EQ(f.editor.head, 22u);
+  EXPECT_EQ(f.editor.caret().head, 22u);
   // The clipboard's state is not touched.
   EXPECT_FALSE(f.editor.last_copy_hash.has_value());
 
   const ParsedDocument inserted = f.contents();
   f.editor.undo();
   EXPECT_EQ(f.text(), "start end");
-  EXPECT_TRUE(f.editor.document.annotations().empty());
+  EXPECT_TRUE(f.editor.document().annotations().empty());
   f.editor.redo();
   EXPECT_EQ(f.contents(), inserted);
 }
@@ -351,7 +351,7 @@ TEST(ClipboardInsertMarkdown, AtALineStartTheFirstLineTakesTheInsertedKind) {
   EXPECT_EQ(f.blocks(), "Heading(1) | Paragraph");
   f.editor.insert_markdown("");  // nothing parsed, nothing done
   f.editor.insert_markdown("---\na: b\n---\n");
-  EXPECT_EQ(f.editor.history.undo.size(), 1u);
+  EXPECT_EQ(f.editor.history().undo.size(), 1u);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-// The pieces the clipboard commands are built from: the hash, line-end
-// normalisation, the caret's visual line, and capturing and applying a
-// fragment.
+// The pieces the clipboard commands are built from: the hash, the caret's
+// visual line, and capturing and applying a fragment. Line-end normalisation
+// is shared with the raw editor and tested with it in tests/editor_shared.
 
 #include <gtest/gtest.h>
 
 #include "clipboard_fixture.h"
-#include "editor/raw/raw_editor.h"
 #include "support/random_document.h"
 #include "support/document_parts.h"
 
@@ -27,22 +26,6 @@ TEST(ClipboardHash, IsFnv1a64) {
   EXPECT_EQ(fnv1a_64("foobar"), 0x85944171f73967e8ULL);
   // Every byte counts, including the high bytes of UTF-8 sequences.
   EXPECT_NE(fnv1a_64("é"), fnv1a_64("è"));
-}
-
-TEST(ClipboardLineEnds, CrLfAndLoneCrBecomeLf) {
-  const struct {
-    const char* in;
-    const char* out;
-  } cases[] = {
-      {"", ""},
-      {"a\r\nb", "a\nb"},
-      {"a\rb", "a\nb"},
-      {"a\nb", "a\nb"},
-      {"\r\r\n", "\n\n"},
-      {"a\n\r\nb\r", "a\n\nb\n"},
-      {"héllo\r\nwörld", "héllo\nwörld"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(normalize_line_ends(c.in), c.out) << c.in;
 }
 
 TEST(ClipboardVisualLine, FollowsWrapsAffinityAndLineFeeds) {
@@ -110,15 +93,16 @@ TEST_F(CaptureTest, TakesOneBlockPerLineRelativeSpansAndClippedAnnotations) {
 TEST(ApplyFragment, IgnoresAFragmentWhoseLineCountDoesNotMatch) {
   testing::EditorFixture f("ab");
   f.editor.begin_edit();
-  const document::EditCounts inserted = f.editor.document.insert_text(1, "x\ny");
+  const document::EditCounts inserted = f.editor.insert_recorded(1, "x\ny");
   ClipboardFragment one_line;
   one_line.blocks = {Block{BlockKind::heading(2), 0, false, true}};
   one_line.spans = make_spans({{0, 3, "b"}});
-  apply_fragment(f.editor, 1, inserted, one_line);
-  EXPECT_EQ(block_form(f.editor.document.blocks()), "Paragraph | Paragraph");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 5, ""}}));
-  ASSERT_TRUE(f.editor.history.pending.has_value());
-  EXPECT_TRUE(f.editor.history.pending->empty());
+  f.editor.apply_fragment(1, inserted, one_line);
+  EXPECT_EQ(block_form(f.editor.document().blocks()), "Paragraph | Paragraph");
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 5, ""}}));
+  // Only the insertion itself was recorded.
+  ASSERT_TRUE(f.editor.history().pending.has_value());
+  EXPECT_EQ(f.editor.history().pending->size(), 1u);
 }
 
 }  // namespace

@@ -136,16 +136,16 @@ TEST(DeleteToLineStart, DeletesBackToTheVisualLineStart) {
     EXPECT_EQ(apply_editor_action(fixture.editor, ActionKind::DeleteToLineStart, layout.get()),
               EditOutcome::TextChanged);
     EXPECT_EQ(fixture.text(), row.expected);
-    EXPECT_EQ(fixture.editor.head, row.caret_after);
-    EXPECT_EQ(fixture.editor.edit_hint.kind, EditHintKind::Deleted);
-    EXPECT_TRUE(fixture.editor.edit_hint.mergeable);
+    EXPECT_EQ(fixture.editor.caret().head, row.caret_after);
+    EXPECT_EQ(fixture.editor.edit_hint().kind, EditHintKind::Deleted);
+    EXPECT_TRUE(fixture.editor.edit_hint().mergeable);
   }
   // At the start of a visual line nothing happens.
   testing::EditorFixture fixture(text);
   fixture.caret(10);
   apply_editor_action(fixture.editor, ActionKind::DeleteToLineStart, layout.get());
   EXPECT_EQ(fixture.text(), text);
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
 }
 
 TEST(DeleteToLineStart, AnOlderLayoutIsClampedToTheText) {
@@ -183,7 +183,7 @@ TEST(Deletions, HintsSayWhatWasRemovedAndWhichWay) {
     SCOPED_TRACE(row.name);
     LineFixture fixture(row.before);
     apply_editor_action(fixture.editor, row.action, nullptr);
-    EXPECT_EQ(fixture.editor.edit_hint, row.hint);
+    EXPECT_EQ(fixture.editor.edit_hint(), row.hint);
   }
 }
 
@@ -193,11 +193,11 @@ TEST(Deletions, EveryKeypressIsAnUndoStep) {
     fixture.clock.advance(50ms);
     fixture.editor.backspace();
   }
-  EXPECT_EQ(fixture.editor.history.undo.size(), 3u);
+  EXPECT_EQ(fixture.editor.history().undo.size(), 3u);
   // Typing before a Backspace is a step of its own too.
   fixture.type(U"xy");
   fixture.editor.backspace();
-  EXPECT_EQ(fixture.editor.history.undo.size(), 5u);
+  EXPECT_EQ(fixture.editor.history().undo.size(), 5u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.text(), "abcxy");
   fixture.editor.undo();
@@ -206,32 +206,32 @@ TEST(Deletions, EveryKeypressIsAnUndoStep) {
 
 TEST(Deletions, CuttingThroughALinkKeepsItsRemainsAndUndoRestoresIt) {
   testing::EditorFixture fixture("see the link here");
-  tessary::testing::edit_parts(fixture.editor.document, [&](auto& parts) {
+  fixture.edit_parts([&](auto& parts) {
     parts.annotations.push_back({document::LinkData{"https://example.org", ""}, 8, 12});
   });
   fixture.select(10, 14);
   fixture.editor.backspace();
   EXPECT_EQ(fixture.text(), "see the liere");
-  ASSERT_EQ(fixture.editor.document.annotations().size(), 1u);
-  EXPECT_EQ(fixture.editor.document.annotations()[0].start, 8u);
-  EXPECT_EQ(fixture.editor.document.annotations()[0].end, 10u);
+  ASSERT_EQ(fixture.editor.document().annotations().size(), 1u);
+  EXPECT_EQ(fixture.editor.document().annotations()[0].start, 8u);
+  EXPECT_EQ(fixture.editor.document().annotations()[0].end, 10u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.text(), "see the link here");
-  ASSERT_EQ(fixture.editor.document.annotations().size(), 1u);
-  EXPECT_EQ(fixture.editor.document.annotations()[0].end, 12u);
+  ASSERT_EQ(fixture.editor.document().annotations().size(), 1u);
+  EXPECT_EQ(fixture.editor.document().annotations()[0].end, 12u);
 }
 
 TEST(Deletions, RemovedStylesComeBackOnUndo) {
   document::Document document = tessary::testing::plain_document("plain bold plain");
   document::set_attr_in_range(document, 6, 10, document::InlineAttr::Bold, true);
   testing::EditorFixture fixture(std::move(document));
-  const document::ParsedDocument before = fixture.editor.document.to_parsed();
+  const document::ParsedDocument before = fixture.editor.document().to_parsed();
   fixture.select(4, 12);
   fixture.editor.delete_forward();
   EXPECT_EQ(fixture.text(), "plailain");
-  EXPECT_EQ(fixture.editor.document.spans().size(), 1u);
+  EXPECT_EQ(fixture.editor.document().spans().size(), 1u);
   fixture.editor.undo();
-  EXPECT_EQ(fixture.editor.document.to_parsed(), before);
+  EXPECT_EQ(fixture.editor.document().to_parsed(), before);
 }
 
 }  // namespace

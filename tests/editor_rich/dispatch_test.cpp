@@ -30,8 +30,8 @@ TEST(Dispatch, TabNestsListLinesAndTypesElsewhere) {
   apply_editor_action(paragraph.editor, ActionKind::InsertTab, nullptr);
   EXPECT_EQ(paragraph.text(), "abc\t");
   // The tab joins the typing around it.
-  ASSERT_TRUE(paragraph.editor.history.has_open_group());
-  EXPECT_EQ(paragraph.editor.history.pending->size(), 2u);
+  ASSERT_TRUE(paragraph.editor.history().has_open_group());
+  EXPECT_EQ(paragraph.editor.history().pending->size(), 2u);
 }
 
 TEST(Dispatch, TypingStyleSurvivesOnlyInlineToggles) {
@@ -68,10 +68,10 @@ TEST(Dispatch, DocumentMotionsAndSelectAll) {
     SCOPED_TRACE(actions::action_kind_name(c.action));
     EditorFixture fixture("hello world\nx");
     fixture.editor.set_selection(c.before);
-    fixture.editor.preferred_x = 40.0f;
+    fixture.set_preferred_x(40.0f);
     apply_editor_action(fixture.editor, c.action, nullptr);
     EXPECT_EQ(fixture.editor.selection(), c.after);
-    EXPECT_FALSE(fixture.editor.preferred_x.has_value());
+    EXPECT_FALSE(fixture.editor.caret().preferred_x.has_value());
   }
   EditorFixture empty("");
   apply_editor_action(empty.editor, ActionKind::SelectAll, nullptr);
@@ -98,18 +98,18 @@ TEST(PageMotions, MoveByThePageHeightAndCloseTheGroup) {
   const auto relaid = tessary::testing::build_fake_layout(typed);
 
   fixture.editor.page_down(*relaid, 100);
-  EXPECT_FALSE(fixture.editor.history.has_open_group());
-  EXPECT_EQ(fixture.editor.history.undo.size(), 1u);
+  EXPECT_FALSE(fixture.editor.history().has_open_group());
+  EXPECT_EQ(fixture.editor.history().undo.size(), 1u);
   EXPECT_FALSE(fixture.editor.typing_style.has_value());
   // Five lines down at the sticky x of column 4.
-  EXPECT_EQ(fixture.editor.head, 7u * 10 + 1 + 4);
-  EXPECT_EQ(fixture.editor.anchor, fixture.editor.head);
-  EXPECT_EQ(fixture.editor.affinity, 1);
-  ASSERT_TRUE(fixture.editor.preferred_x.has_value());
+  EXPECT_EQ(fixture.editor.caret().head, 7u * 10 + 1 + 4);
+  EXPECT_EQ(fixture.editor.caret().anchor, fixture.editor.caret().head);
+  EXPECT_EQ(fixture.editor.caret().affinity, 1);
+  ASSERT_TRUE(fixture.editor.caret().preferred_x.has_value());
 
   fixture.editor.select_page_up(*relaid, 100);
-  EXPECT_EQ(fixture.editor.anchor, 75u);
-  EXPECT_EQ(fixture.editor.head, 24u);
+  EXPECT_EQ(fixture.editor.caret().anchor, 75u);
+  EXPECT_EQ(fixture.editor.caret().head, 24u);
   fixture.editor.page_up(*relaid, 1000);
   EXPECT_EQ(fixture.editor.selection(), (Selection{4, 4, 1}));
   fixture.editor.select_page_down(*relaid, 40);

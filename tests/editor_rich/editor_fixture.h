@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "editor/rich/wysiwyg_editor.h"
+#include "support/document_parts.h"
 #include "support/random_document.h"
 
 namespace tessary::document {
@@ -50,6 +51,16 @@ struct EditorFixture {
 
   void caret(std::uint64_t offset) { editor.set_selection({offset, offset, 1}); }
   void select(std::uint64_t anchor, std::uint64_t head) { editor.set_selection({anchor, head, 1}); }
+  // Gives the caret a sticky x, as a vertical motion would.
+  void set_preferred_x(float x) {
+    Caret moved = editor.caret();
+    moved.preferred_x = x;
+    editor.move_caret(moved);
+  }
+  void set_affinity(std::uint8_t affinity) {
+    const Selection selection = editor.selection();
+    editor.set_selection({selection.anchor, selection.head, affinity});
+  }
   // Types each character of a UTF-8 string, `gap` apart.
   void type(std::u32string_view characters, std::chrono::milliseconds gap = 100ms) {
     for (char32_t c : characters) {
@@ -57,7 +68,16 @@ struct EditorFixture {
       editor.type_char(c);
     }
   }
-  std::string text() const { return editor.document.text().to_string(); }
+  std::string text() const { return editor.document().text().to_string(); }
+  // Rebuilds the editor over its document with `change` made to the
+  // document's parts (a state no short editing sequence produces, handed to
+  // a new editor as a loaded file would be); the history starts empty.
+  template <class Change>
+  void edit_parts(Change&& change) {
+    document::Document document = editor.document();
+    tessary::testing::edit_parts(document, std::forward<Change>(change));
+    editor = WysiwygEditor(std::move(document), clock);
+  }
 };
 
 // Runs random steps on an editor and checks its history: whenever no change
@@ -70,13 +90,14 @@ class HistoryRoundTrip {
   // With `check_offsets` the selection must also stay on character
   // boundaries after every step.
   void run(int steps, const std::function<void()>& step, bool check_offsets) {
-    const document::ParsedDocument original = editor_.document.to_parsed();
+    const document::ParsedDocument original = editor_.document().to_parsed();
     check_point();
     for (int i = 0; i < steps; ++i) {
       step();
-      ASSERT_EQ(editor_.document.check_invariants(), std::nullopt) << "after step " << i;
+      ASSERT_EQ(editor_.document().check_invariants(), std::nullopt) << "after step " << i;
       if (check_offsets) {
-        ASSERT_TRUE(editor_.document.is_valid_offset(editor_.anchor) && editor_.document.is_valid_offset(editor_.head))
+        ASSERT_TRUE(editor_.document().is_valid_offset(editor_.caret().anchor) &&
+                    editor_.document().is_valid_offset(editor_.caret().head))
             << "after step " << i;
       }
       check_point();
@@ -86,19 +107,19 @@ class HistoryRoundTrip {
     check_point();
     // The last steps may have been undos: the final state lies that many
     // steps below the top of the redo stack.
-    const document::ParsedDocument final_state = editor_.document.to_parsed();
-    const std::size_t steps_undone = editor_.history.redo.size();
-    while (!editor_.history.undo.empty()) {
+    const document::ParsedDocument final_state = editor_.document().to_parsed();
+    const std::size_t steps_undone = editor_.history().redo.size();
+    while (!editor_.history().undo.empty()) {
       editor_.undo();
       check_point();
     }
-    EXPECT_EQ(editor_.document.to_parsed(), original);
-    while (!editor_.history.redo.empty()) {
+    EXPECT_EQ(editor_.document().to_parsed(), original);
+    while (!editor_.history().redo.empty()) {
       editor_.redo();
       check_point();
     }
     for (std::size_t i = 0; i < steps_undone; ++i) editor_.undo();
-    EXPECT_EQ(editor_.document.to_parsed(), final_state);
+    EXPECT_EQ(editor_.document().to_parsed(), final_state);
   }
 
  private:
@@ -109,9 +130,9 @@ class HistoryRoundTrip {
   };
 
   void check_point() {
-    if (editor_.history.has_open_group() && !editor_.history.pending->empty()) return;
-    const HistoryPoint point = editor_.history.effective_generation();
-    document::ParsedDocument now = editor_.document.to_parsed();
+    if (editor_.history().has_open_group() && !editor_.history().pending->empty()) return;
+    const HistoryPoint point = editor_.history().effective_generation();
+    document::ParsedDocument now = editor_.document().to_parsed();
     auto [seen, added] = seen_.try_emplace(point, now);
     if (!added) {
       ASSERT_EQ(now, seen->second) << "state " << point.serial << "/" << point.ops;

@@ -74,10 +74,10 @@ TEST(DepthCommands, Table) {
 TEST(DepthCommands, LeaveARestyledHintEvenWhenNothingChanged) {
   LineFixture fixture(std::vector<Line>{{"|a", "U8"}});
   fixture.editor.indent_list_item();
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::restyled());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::restyled());
   LineFixture outdented(std::vector<Line>{{"|a", "U0"}});
   outdented.editor.outdent();
-  EXPECT_EQ(outdented.editor.edit_hint, EditHint::restyled());
+  EXPECT_EQ(outdented.editor.edit_hint(), EditHint::restyled());
 }
 
 TEST(InsertBreak, Table) {
@@ -98,16 +98,16 @@ TEST(InsertBreak, CuesTheSceneBreakAndHintsTheReplacement) {
   LineFixture fixture({{"ab"}, {"|"}, {"cd"}});
   fixture.editor.insert_break(document::BlockKind::scene_break());
   EXPECT_EQ(fixture.editor.scene_break_cue, (SceneBreakCue{3, false}));
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::replaced(1, 3, 0, 3, 0, 0));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::replaced(1, 3, 0, 3, 0, 0));
 
   LineFixture inside({{"abc|def"}});
   inside.editor.insert_break(document::BlockKind::horizontal_rule());
   EXPECT_FALSE(inside.editor.scene_break_cue.has_value());
-  EXPECT_EQ(inside.editor.edit_hint, EditHint::replaced(0, 3, 2, 3, 0, 2));
+  EXPECT_EQ(inside.editor.edit_hint(), EditHint::replaced(0, 3, 2, 3, 0, 2));
 
   LineFixture selected({{"a{bc}d"}});
   selected.editor.insert_break(document::BlockKind::scene_break());
-  EXPECT_EQ(selected.editor.edit_hint, EditHint::replaced(0, 3, 2, 1, 2, 2));
+  EXPECT_EQ(selected.editor.edit_hint(), EditHint::replaced(0, 3, 2, 1, 2, 2));
 }
 
 TEST(InlineToggles, OverASelection) {
@@ -134,30 +134,30 @@ TEST(InlineToggles, OverASelection) {
       });
     }
     testing::EditorFixture fixture(std::move(document));
-    const document::ParsedDocument before = fixture.editor.document.to_parsed();
+    const document::ParsedDocument before = fixture.editor.document().to_parsed();
     fixture.select(row.anchor, row.head);
     EXPECT_EQ(apply_editor_action(fixture.editor, ActionKind::ToggleBold, nullptr), EditOutcome::TextChanged);
     std::vector<document::InlineSpan> expected;
     for (const auto& span : row.after) expected.push_back(tessary::testing::make_span(span));
-    EXPECT_EQ(fixture.editor.document.spans(), expected);
-    EXPECT_EQ(fixture.editor.edit_hint, EditHint::restyled());
+    EXPECT_EQ(fixture.editor.document().spans(), expected);
+    EXPECT_EQ(fixture.editor.edit_hint(), EditHint::restyled());
     EXPECT_EQ(fixture.editor.selection(), (Selection{row.anchor, row.head, 1}));
-    ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+    ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
     fixture.editor.undo();
-    EXPECT_EQ(fixture.editor.document.to_parsed(), before);
+    EXPECT_EQ(fixture.editor.document().to_parsed(), before);
   }
 }
 
 TEST(InlineToggles, CodeLinesKeepTheirStyles) {
   LineFixture fixture({{"{ab"}, {"code", "C"}, {"cd}"}});
   fixture.editor.toggle_inline_attr(InlineAttr::Italic);
-  EXPECT_EQ(fixture.editor.document.spans(), make_spans({{0, 2, "i"}, {2, 8, ""}, {8, 10, "i"}}));
+  EXPECT_EQ(fixture.editor.document().spans(), make_spans({{0, 2, "i"}, {2, 8, ""}, {8, 10, "i"}}));
 
   // A selection inside code only: no step, no hint.
   LineFixture code(std::vector<Line>{{"a{b}c", "C"}});
   code.editor.toggle_inline_attr(InlineAttr::Bold);
-  EXPECT_TRUE(code.editor.history.undo.empty());
-  EXPECT_EQ(code.editor.edit_hint, EditHint::none());
+  EXPECT_TRUE(code.editor.history().undo.empty());
+  EXPECT_EQ(code.editor.edit_hint(), EditHint::none());
 }
 
 TEST(InlineToggles, AnEmptySelectionSetsTheTypingStyle) {
@@ -171,12 +171,13 @@ TEST(InlineToggles, AnEmptySelectionSetsTheTypingStyle) {
   fixture.editor.toggle_inline_attr(InlineAttr::Italic);
   expected.italic = true;
   EXPECT_EQ(fixture.editor.typing_style, expected);
-  EXPECT_TRUE(fixture.editor.history.undo.empty());
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::none());
+  EXPECT_TRUE(fixture.editor.history().undo.empty());
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::none());
 
   // At a boundary the style is that of the span after the caret.
-  testing::EditorFixture boundary(tessary::testing::plain_document("a bold word"));
-  document::set_attr_in_range(boundary.editor.document, 2, 6, InlineAttr::Bold, true);
+  document::Document bold_word = tessary::testing::plain_document("a bold word");
+  document::set_attr_in_range(bold_word, 2, 6, InlineAttr::Bold, true);
+  testing::EditorFixture boundary(std::move(bold_word));
   boundary.caret(2);
   boundary.editor.toggle_inline_attr(InlineAttr::Italic);
   expected = {};
@@ -195,10 +196,10 @@ TEST(InlineToggles, TheNextTypedCharacterTakesTheTypingStyle) {
   apply_editor_action(fixture.editor, ActionKind::ToggleBold, nullptr);
   apply_editor_action(fixture.editor, ActionKind::ToggleHighlight, nullptr);
   fixture.type(U"xy");
-  EXPECT_EQ(fixture.editor.document.spans(), make_spans({{0, 2, ""}, {2, 4, "bh"}}));
+  EXPECT_EQ(fixture.editor.document().spans(), make_spans({{0, 2, ""}, {2, 4, "bh"}}));
   fixture.editor.commit_pending_edits();
   // The styled character is a step of its own; the next one joins its span.
-  EXPECT_EQ(fixture.editor.history.undo.size(), 2u);
+  EXPECT_EQ(fixture.editor.history().undo.size(), 2u);
 }
 
 }  // namespace

@@ -110,31 +110,31 @@ TEST(Enter, KeepsStylesOffTheLineBreak) {
   document::Document document = tessary::testing::plain_document("a bold word");
   document::set_attr_in_range(document, 2, 6, document::InlineAttr::Bold, true);
   testing::EditorFixture fixture(std::move(document));
-  const document::ParsedDocument before = fixture.editor.document.to_parsed();
+  const document::ParsedDocument before = fixture.editor.document().to_parsed();
   fixture.caret(4);
   fixture.editor.insert_newline(false);
   EXPECT_EQ(fixture.text(), "a bo\nld word");
-  EXPECT_EQ(fixture.editor.document.spans(),
+  EXPECT_EQ(fixture.editor.document().spans(),
             tessary::testing::make_spans({{0, 2, ""}, {2, 4, "b"}, {4, 5, ""}, {5, 7, "b"}, {7, 12, ""}}));
   fixture.editor.undo();
-  EXPECT_EQ(fixture.editor.document.to_parsed(), before);
+  EXPECT_EQ(fixture.editor.document().to_parsed(), before);
 }
 
 TEST(Enter, HintsAnInsertionThatDoesNotMergeWithTyping) {
   LineFixture fixture({{"ab"}, {"cd|"}});
   fixture.editor.insert_newline(false);
-  EXPECT_EQ(fixture.editor.edit_hint, EditHint::inserted(5, 1, 0, 0, 1, 1, false));
+  EXPECT_EQ(fixture.editor.edit_hint(), EditHint::inserted(5, 1, 0, 0, 1, 1, false));
 
   // A typed character followed by a line break in the same turn: None.
   LineFixture typed({{"ab|"}});
   typed.type(U"x");
   typed.editor.insert_newline(false);
-  EXPECT_EQ(typed.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(typed.editor.edit_hint(), EditHint::none());
 
   // A fence that opens a code block is a replacement of the fence text.
   LineFixture fence({{"p"}, {"```rust|"}});
   fence.editor.insert_newline(false);
-  EXPECT_EQ(fence.editor.edit_hint, EditHint::replaced(1, 2, 0, 2, 7, 0));
+  EXPECT_EQ(fence.editor.edit_hint(), EditHint::replaced(1, 2, 0, 2, 7, 0));
 }
 
 TEST(Enter, NeverClaimsAnUnchangedTextAfterRemovingText) {
@@ -144,17 +144,17 @@ TEST(Enter, NeverClaimsAnUnchangedTextAfterRemovingText) {
   LineFixture replaced({{"a", "U0"}, {"{item}", "U1"}});
   replaced.editor.insert_newline(false);
   EXPECT_EQ(replaced.lines(), (std::vector<Line>{{"a", "U0"}, {"|", "U0"}}));
-  EXPECT_NE(replaced.editor.edit_hint.kind, EditHintKind::Restyled);
+  EXPECT_NE(replaced.editor.edit_hint().kind, EditHintKind::Restyled);
 
   // Two empty items in a row lose a line feed.
   LineFixture merged({{"a", "U0"}, {"|", "U0"}, {"", "U0"}});
   merged.editor.insert_newline(false);
-  EXPECT_NE(merged.editor.edit_hint.kind, EditHintKind::Restyled);
+  EXPECT_NE(merged.editor.edit_hint().kind, EditHintKind::Restyled);
 
   // Without removed text the hint is a plain restyle.
   LineFixture plain({{"a", "U0"}, {"|", "U1"}});
   plain.editor.insert_newline(false);
-  EXPECT_EQ(plain.editor.edit_hint, EditHint::restyled());
+  EXPECT_EQ(plain.editor.edit_hint(), EditHint::restyled());
 }
 
 TEST(Enter, EveryLineBreakIsAnUndoStepOfItsOwn) {
@@ -163,7 +163,7 @@ TEST(Enter, EveryLineBreakIsAnUndoStepOfItsOwn) {
   fixture.editor.insert_newline(false);
   fixture.type(U"cd");
   fixture.editor.commit_pending_edits();
-  EXPECT_EQ(fixture.editor.history.undo.size(), 3u);
+  EXPECT_EQ(fixture.editor.history().undo.size(), 3u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.text(), "ab\n");
   fixture.editor.undo();

@@ -89,14 +89,14 @@ MarkedDocument marked_document(const std::vector<Line>& lines) {
 }
 
 std::vector<Line> marked_lines(const WysiwygEditor& editor) {
-  const std::string text = editor.document.text().to_string();
+  const std::string text = editor.document().text().to_string();
   std::vector<Line> lines(1);
   for (std::uint64_t at = 0; at <= text.size(); ++at) {
-    if (editor.anchor == editor.head) {
-      if (at == editor.head) lines.back().text += '|';
+    if (editor.caret().anchor == editor.caret().head) {
+      if (at == editor.caret().head) lines.back().text += '|';
     } else {
-      if (at == editor.anchor) lines.back().text += '{';
-      if (at == editor.head) lines.back().text += '}';
+      if (at == editor.caret().anchor) lines.back().text += '{';
+      if (at == editor.caret().head) lines.back().text += '}';
     }
     if (at == text.size()) break;
     if (text[at] == '\n') {
@@ -106,7 +106,7 @@ std::vector<Line> marked_lines(const WysiwygEditor& editor) {
     }
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    lines[i].block = i < editor.document.blocks().size() ? format_block(editor.document.blocks()[i]) : "-";
+    lines[i].block = i < editor.document().blocks().size() ? format_block(editor.document().blocks()[i]) : "-";
   }
   return lines;
 }

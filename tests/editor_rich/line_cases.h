@@ -62,13 +62,13 @@ void expect_lines_case(const std::vector<Line>& before, Command&& command, const
   LineFixture fixture(before);
   command(fixture.editor);
   EXPECT_EQ(fixture.lines(), after);
-  EXPECT_EQ(fixture.editor.document.check_invariants(), std::nullopt);
-  EXPECT_FALSE(fixture.editor.history.has_open_group());
+  EXPECT_EQ(fixture.editor.document().check_invariants(), std::nullopt);
+  EXPECT_FALSE(fixture.editor.history().has_open_group());
   if (!records_step) {
-    EXPECT_TRUE(fixture.editor.history.undo.empty());
+    EXPECT_TRUE(fixture.editor.history().undo.empty());
     return;
   }
-  ASSERT_EQ(fixture.editor.history.undo.size(), 1u);
+  ASSERT_EQ(fixture.editor.history().undo.size(), 1u);
   fixture.editor.undo();
   EXPECT_EQ(fixture.lines(), before) << "after undo";
   fixture.editor.redo();

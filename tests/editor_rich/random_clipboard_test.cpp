@@ -38,20 +38,20 @@ class RandomClipboard {
     const ParsedDocument original = f_.contents();
     for (int i = 0; i < steps; ++i) {
       step();
-      ASSERT_EQ(f_.editor.document.check_invariants(), std::nullopt) << "after step " << i;
+      ASSERT_EQ(f_.editor.document().check_invariants(), std::nullopt) << "after step " << i;
     }
     f_.editor.commit_pending_edits();
     const ParsedDocument final_state = f_.contents();
-    const std::size_t undone = f_.editor.history.redo.size();
-    while (!f_.editor.history.undo.empty()) f_.editor.undo();
+    const std::size_t undone = f_.editor.history().redo.size();
+    while (!f_.editor.history().undo.empty()) f_.editor.undo();
     EXPECT_EQ(f_.contents(), original);
-    while (!f_.editor.history.redo.empty()) f_.editor.redo();
+    while (!f_.editor.history().redo.empty()) f_.editor.redo();
     for (std::size_t i = 0; i < undone; ++i) f_.editor.undo();
     EXPECT_EQ(f_.contents(), final_state);
   }
 
  private:
-  std::uint64_t offset() { return random_offset(random_, f_.editor.document); }
+  std::uint64_t offset() { return random_offset(random_, f_.editor.document()); }
   void select() {
     const std::uint64_t a = offset();
     f_.select(a, random_() % 3 == 0 ? a : offset());
@@ -103,7 +103,7 @@ class RandomClipboard {
         // A code block line, so that pastes land in one now and then.
         f_.editor.commit_pending_edits();
         f_.editor.begin_edit();
-        f_.editor.set_block_recorded(random_() % f_.editor.document.blocks().size(),
+        f_.editor.set_block_recorded(random_() % f_.editor.document().blocks().size(),
                                      {document::BlockKind::code_block("c"), 0, false, false});
         f_.editor.commit_pending_edits();
         break;

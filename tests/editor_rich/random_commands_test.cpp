@@ -50,8 +50,8 @@ class RandomCommands {
     const std::uint64_t choice = random_() % 20;
     if (choice < 3) {
       // Move the caret or select, as a click would.
-      const std::uint64_t a = random_offset(random_, editor().document);
-      const std::uint64_t b = random_() % 2 ? a : random_offset(random_, editor().document);
+      const std::uint64_t a = random_offset(random_, editor().document());
+      const std::uint64_t b = random_() % 2 ? a : random_offset(random_, editor().document());
       editor().set_selection({a, b, static_cast<std::uint8_t>(random_() % 2)});
     } else if (choice < 6) {
       static const char32_t kTyped[] = {U'a', U' ', U'-', U'*', U'`', U'é', U'\U0001F600'};
@@ -62,7 +62,7 @@ class RandomCommands {
       apply_editor_action(editor(), ActionKind::Redo, nullptr);
     } else {
       const Action& action = kCommands[random_() % std::size(kCommands)];
-      const auto layout = tessary::testing::build_fake_layout(editor().document.text().to_string());
+      const auto layout = tessary::testing::build_fake_layout(editor().document().text().to_string());
       apply_editor_action(editor(), action, random_() % 4 == 0 ? nullptr : layout.get());
     }
   }
@@ -94,22 +94,22 @@ TEST(RandomCommands, StructuredDocumentsUndoExactly) {
       lines.push_back({kTexts[random() % std::size(kTexts)], kBlocks[random() % std::size(kBlocks)]});
     }
     testing::LineFixture fixture(lines);
-    const ParsedDocument original = fixture.editor.document.to_parsed();
+    const ParsedDocument original = fixture.editor.document().to_parsed();
     for (int i = 0; i < 12; ++i) {
       fixture.clock.advance(100ms);
-      const std::uint64_t line = random() % fixture.editor.document.blocks().size();
-      const std::uint64_t at = random() % 2 ? fixture.editor.document.text().line_start(line)
-                                            : fixture.editor.document.text().line_end(line);
+      const std::uint64_t line = random() % fixture.editor.document().blocks().size();
+      const std::uint64_t at = random() % 2 ? fixture.editor.document().text().line_start(line)
+                                            : fixture.editor.document().text().line_end(line);
       if (random() % 3 == 0) fixture.caret(at);
       apply_editor_action(fixture.editor, kCommands[random() % std::size(kCommands)], nullptr);
-      ASSERT_EQ(fixture.editor.document.check_invariants(), std::nullopt);
+      ASSERT_EQ(fixture.editor.document().check_invariants(), std::nullopt);
     }
     fixture.editor.commit_pending_edits();
-    const ParsedDocument final_state = fixture.editor.document.to_parsed();
-    while (!fixture.editor.history.undo.empty()) fixture.editor.undo();
-    EXPECT_EQ(fixture.editor.document.to_parsed(), original);
-    while (!fixture.editor.history.redo.empty()) fixture.editor.redo();
-    EXPECT_EQ(fixture.editor.document.to_parsed(), final_state);
+    const ParsedDocument final_state = fixture.editor.document().to_parsed();
+    while (!fixture.editor.history().undo.empty()) fixture.editor.undo();
+    EXPECT_EQ(fixture.editor.document().to_parsed(), original);
+    while (!fixture.editor.history().redo.empty()) fixture.editor.redo();
+    EXPECT_EQ(fixture.editor.document().to_parsed(), final_state);
     if (HasFailure()) return;
   }
 }

@@ -32,7 +32,7 @@ class RandomEditing {
 
  private:
   WysiwygEditor& editor() { return fixture_.editor; }
-  std::uint64_t offset() { return random_offset(random_, editor().document); }
+  std::uint64_t offset() { return random_offset(random_, editor().document()); }
 
   void step() {
     fixture_.clock.advance(random_() % 5 == 0 ? 700ms : 120ms);
@@ -66,7 +66,7 @@ class RandomEditing {
         // A line-kind change, as the formatting commands make it.
         editor().commit_pending_edits();
         editor().begin_edit();
-        const std::uint64_t line = random_() % editor().document.blocks().size();
+        const std::uint64_t line = random_() % editor().document().blocks().size();
         Block block{random_() % 2 ? BlockKind::heading(2) : BlockKind::blockquote(),
                     static_cast<std::uint8_t>(random_() % 3), random_() % 2 == 0, random_() % 2 == 0};
         editor().set_block_recorded(line, block);
@@ -81,12 +81,7 @@ class RandomEditing {
         editor().commit_pending_edits();
         editor().begin_edit();
         auto attr = static_cast<document::InlineAttr>(random_() % 5);
-        std::vector<document::InlineSpan> old_spans = document::toggle_attr_in_range(editor().document, a, b, attr);
-        std::vector<document::InlineSpan> new_spans;
-        for (const auto& span : document::spans_overlapping(editor().document, a, b)) {
-          new_spans.push_back({std::max(span.start, a), std::min(span.end, b), span.style});
-        }
-        editor().history.record(EditOp{EditOp::Restyle{std::move(old_spans), std::move(new_spans), a, b}});
+        editor().toggle_attr_recorded(a, b, attr);
         editor().commit_pending_edits();
         break;
       }

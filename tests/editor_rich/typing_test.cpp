@@ -81,14 +81,15 @@ TEST(TypeChar, AppliesSmartPunctuationInTheText) {
     f.caret(c.caret);
     f.type(c.typed);
     EXPECT_EQ(f.text(), c.expected) << c.initial << " + " << c.typed.size();
-    EXPECT_EQ(f.editor.head, std::string_view(c.expected).size() - (std::string_view(c.initial).size() - c.caret));
-    EXPECT_EQ(f.editor.document.check_invariants(), std::nullopt);
+    EXPECT_EQ(f.editor.caret().head,
+              std::string_view(c.expected).size() - (std::string_view(c.initial).size() - c.caret));
+    EXPECT_EQ(f.editor.document().check_invariants(), std::nullopt);
   }
 }
 
 TEST(TypeChar, NoSubstitutionInACodeBlock) {
   EditorFixture f("x");
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+  f.edit_parts([&](auto& parts) {
     parts.blocks[0].kind = BlockKind::code_block("c");
   });
   f.caret(1);
@@ -103,26 +104,26 @@ TEST(TypeChar, SubstitutionsUndoWithTheirBurst) {
   EXPECT_EQ(f.text(), "say “no”—");
   f.editor.undo();
   EXPECT_EQ(f.text(), "say ");
-  EXPECT_EQ(f.editor.head, 4u);
+  EXPECT_EQ(f.editor.caret().head, 4u);
   f.editor.redo();
   EXPECT_EQ(f.text(), "say “no”—");
-  EXPECT_EQ(f.editor.head, f.text().size());
+  EXPECT_EQ(f.editor.caret().head, f.text().size());
 }
 
 TEST(TypeChar, ConsecutiveCharactersGiveOneInsertedHint) {
   EditorFixture f("ab\ncd");
   f.caret(5);
   f.type(U"é!");
-  EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(5, 3, 0, 0, 1, 0, true));
-  f.editor.edit_hint = EditHint::none();
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::inserted(5, 3, 0, 0, 1, 0, true));
+  f.editor.take_edit_hint();
   // An em dash replaces the hyphen before it: one byte removed, three inserted.
   f.type(U"--");
-  EXPECT_EQ(f.editor.edit_hint, EditHint::none());  // the second insertion starts before the first's end
-  f.editor.edit_hint = EditHint::none();
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::none());  // the second insertion starts before the first's end
+  f.editor.take_edit_hint();
   f.type(U"-");
-  f.editor.edit_hint = EditHint::none();
+  f.editor.take_edit_hint();
   f.type(U"-");
-  EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(11, 3, 1, 0, 1, 0, true));
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::inserted(11, 3, 1, 0, 1, 0, true));
 }
 
 TEST(TypeChar, ReplacesTheSelectionAndOneUndoRestoresIt) {
@@ -142,24 +143,24 @@ TEST(TypeChar, ReplacesTheSelectionAndOneUndoRestoresIt) {
   f.select(16, 4);
   f.type(U"X");
   EXPECT_EQ(f.text(), "one Xur");
-  EXPECT_EQ(f.editor.document.blocks().size(), 1u);
-  EXPECT_EQ(f.editor.edit_hint, EditHint::inserted(4, 1, 12, 1, 0, 0, true));
+  EXPECT_EQ(f.editor.document().blocks().size(), 1u);
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::inserted(4, 1, 12, 1, 0, 0, true));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.to_parsed(), before);
+  EXPECT_EQ(f.editor.document().to_parsed(), before);
   EXPECT_EQ(f.editor.selection(), (Selection{16, 4, 1}));
 }
 
 TEST(TypeChar, TypingIntoABreakLineMakesItAParagraphFirst) {
   EditorFixture f("a\n\nb");
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) {
+  f.edit_parts([&](auto& parts) {
     parts.blocks[1] = Block{BlockKind::horizontal_rule(), 0, false, true};
   });
   f.caret(2);
   f.type(U"x");
   EXPECT_EQ(f.text(), "a\nx\nb");
-  EXPECT_EQ(f.editor.document.blocks()[1], Block{});
+  EXPECT_EQ(f.editor.document().blocks()[1], Block{});
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.blocks()[1], (Block{BlockKind::horizontal_rule(), 0, false, true}));
+  EXPECT_EQ(f.editor.document().blocks()[1], (Block{BlockKind::horizontal_rule(), 0, false, true}));
   EXPECT_EQ(f.text(), "a\n\nb");
 }
 
@@ -174,17 +175,17 @@ TEST(TypeChar, ATypingStyleStylesOneCharacterAsAStepOfItsOwn) {
   EXPECT_FALSE(f.editor.typing_style.has_value());
   f.type(U"e");
   EXPECT_EQ(f.text(), "abcde");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}, {3, 5, "b"}}));
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 3, ""}, {3, 5, "b"}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "abcd");
   f.editor.undo();
   EXPECT_EQ(f.text(), "abc");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}}));
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 3, ""}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "ab");
   f.editor.redo();
   f.editor.redo();
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, ""}, {3, 4, "b"}}));
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 3, ""}, {3, 4, "b"}}));
 }
 
 // The break shortcut on a paragraph line typed as "***" or "---".
@@ -217,32 +218,33 @@ TEST(BreakShortcut, TurnsTheTypedMarkerIntoABreakLine) {
     f.caret(c.caret);
     f.type(c.typed);
     EXPECT_EQ(f.text(), c.expected) << c.name;
-    EXPECT_EQ(f.editor.head, c.caret_after) << c.name;
-    EXPECT_EQ(f.editor.document.check_invariants(), std::nullopt) << c.name;
+    EXPECT_EQ(f.editor.caret().head, c.caret_after) << c.name;
+    EXPECT_EQ(f.editor.document().check_invariants(), std::nullopt) << c.name;
     if (c.break_line != kNone) {
-      EXPECT_EQ(f.editor.document.blocks()[c.break_line].kind.tag, c.kind) << c.name;
+      EXPECT_EQ(f.editor.document().blocks()[c.break_line].kind.tag, c.kind) << c.name;
       if (c.kind == BlockTag::SceneBreak) {
-        EXPECT_EQ(f.editor.scene_break_cue, (SceneBreakCue{f.editor.document.text().line_start(c.break_line), true}))
+        EXPECT_EQ(f.editor.scene_break_cue, (SceneBreakCue{f.editor.document().text().line_start(c.break_line), true}))
             << c.name;
       }
       // The burst and the conversion are one undo step.
-      EXPECT_FALSE(f.editor.history.has_open_group()) << c.name;
+      EXPECT_FALSE(f.editor.history().has_open_group()) << c.name;
       f.editor.undo();
       EXPECT_EQ(f.text(), c.initial) << c.name;
-      EXPECT_EQ(f.editor.head, c.caret) << c.name;
+      EXPECT_EQ(f.editor.caret().head, c.caret) << c.name;
     }
   }
 }
 
 TEST(BreakShortcut, TheMovedTextKeepsItsLineAttributes) {
   EditorFixture f("a\nxyz\nb");
-  tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.blocks[1].space_after = true; });
+  f.edit_parts([&](auto& parts) { parts.blocks[1].space_after = true; });
   f.caret(2);
   f.type(U"***");
-  EXPECT_EQ(f.editor.document.blocks()[1], (Block{BlockKind::scene_break(), 0, false, false}));
-  EXPECT_EQ(f.editor.document.blocks()[2], (Block{BlockKind::paragraph(), 0, false, true}));
+  EXPECT_EQ(f.editor.document().blocks()[1], (Block{BlockKind::scene_break(), 0, false, false}));
+  EXPECT_EQ(f.editor.document().blocks()[2], (Block{BlockKind::paragraph(), 0, false, true}));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.blocks(), (std::vector<Block>{Block{}, Block{BlockKind::paragraph(), 0, false, true}, Block{}}));
+  EXPECT_EQ(f.editor.document().blocks(),
+            (std::vector<Block>{Block{}, Block{BlockKind::paragraph(), 0, false, true}, Block{}}));
 }
 
 TEST(BreakShortcut, HyphensPassThroughTheEmDash) {
@@ -251,17 +253,17 @@ TEST(BreakShortcut, HyphensPassThroughTheEmDash) {
   EXPECT_EQ(f.text(), "—");
   f.type(U"-");
   EXPECT_EQ(f.text(), "\n\n");
-  EXPECT_EQ(f.editor.document.blocks()[0].kind, BlockKind::horizontal_rule());
+  EXPECT_EQ(f.editor.document().blocks()[0].kind, BlockKind::horizontal_rule());
   EXPECT_FALSE(f.editor.scene_break_cue.has_value());
 }
 
 TEST(BreakShortcut, OnlyOnParagraphLines) {
   for (BlockKind kind : {BlockKind::unordered_list_item(), BlockKind::heading(1), BlockKind::blockquote()}) {
     EditorFixture f("");
-    tessary::testing::edit_parts(f.editor.document, [&](auto& parts) { parts.blocks[0].kind = kind; });
+    f.edit_parts([&](auto& parts) { parts.blocks[0].kind = kind; });
     f.type(U"***");
     EXPECT_EQ(f.text(), "***");
-    EXPECT_EQ(f.editor.document.blocks()[0].kind, kind);
+    EXPECT_EQ(f.editor.document().blocks()[0].kind, kind);
   }
 }
 
@@ -270,13 +272,13 @@ TEST(BreakShortcut, HintAbsorbsTheTypingOfTheSameTurn) {
   f.caret(2);
   f.type(U"***");
   // "***" typed (3 bytes grown) and converted: the old range held no text.
-  EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(1, 3, 1, 2, 0, 1));
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::replaced(1, 3, 1, 2, 0, 1));
   EditorFixture g("a\n\nb");
   g.caret(2);
   g.type(U"**");
-  g.editor.edit_hint = EditHint::none();
+  g.editor.take_edit_hint();
   g.type(U"*");
-  EXPECT_EQ(g.editor.edit_hint, EditHint::replaced(1, 3, 1, 2, 2, 1));
+  EXPECT_EQ(g.editor.edit_hint(), EditHint::replaced(1, 3, 1, 2, 2, 1));
 }
 
 TEST(BreakShortcut, WithATypingStyleTheConversionIsItsOwnStep) {
@@ -288,11 +290,11 @@ TEST(BreakShortcut, WithATypingStyleTheConversionIsItsOwnStep) {
   f.editor.typing_style = italic;
   f.type(U"*");
   EXPECT_EQ(f.text(), "a\n\n\nb");
-  EXPECT_EQ(f.editor.document.blocks()[1].kind, BlockKind::scene_break());
+  EXPECT_EQ(f.editor.document().blocks()[1].kind, BlockKind::scene_break());
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\n***\nb");
-  EXPECT_EQ(f.editor.document.blocks()[1].kind, BlockKind::paragraph());
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 4, ""}, {4, 5, "i"}, {5, 7, ""}}));
+  EXPECT_EQ(f.editor.document().blocks()[1].kind, BlockKind::paragraph());
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 4, ""}, {4, 5, "i"}, {5, 7, ""}}));
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\n**\nb");
   f.editor.undo();

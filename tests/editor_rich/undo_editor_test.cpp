@@ -43,15 +43,15 @@ TEST(UndoDeletion, RestoresJoinedLinesTheirBlocksAndSpans) {
   f.caret(4);
   delete_as_step(f.editor, 3, 16);  // "le\nsecond\nth"
   EXPECT_EQ(f.text(), "Titrd line");
-  ASSERT_EQ(f.editor.document.blocks().size(), 1u);
+  ASSERT_EQ(f.editor.document().blocks().size(), 1u);
   // The joined line keeps its kind and takes the blank-line flag of the last merged line.
-  EXPECT_EQ(f.editor.document.blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
+  EXPECT_EQ(f.editor.document().blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.to_parsed(), before);
+  EXPECT_EQ(f.editor.document().to_parsed(), before);
   EXPECT_EQ(f.editor.selection(), (Selection{4, 4, 1}));
   f.editor.redo();
   EXPECT_EQ(f.text(), "Titrd line");
-  EXPECT_EQ(f.editor.document.blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
+  EXPECT_EQ(f.editor.document().blocks()[0], (Block{BlockKind::heading(1), 0, false, true}));
 }
 
 TEST(UndoDeletion, RestoresExactlyTheAnnotationsItChanged) {
@@ -66,14 +66,14 @@ TEST(UndoDeletion, RestoresExactlyTheAnnotationsItChanged) {
   const std::vector<Annotation> original = doc.annotations();
   EditorFixture f(std::move(doc));
   delete_as_step(f.editor, 1, 5);  // shortens "one" and the table, drops "two"
-  EXPECT_EQ(f.editor.document.annotations(),
+  EXPECT_EQ(f.editor.document().annotations(),
             (std::vector<Annotation>{link("one", 0, 1), link("three", 8, 10),
                                      Annotation{TableData{{ColumnAlign::Left, ColumnAlign::Right}}, 0, 10}}));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.annotations(), original);
+  EXPECT_EQ(f.editor.document().annotations(), original);
   f.editor.redo();
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.annotations(), original);
+  EXPECT_EQ(f.editor.document().annotations(), original);
 }
 
 TEST(UndoHints, UndoAndRedoDescribeTheStep) {
@@ -81,15 +81,15 @@ TEST(UndoHints, UndoAndRedoDescribeTheStep) {
   f.caret(5);
   f.type(U"abc");
   f.editor.commit_pending_edits();
-  f.editor.edit_hint = EditHint::none();
+  f.editor.take_edit_hint();
   f.editor.undo();
-  EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(0, 1, 0, 5, 5, 2));
-  f.editor.edit_hint = EditHint::none();
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::replaced(0, 1, 0, 5, 5, 2));
+  f.editor.take_edit_hint();
   f.editor.redo();
-  EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(0, 1, 0, 5, 0, 3));
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::replaced(0, 1, 0, 5, 0, 3));
   // Over a stored hint the step leaves None.
   f.editor.undo();
-  EXPECT_EQ(f.editor.edit_hint, EditHint::none());
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::none());
 }
 
 TEST(UndoHints, AGroupOfBlockChangesOnlyRestoresTheSelection) {
@@ -102,7 +102,7 @@ TEST(UndoHints, AGroupOfBlockChangesOnlyRestoresTheSelection) {
   f.editor.commit_pending_edits();
   f.editor.undo();
   EXPECT_EQ(f.text(), "a\nb");
-  EXPECT_EQ(f.editor.document.blocks()[1], Block{});
+  EXPECT_EQ(f.editor.document().blocks()[1], Block{});
   EXPECT_EQ(f.editor.selection(), (Selection{3, 3, 1}));
 }
 
@@ -114,8 +114,8 @@ TEST(UndoEmpty, StillClearsTheTypingStyleAndClosesTheGroup) {
   EXPECT_FALSE(f.editor.typing_style.has_value());
   f.type(U"x");
   f.editor.redo();
-  EXPECT_FALSE(f.editor.history.has_open_group());
-  EXPECT_EQ(f.editor.history.undo.size(), 1u);
+  EXPECT_FALSE(f.editor.history().has_open_group());
+  EXPECT_EQ(f.editor.history().undo.size(), 1u);
   EXPECT_EQ(f.text(), "x");
 }
 
@@ -123,12 +123,12 @@ TEST(ReplaceRange, IsOneStepWithAReplacedHint) {
   EditorFixture f("one\ntwo three\nfour");
   f.caret(7);
   f.type(U"X");  // an open typing group is closed first
-  f.editor.edit_hint = EditHint::none();
+  f.editor.take_edit_hint();
   f.editor.replace_range(4, 13, "2\n3");  // "twoX thre" → "2\n3"
   EXPECT_EQ(f.text(), "one\n2\n3e\nfour");
-  EXPECT_EQ(f.editor.head, 7u);
-  EXPECT_FALSE(f.editor.history.has_open_group());
-  EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(1, 3, 1, 4, 9, 3));
+  EXPECT_EQ(f.editor.caret().head, 7u);
+  EXPECT_FALSE(f.editor.history().has_open_group());
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::replaced(1, 3, 1, 4, 9, 3));
   f.editor.undo();
   EXPECT_EQ(f.text(), "one\ntwoX three\nfour");
   f.editor.undo();
@@ -149,16 +149,16 @@ TEST(ReplaceAll, IsOneStepAndClampsTheCaret) {
   replacement.front_matter = "ignored";
   f.editor.replace_all(replacement, 99);
   EXPECT_EQ(f.text(), "new");
-  EXPECT_EQ(f.editor.head, 3u);
-  EXPECT_EQ(f.editor.document.front_matter(), "title: x\n");
-  EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 3, "b"}}));
-  EXPECT_EQ(f.editor.edit_hint, EditHint::replaced(0, 1, -1, 0, 13, 3));
+  EXPECT_EQ(f.editor.caret().head, 3u);
+  EXPECT_EQ(f.editor.document().front_matter(), "title: x\n");
+  EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 3, "b"}}));
+  EXPECT_EQ(f.editor.edit_hint(), EditHint::replaced(0, 1, -1, 0, 13, 3));
   f.editor.undo();
-  EXPECT_EQ(f.editor.document.to_parsed(), before);
-  EXPECT_EQ(f.editor.head, 2u);
+  EXPECT_EQ(f.editor.document().to_parsed(), before);
+  EXPECT_EQ(f.editor.caret().head, 2u);
   f.editor.redo();
   EXPECT_EQ(f.text(), "new");
-  EXPECT_EQ(f.editor.document.blocks(), replacement.blocks);
+  EXPECT_EQ(f.editor.document().blocks(), replacement.blocks);
 }
 
 }  // namespace
@@ -173,24 +173,24 @@ TEST(EditorSceneMove, OneUndoStepRestoringContentsAndCaret) {
   tessary::testing::edit_parts(doc, [&](auto& parts) { parts.blocks[2].kind = document::BlockKind::scene_break(); });
   WysiwygEditor editor(std::move(doc), clock);
   editor.place_caret_after_edit(1);
-  const document::ParsedDocument before = editor.document.to_parsed();
+  const document::ParsedDocument before = editor.document().to_parsed();
   const document::SceneDetection settings;
 
   EXPECT_FALSE(editor.move_scene(0, 1, settings));  // to its own place
   EXPECT_FALSE(editor.move_scene(7, 0, settings));
-  EXPECT_TRUE(editor.history.undo.empty());
+  EXPECT_TRUE(editor.history().undo.empty());
 
   ASSERT_TRUE(editor.move_scene(1, 0, settings));
-  EXPECT_EQ(editor.document.text().to_string(), "B1\n\nA1\nA2");
-  EXPECT_EQ(editor.head, 0u);
-  EXPECT_EQ(editor.edit_hint.kind, EditHintKind::Replaced);
+  EXPECT_EQ(editor.document().text().to_string(), "B1\n\nA1\nA2");
+  EXPECT_EQ(editor.caret().head, 0u);
+  EXPECT_EQ(editor.edit_hint().kind, EditHintKind::Replaced);
   EXPECT_TRUE(editor.is_modified());
 
   editor.undo();
-  EXPECT_EQ(editor.document.to_parsed(), before);
-  EXPECT_EQ(editor.head, 1u);
+  EXPECT_EQ(editor.document().to_parsed(), before);
+  EXPECT_EQ(editor.caret().head, 1u);
   editor.redo();
-  EXPECT_EQ(editor.document.text().to_string(), "B1\n\nA1\nA2");
+  EXPECT_EQ(editor.document().text().to_string(), "B1\n\nA1\nA2");
 }
 
 }  // namespace

@@ -163,7 +163,7 @@ struct RichPrepared {
     editor.typing_style = bold;
     clock.advance(100ms);
   }
-  std::string text() const { return editor.document.text().to_string(); }
+  std::string text() const { return editor.document().text().to_string(); }
 };
 
 const std::string kRawText = "  - alpha beta gamma\nsecond line of text";
@@ -180,7 +180,7 @@ struct RawPrepared {
     editor.begin_edit();
     editor.insert_recorded(10, "x");
     editor.set_selection({11, 11, 1});
-    editor.edit_hint = EditHint::inserted(10, 1, 0, 0, 0, 0, true);
+    editor.merge_edit_hint(EditHint::inserted(10, 1, 0, 0, 0, 0, true));
     clock.advance(100ms);
   }
   std::string text() const { return editor.text().to_string(); }
@@ -194,7 +194,7 @@ void check_rich(const Row& row, const text_layout::TextLayout& layout) {
   const EditOutcome outcome = apply_editor_action(bare.editor, row.action, nullptr);
   EXPECT_EQ(outcome, expected.needs_layout ? kUnchanged : expected.outcome);
   EXPECT_EQ(bare.editor.typing_style.has_value(), row.keeps_typing_style);
-  const UndoHistory& history = bare.editor.history;
+  const UndoHistory& history = bare.editor.history();
   if (expected.closes_first) {
     // The typed character was closed into a step of its own before the
     // action ran, also when the action then found no layout.
@@ -210,7 +210,7 @@ void check_rich(const Row& row, const text_layout::TextLayout& layout) {
   }
   if (outcome == kSelection || outcome == kUnchanged) {
     EXPECT_EQ(bare.text(), kRichTyped);
-    EXPECT_EQ(bare.editor.edit_hint.kind, EditHintKind::Inserted);
+    EXPECT_EQ(bare.editor.edit_hint().kind, EditHintKind::Inserted);
   }
 
   // With a layout.
@@ -248,7 +248,7 @@ void check_raw(const Row& row, const text_layout::TextLayout& layout) {
   }
   if (outcome == kSelection || outcome == kUnchanged) {
     EXPECT_EQ(bare.text(), kRawTyped);
-    EXPECT_EQ(bare.editor.edit_hint.kind, EditHintKind::Inserted);
+    EXPECT_EQ(bare.editor.edit_hint().kind, EditHintKind::Inserted);
   }
   // Whatever ran, no group stays open.
   if (outcome != kUnchanged) {

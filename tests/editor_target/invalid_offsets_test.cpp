@@ -2,8 +2,9 @@
 // editing target does with an offset past the end of the text or inside a
 // multi-byte character. Where the operation clamps (Document::replace_range
 // and Document::slice past the end, the style ranges past the end, both
-// editors' set_selection, which also snaps back to a character start, and
-// the caret of replace_all) the result is that of the clamped offset.
+// editors' set_selection and move_caret, which also snap back to a character
+// start, and the caret of replace_all) the result is that of the clamped
+// offset.
 // Every other invalid offset, including the ends of annotations handed to
 // the document, is refused: the text, the styles, the selection, the history
 // and the edit version stay as they were, and exactly one error is logged.
@@ -83,7 +84,7 @@ std::string state_of(const Document& doc) {
   return describe(doc.to_parsed()) + " version " + std::to_string(doc.edit_version());
 }
 std::string state_of(const WysiwygEditor& editor) {
-  return state_of(editor.document) + describe(editor.selection()) + describe_history(editor.history);
+  return state_of(editor.document()) + describe(editor.selection()) + describe_history(editor.history());
 }
 std::string state_of(const RawEditor& editor) {
   return '"' + editor.text().to_string() + "\" version " + std::to_string(editor.edit_version()) +
@@ -214,6 +215,14 @@ TEST(InvalidOffsets, RichEditor) {
        [&](WysiwygEditor& e) { return e.reset_line_block(0, kInside, 4, BlockKind::paragraph()), done(); }},
       {"reset_line_block past the end",
        [&](WysiwygEditor& e) { return e.reset_line_block(0, 0, kPast, BlockKind::paragraph()), done(); }},
+      {"insert_recorded inside a character", [&](WysiwygEditor& e) { return describe(e.insert_recorded(kInside, "x")); }},
+      {"insert_recorded past the end", [&](WysiwygEditor& e) { return describe(e.insert_recorded(kPast, "x")); }},
+      {"toggle_attr_recorded inside a character",
+       [&](WysiwygEditor& e) { return e.toggle_attr_recorded(kInside, 5, InlineAttr::Bold), done(); }},
+      {"toggle_attr_recorded past the end",
+       [&](WysiwygEditor& e) { return e.toggle_attr_recorded(4, kPast, InlineAttr::Bold), done(); }},
+      {"move_caret inside a character", [&](WysiwygEditor& e) { return e.move_caret({kInside, kPast, 0, 5.0f}), done(); },
+       [&](WysiwygEditor& e) { return e.move_caret({1, length, 0, 5.0f}), done(); }},
   };
   check_rows<WysiwygEditor>([&] { return sample.make(); }, rows);
 }
@@ -254,6 +263,8 @@ TEST(InvalidOffsets, RawEditor) {
       {"place_caret past the end", [&](RawEditor& e) { return e.place_caret(kPast), done(); }},
       {"remove_wrap_markers inside a character", [&](RawEditor& e) { return e.remove_wrap_markers(kInside, 4, 1), done(); }},
       {"remove_wrap_markers past the end", [&](RawEditor& e) { return e.remove_wrap_markers(4, kPast, 1), done(); }},
+      {"move_caret inside a character", [&](RawEditor& e) { return e.move_caret({kInside, kPast, 0, 5.0f}), done(); },
+       [&](RawEditor& e) { return e.move_caret({1, length, 0, 5.0f}), done(); }},
   };
   check_rows<RawEditor>([&] { return sample.make(); }, rows);
 }
@@ -294,8 +305,8 @@ TEST(InvalidOffsets, StaleCaretStillTypes) {
   editor.set_selection({kPast, kPast, 1});
   editor.type_char(U'z');
   EXPECT_EQ(refusals.refusals(), 0u);
-  EXPECT_EQ(editor.document.text().to_string(), std::string(kText) + "!z");
-  EXPECT_EQ(editor.head, kLength + 2);
+  EXPECT_EQ(editor.document().text().to_string(), std::string(kText) + "!z");
+  EXPECT_EQ(editor.caret().head, kLength + 2);
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include "markdown/to_markdown.h"
 #include "support/canonical_document.h"
 #include "theme/theme.h"
-#include "support/document_parts.h"
 
 namespace tessary::editor {
 namespace {
@@ -29,9 +28,9 @@ TEST(EditorTarget, CommitClosesRichTypingOnly) {
   Editor editor(WysiwygEditor(document::Document(), clock));
   editor.rich()->type_char(U'a');
   editor.rich()->type_char(U'b');
-  EXPECT_TRUE(editor.rich()->history.pending.has_value());
+  EXPECT_TRUE(editor.rich()->history().pending.has_value());
   editor.commit_pending_edits();
-  EXPECT_FALSE(editor.rich()->history.pending.has_value());
+  EXPECT_FALSE(editor.rich()->history().pending.has_value());
   editor.undo();
   EXPECT_EQ(editor.text_len(), 0u);
 
@@ -49,7 +48,8 @@ TEST(EditorTarget, SnapshotsKeepStylingTheOldText) {
   std::unique_ptr<StyleSnapshot> rich_snapshot = rich.style_snapshot();
   rich.rich()->place_caret_after_edit(0);
   rich.rich()->type_char(U'X');
-  tessary::testing::edit_parts(rich.rich()->document, [&](auto& parts) { parts.blocks[0] = document::Block{}; });
+  rich.rich()->begin_edit();
+  rich.rich()->set_block_recorded(0, document::Block{});
   rich_snapshot->prepare_line(old_text, 0);
   document::StyledLine heading = rich_snapshot->style_line(old_text, 0, 20, {0, 0, 0, 1});
   EXPECT_EQ(heading.text, "Title");
@@ -108,11 +108,11 @@ TEST(ModeSwitch, RichToRawToRichKeepsTheDocumentAndTheCaretLine) {
     ASSERT_EQ(to_rich.new_mode, EditingMode::Wysiwyg);
     EXPECT_EQ(to_rich.words_after, to_raw.words_before) << round;
 
-    const document::Document& back = editor.rich()->document;
+    const document::Document& back = editor.rich()->document();
     ASSERT_EQ(back.text().to_string(), original.text().to_string()) << round;
     EXPECT_EQ(back.blocks(), original.blocks()) << round;
     EXPECT_EQ(back.spans(), original.spans()) << round;
-    EXPECT_EQ(back.text().line_of_offset(editor.rich()->head), line) << round;
+    EXPECT_EQ(back.text().line_of_offset(editor.rich()->caret().head), line) << round;
     EXPECT_FALSE(editor.is_modified());
   }
 }
@@ -121,7 +121,7 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   FakeClock clock;
   Editor editor = rich_from_markdown("first\n\nsecond **line** here\n", clock);
   // Caret after "second " (column 7 of document line 1).
-  editor.rich()->place_caret_after_edit(editor.rich()->document.text().line_start(1) + 7);
+  editor.rich()->place_caret_after_edit(editor.rich()->document().text().line_start(1) + 7);
   editor.rich()->type_char(U'X');
   ASSERT_TRUE(editor.is_modified());
   ModeSwitch result = switch_editing_mode(editor, clock);
@@ -132,8 +132,8 @@ TEST(ModeSwitch, ColumnIsKeptAndModifiedStateCarriesOver) {
   EXPECT_EQ(result.words_before, 4u);
   EXPECT_EQ(result.words_after, 5u);
   // Markdown line 2 is "second X**line** here"; column 8 keeps the caret after the X.
-  EXPECT_EQ(raw.text().line_of_offset(raw.head), 2u);
-  EXPECT_EQ(raw.head - raw.text().line_start(2), 8u);
+  EXPECT_EQ(raw.text().line_of_offset(raw.caret().head), 2u);
+  EXPECT_EQ(raw.caret().head - raw.text().line_start(2), 8u);
   EXPECT_TRUE(raw.history().undo.empty());
   switch_editing_mode(editor, clock);
   EXPECT_TRUE(editor.is_modified());

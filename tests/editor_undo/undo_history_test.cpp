@@ -13,21 +13,21 @@ TEST(UndoGrouping, TypingUnderHalfASecondApartIsOneStep) {
   EditorFixture f("Hello");
   f.caret(5);
   f.type(U" world", 100ms);
-  EXPECT_EQ(f.editor.history.undo.size(), 0u);  // still open
+  EXPECT_EQ(f.editor.history().undo.size(), 0u);  // still open
   f.editor.undo();
   EXPECT_EQ(f.text(), "Hello");
   EXPECT_EQ(f.editor.selection(), (Selection{5, 5, 1}));
-  EXPECT_EQ(f.editor.history.undo.size(), 0u);
-  EXPECT_EQ(f.editor.history.redo.size(), 1u);
-  EXPECT_EQ(f.editor.history.redo.back().ops.size(), 6u);  // one insertion per character
+  EXPECT_EQ(f.editor.history().undo.size(), 0u);
+  EXPECT_EQ(f.editor.history().redo.size(), 1u);
+  EXPECT_EQ(f.editor.history().redo.back().ops.size(), 6u);  // one insertion per character
 }
 
 TEST(UndoGrouping, APauseClosesTheGroupWithTheSelectionOfThatMoment) {
   EditorFixture f("");
   f.type(U"ab", 100ms);
   f.type(U"c", 600ms);
-  ASSERT_EQ(f.editor.history.undo.size(), 1u);
-  const UndoGroup& first = f.editor.history.undo.back();
+  ASSERT_EQ(f.editor.history().undo.size(), 1u);
+  const UndoGroup& first = f.editor.history().undo.back();
   EXPECT_EQ(first.ops.size(), 2u);
   EXPECT_EQ(first.selection_before(), (Selection{0, 0, 1}));
   EXPECT_EQ(first.selection_after(), (Selection{2, 2, 1}));
@@ -88,7 +88,7 @@ TEST(UndoGrouping, RedoAfterNewTypingDoesNothing) {
   EXPECT_EQ(f.text(), "x");
   f.editor.undo();
   EXPECT_EQ(f.text(), "");
-  EXPECT_TRUE(f.editor.history.undo.empty());
+  EXPECT_TRUE(f.editor.history().undo.empty());
 }
 
 // The modified state over a series of steps; each row is one scenario.
@@ -136,7 +136,7 @@ TEST(ModifiedState, FollowsTheHistoryNotTheText) {
 
 TEST(ModifiedState, ANewHistoryForAModifiedEditorStaysModified) {
   EditorFixture f("text");
-  f.editor.history.mark_unsaved();
+  f.editor.mark_unsaved();
   EXPECT_TRUE(f.editor.is_modified());
   f.type(U"a");
   f.editor.undo();

@@ -40,10 +40,7 @@ public:
 
   // The editor's pending hint, taken as the shell takes it.
   static editor::EditHint take_hint(editor::Editor& editor) {
-    editor::EditHint& stored = editor.rich() ? editor.rich()->edit_hint : editor.raw()->edit_hint;
-    const editor::EditHint hint = stored;
-    stored = editor::EditHint::none();
-    return hint;
+    return editor.rich() ? editor.rich()->take_edit_hint() : editor.raw()->take_edit_hint();
   }
 
   // Lays the editor's text out after `hint`, builds the band (or everything),

@@ -113,10 +113,7 @@ class IncrementalLayout : public testing::EngineTest {
   }
 
   editor::EditHint take_hint(editor::Editor& editor) {
-    editor::EditHint& stored = editor.rich() ? editor.rich()->edit_hint : editor.raw()->edit_hint;
-    const editor::EditHint hint = stored;
-    stored = editor::EditHint::none();
-    return hint;
+    return editor.rich() ? editor.rich()->take_edit_hint() : editor.raw()->take_edit_hint();
   }
 
   // Occasionally the theme or the text size changes between edits.
@@ -132,11 +129,11 @@ class IncrementalLayout : public testing::EngineTest {
 
   void rich_step(std::mt19937_64& random, editor::Editor& editor) {
     editor::WysiwygEditor& rich = *editor.rich();
-    const std::uint64_t length = rich.document.text().len_bytes();
+    const std::uint64_t length = rich.document().text().len_bytes();
     const std::uint64_t choice = random() % 24;
     if (choice < 4) {
-      const std::uint64_t a = editor::snap_to_text(rich.document.text(), random() % (length + 1));
-      const std::uint64_t b = random() % 3 ? a : editor::snap_to_text(rich.document.text(), random() % (length + 1));
+      const std::uint64_t a = editor::snap_to_text(rich.document().text(), random() % (length + 1));
+      const std::uint64_t b = random() % 3 ? a : editor::snap_to_text(rich.document().text(), random() % (length + 1));
       rich.set_selection({a, b, 0});
     } else if (choice < 11) {
       static const char32_t kTyped[] = {U'a', U'b', U' ', U'"', U'\'', U'-', U'.', U'*', U'é', U'#', U'>', U'1'};

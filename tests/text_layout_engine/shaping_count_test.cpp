@@ -30,8 +30,7 @@ class ShapingCount : public testing::EngineTest {
   // Lays out with the editor's hint and answers how many paragraphs were shaped.
   std::uint64_t shaped_by(LayoutRun run = {}) {
     const std::uint64_t before = engine_.counters().paragraphs_shaped;
-    const editor::EditHint hint = editor_->rich()->edit_hint;
-    editor_->rich()->edit_hint = editor::EditHint::none();
+    const editor::EditHint hint = editor_->rich()->take_edit_hint();
     lay_out(*editor_, hint, run);
     return engine_.counters().paragraphs_shaped - before;
   }
@@ -70,7 +69,8 @@ TEST_F(ShapingCount, RestylingShapesNothing) {
 
 TEST_F(ShapingCount, RangedRestyleReplacesOnlyItsLines) {
   const SharedDocumentLayout before = engine_.current();
-  editor_->rich()->edit_hint = editor::EditHint::restyled_lines(2, 4);
+  editor_->rich()->take_edit_hint();
+  editor_->rich()->merge_edit_hint(editor::EditHint::restyled_lines(2, 4));
   EXPECT_EQ(shaped_by(), 0u);
   const SharedDocumentLayout after = engine_.current();
   ASSERT_EQ(after->paragraphs.size(), before->paragraphs.size());

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/clock.h"
-#include "editor/raw/raw_editor.h"
 #include "editor/rich/dispatch.h"
 #include "editor/rich/wysiwyg_editor.h"
 #include "editor/target.h"

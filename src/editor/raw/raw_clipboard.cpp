@@ -9,8 +9,8 @@
 namespace tessary::editor {
 
 void RawEditor::copy(ClipboardProvider& clipboard, const text_layout::TextLayout* layout) const {
-  if (anchor != head) {
-    clipboard.set_text(text_.slice(std::min(anchor, head), std::max(anchor, head)));
+  if (caret_.anchor != caret_.head) {
+    clipboard.set_text(text_.slice(std::min(caret_.anchor, caret_.head), std::max(caret_.anchor, caret_.head)));
     return;
   }
   if (layout == nullptr) return;
@@ -25,7 +25,7 @@ void RawEditor::copy(ClipboardProvider& clipboard, const text_layout::TextLayout
 
 void RawEditor::cut(ClipboardProvider& clipboard, const text_layout::TextLayout* layout) {
   copy(clipboard, layout);
-  if (anchor != head) {
+  if (caret_.anchor != caret_.head) {
     backspace();
     return;
   }
@@ -34,9 +34,9 @@ void RawEditor::cut(ClipboardProvider& clipboard, const text_layout::TextLayout*
   if (!line || line->start >= line->end) return;
   begin_edit();
   delete_range(line->start, line->end);
-  anchor = head = std::min(line->start, text_.len_bytes());
-  edit_hint = EditHint::none();
-  preferred_x.reset();
+  caret_.anchor = caret_.head = std::min(line->start, text_.len_bytes());
+  edit_hint_ = EditHint::none();
+  caret_.preferred_x.reset();
   history_.commit(selection());
 }
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "cursor_nav/cursor_nav.h"
-#include "editor/dispatch_steps.h"
+#include "editor/shared/dispatch_steps.h"
 #include "editor/raw/raw_editor.h"
 
 namespace tessary::editor {
@@ -64,13 +64,13 @@ EditOutcome document_end(RawEditor& editor, const Action&, const TextLayout*) {
 }
 
 // The markers of the inline toggles and the line prefixes of the block ones.
-constexpr std::string_view kBold = "**";
-constexpr std::string_view kItalic = "*";
-constexpr std::string_view kStrikethrough = "~~";
-constexpr std::string_view kHighlight = "==";
-constexpr std::string_view kUnorderedItem = "- ";
-constexpr std::string_view kOrderedItem = "1. ";
-constexpr std::string_view kQuote = "> ";
+constexpr std::string_view BOLD = "**";
+constexpr std::string_view ITALIC = "*";
+constexpr std::string_view STRIKETHROUGH = "~~";
+constexpr std::string_view HIGHLIGHT = "==";
+constexpr std::string_view UNORDERED_ITEM = "- ";
+constexpr std::string_view ORDERED_ITEM = "1. ";
+constexpr std::string_view QUOTE = "> ";
 
 template <const std::string_view& Marker>
 EditOutcome wrap(RawEditor& editor, const Action&, const TextLayout*) {
@@ -99,7 +99,7 @@ using Raw = RawEditor;
 // One entry per ActionKind, in its order. Undo and Redo close an open group
 // (never left by a raw edit) before they step; Outdent reports a change
 // also when the line had no two leading spaces.
-constexpr auto kHandlers = std::to_array<Entry>({
+constexpr auto HANDLERS = std::to_array<Entry>({
     {ActionKind::InsertNewline, insert_newline},
     {ActionKind::InsertHardBreak, insert_newline},
     {ActionKind::InsertTab, insert_tab},
@@ -146,14 +146,14 @@ constexpr auto kHandlers = std::to_array<Entry>({
     {ActionKind::OpenManuscript, shell_action},
     {ActionKind::Import, shell_action},
     {ActionKind::Quit, shell_action},
-    {ActionKind::ToggleBold, wrap<kBold>},
-    {ActionKind::ToggleItalic, wrap<kItalic>},
-    {ActionKind::ToggleStrikethrough, wrap<kStrikethrough>},
-    {ActionKind::ToggleHighlight, wrap<kHighlight>},
+    {ActionKind::ToggleBold, wrap<BOLD>},
+    {ActionKind::ToggleItalic, wrap<ITALIC>},
+    {ActionKind::ToggleStrikethrough, wrap<STRIKETHROUGH>},
+    {ActionKind::ToggleHighlight, wrap<HIGHLIGHT>},
     {ActionKind::ToggleHeading, toggle_heading},
-    {ActionKind::ToggleUnorderedList, prefix<kUnorderedItem>},
-    {ActionKind::ToggleOrderedList, prefix<kOrderedItem>},
-    {ActionKind::ToggleBlockquote, prefix<kQuote>},
+    {ActionKind::ToggleUnorderedList, prefix<UNORDERED_ITEM>},
+    {ActionKind::ToggleOrderedList, prefix<ORDERED_ITEM>},
+    {ActionKind::ToggleBlockquote, prefix<QUOTE>},
     {ActionKind::InsertHorizontalRule, block_command<&Raw::insert_horizontal_rule>},
     {ActionKind::InsertSceneBreak, block_command<&Raw::insert_scene_break>},
     {ActionKind::Outdent, edit<&Raw::outdent>},
@@ -182,13 +182,13 @@ constexpr auto kHandlers = std::to_array<Entry>({
     {ActionKind::ToggleEditingMode, shell_action},
     {ActionKind::None, shell_action},
 });
-static_assert(kHandlers.size() == actions::ACTION_KIND_COUNT, "the raw dispatcher needs one entry per ActionKind");
-static_assert(lists_each_kind_in_order(kHandlers), "the raw dispatcher lists the ActionKinds in their order");
+static_assert(HANDLERS.size() == actions::ACTION_KIND_COUNT, "the raw dispatcher needs one entry per ActionKind");
+static_assert(lists_each_kind_in_order(HANDLERS), "the raw dispatcher lists the ActionKinds in their order");
 
 }  // namespace
 
 EditOutcome RawEditor::apply_editor_action(const Action& action, const TextLayout* layout) {
-  return run_entry(kHandlers, *this, action, layout);
+  return run_entry(HANDLERS, *this, action, layout);
 }
 
 }  // namespace tessary::editor

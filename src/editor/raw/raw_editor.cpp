@@ -14,10 +14,7 @@ namespace tessary::editor {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::raw";
-
-// Clamped to the text and moved back to the start of the character that
-// holds it.
+constexpr const char* LOG_TARGET = "tessary::editor::raw";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -51,29 +48,9 @@ bool line_begins_with_fence(const Rope& text, std::uint64_t line) {
 
 }  // namespace
 
-std::uint64_t snap_to_text(const Rope& text, std::uint64_t offset) {
-  offset = std::min(offset, text.len_bytes());
-  while (offset > 0 && !text.is_char_boundary(offset)) --offset;
-  return offset;
-}
-
 RawThemeColours RawThemeColours::from_current_theme() {
   const auto current = theme::current_theme();
   return RawThemeColours{current->text, current->cursor, current->decoration};
-}
-
-std::string normalize_line_ends(std::string_view text) {
-  std::string result;
-  result.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != '\r') {
-      result.push_back(text[i]);
-      continue;
-    }
-    result.push_back('\n');
-    if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-  }
-  return result;
 }
 
 RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)
@@ -81,13 +58,19 @@ RawEditor::RawEditor(Rope source, std::uint64_t caret, const Clock& clock)
 
 RawEditor::RawEditor(Rope source, std::uint64_t caret, RawThemeColours theme_colours, const Clock& clock)
     : text_(std::move(source)), colours_(theme_colours), clock_(&clock) {
-  anchor = head = snap_to_text(text_, caret);
+  caret_.anchor = caret_.head = snap_to_text(text_, caret);
 }
 
 void RawEditor::set_selection(const Selection& selection) {
-  anchor = snap_to_text(text_, selection.anchor);
-  head = snap_to_text(text_, selection.head);
-  affinity = selection.affinity;
+  // A collapsed selection (every plain caret motion) is snapped once.
+  caret_.head = snap_to_text(text_, selection.head);
+  caret_.anchor = selection.anchor == selection.head ? caret_.head : snap_to_text(text_, selection.anchor);
+  caret_.affinity = selection.affinity;
+}
+
+void RawEditor::move_caret(const Caret& caret) {
+  set_selection(caret.selection());
+  caret_.preferred_x = caret.preferred_x;
 }
 
 void RawEditor::begin_edit() { history_.begin_edit(selection(), clock_->steady_now()); }
@@ -97,7 +80,7 @@ void RawEditor::commit_pending_edits() {
 }
 
 RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view inserted) {
-  if (!TESSARY_PRECONDITION(offset <= text_.len_bytes() && text_.is_char_boundary(offset), kLogTarget)) return {};
+  if (!TESSARY_PRECONDITION(offset <= text_.len_bytes() && text_.is_char_boundary(offset), LOG_TARGET)) return {};
   const RawEditRecord record{inserted.size(), text_.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
   text_.insert(offset, inserted);
@@ -109,7 +92,7 @@ RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view 
 RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
   if (!TESSARY_PRECONDITION(start <= end && end <= text_.len_bytes() && text_.is_char_boundary(start) &&
                                 text_.is_char_boundary(end),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return {};
   }
   std::string removed = text_.slice(start, end);
@@ -131,23 +114,23 @@ bool RawEditor::fence_line_among(std::uint64_t first_line, std::uint64_t last_li
 
 void RawEditor::update_edit_hint(std::uint64_t edit_line, bool fence_before) {
   if (fence_before) {
-    edit_hint = EditHint::none();
+    edit_hint_ = EditHint::none();
     return;
   }
   std::uint64_t last_line = edit_line;
-  if (edit_hint.kind == EditHintKind::Inserted) {
-    last_line = edit_hint.words[inserted_word::line] + edit_hint.words[inserted_word::lines_inserted];
-  } else if (edit_hint.kind == EditHintKind::Deleted) {
-    last_line = edit_hint.words[deleted_word::line];
+  if (edit_hint_.kind == EditHintKind::Inserted) {
+    last_line = edit_hint_.words[inserted_word::line] + edit_hint_.words[inserted_word::lines_inserted];
+  } else if (edit_hint_.kind == EditHintKind::Deleted) {
+    last_line = edit_hint_.words[deleted_word::line];
   }
-  if (fence_line_among(edit_line, std::max(edit_line, last_line))) edit_hint = EditHint::none();
+  if (fence_line_among(edit_line, std::max(edit_line, last_line))) edit_hint_ = EditHint::none();
 }
 
 void RawEditor::place_caret(std::uint64_t caret) {
-  if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), kLogTarget)) return;
-  anchor = head = caret;
-  affinity = 1;
-  preferred_x.reset();
+  if (!TESSARY_PRECONDITION(caret <= text_.len_bytes() && text_.is_char_boundary(caret), LOG_TARGET)) return;
+  caret_.anchor = caret_.head = caret;
+  caret_.affinity = 1;
+  caret_.preferred_x.reset();
 }
 
 // Every raw edit closes its group, so none is open here; should one be, it is
@@ -166,8 +149,8 @@ void RawEditor::undo() {
     }
   }
   set_selection(group->selection_before());
-  preferred_x.reset();
-  edit_hint = EditHint::none();
+  caret_.preferred_x.reset();
+  edit_hint_ = EditHint::none();
 }
 
 void RawEditor::redo() {
@@ -184,8 +167,8 @@ void RawEditor::redo() {
     }
   }
   set_selection(group->selection_after());
-  preferred_x.reset();
-  edit_hint = EditHint::none();
+  caret_.preferred_x.reset();
+  edit_hint_ = EditHint::none();
 }
 
 }  // namespace tessary::editor

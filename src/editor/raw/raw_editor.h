@@ -18,13 +18,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "actions/action.h"
 #include "core/clock.h"
 #include "editor/shared/clipboard_provider.h"
-#include "editor/rich/dispatch.h"
-#include "editor/undo/edit_hint.h"
+#include "editor/shared/edit_outcome.h"
+#include "editor/shared/caret.h"
+#include "editor/shared/outside_text.h"
 #include "editor/shared/selection.h"
+#include "editor/undo/edit_hint.h"
 #include "editor/undo/undo.h"
 #include "rope/rope.h"
 #include "text_layout/layout.h"
@@ -71,20 +74,23 @@ class RawEditor {
   // afresh over an unsaved text).
   void mark_unsaved() { history_.mark_unsaved(); }
 
-  // The sticky x of vertical and page motions; edits and horizontal motions
-  // forget it.
-  std::optional<float> preferred_x;
-  // What the edits since the shell last took the hint changed.
-  EditHint edit_hint;
-  std::uint64_t anchor = 0;
-  // The caret.
-  std::uint64_t head = 0;
-  std::uint8_t affinity = 1;
-
-  Selection selection() const { return {anchor, head, affinity}; }
+  // The selection with the sticky x of vertical and page motions (edits and
+  // horizontal motions forget it); `head` is the caret.
+  const Caret& caret() const { return caret_; }
+  Selection selection() const { return caret_.selection(); }
   // Clamps both ends to the text and moves them back to character
-  // boundaries, so offsets kept from an older text are safe.
+  // boundaries, so offsets kept from an older text are safe. The sticky x
+  // stays as it is.
   void set_selection(const Selection& selection);
+  // Moves the caret without editing, sticky x included (the caret motions);
+  // clamped and snapped like set_selection.
+  void move_caret(const Caret& caret);
+
+  // What the edits since the shell last took the hint changed.
+  const EditHint& edit_hint() const { return edit_hint_; }
+  // Hands the hint over and starts afresh from None.
+  EditHint take_edit_hint() { return std::exchange(edit_hint_, EditHint::none()); }
+  void merge_edit_hint(const EditHint& hint) { tessary::editor::merge_edit_hint(edit_hint_, hint); }
 
   // Increases with every change of the text (edits, undo and redo), so that
   // results computed for an older text can be recognised.
@@ -207,17 +213,15 @@ class RawEditor {
 
   Rope text_;
   UndoHistory history_;
+  Caret caret_;
+  EditHint edit_hint_;
   RawThemeColours colours_;
   const Clock* clock_;
   std::uint64_t edit_version_ = 0;
   std::optional<std::uint64_t> changed_from_;
 };
 
-// The offset clamped to the text and moved back to the start of the
-// character that holds it.
-std::uint64_t snap_to_text(const Rope& text, std::uint64_t offset);
-
-// Carriage returns made line feeds: CR LF and a lone CR each become one LF.
-std::string normalize_line_ends(std::string_view text);
+// The text the caret moves over, for the caret steps both dispatchers share.
+inline const Rope& caret_text(const RawEditor& editor) { return editor.text(); }
 
 }  // namespace tessary::editor

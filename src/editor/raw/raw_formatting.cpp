@@ -15,7 +15,7 @@ namespace tessary::editor {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::raw";
+constexpr const char* LOG_TARGET = "tessary::editor::raw";
 
 std::uint64_t count_line_feeds(std::string_view text) {
   return static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
@@ -63,21 +63,21 @@ void RawEditor::remove_wrap_markers(std::uint64_t start, std::uint64_t end, std:
   if (!TESSARY_PRECONDITION(marker_length <= start && start <= end && end + marker_length <= text_.len_bytes() &&
                                 text_.is_char_boundary(start - marker_length) && text_.is_char_boundary(start) &&
                                 text_.is_char_boundary(end) && text_.is_char_boundary(end + marker_length),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   delete_range(end, end + marker_length);
   delete_range(start - marker_length, start);
-  anchor = start - marker_length;
-  head = end - marker_length;
-  edit_hint = EditHint::none();
+  caret_.anchor = start - marker_length;
+  caret_.head = end - marker_length;
+  edit_hint_ = EditHint::none();
 }
 
 void RawEditor::toggle_wrap_marker(std::string_view marker) {
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t start = std::min(anchor, head);
-  const std::uint64_t end = std::max(anchor, head);
+  const std::uint64_t start = std::min(caret_.anchor, caret_.head);
+  const std::uint64_t end = std::max(caret_.anchor, caret_.head);
   const std::uint64_t length = marker.size();
   if (has_wrap_markers(start, end, marker)) {
     // Whatever the selection's direction, it comes out with the anchor at its
@@ -96,54 +96,54 @@ void RawEditor::toggle_wrap_marker(std::string_view marker) {
       insert_recorded(end, marker);
       insert_recorded(start, marker);
     }
-    anchor = start + length;
-    head = end + length;
+    caret_.anchor = start + length;
+    caret_.head = end + length;
     // The selected text counts as replaced by itself between the markers, so
     // the hint's sizes add up to what the text grew by.
-    edit_hint = EditHint::inserted(start, (end - start) + 2 * length, end - start, line_feeds, first_line, line_feeds,
+    edit_hint_ = EditHint::inserted(start, (end - start) + 2 * length, end - start, line_feeds, first_line, line_feeds,
                                    false);
     update_edit_hint(first_line, fence_before);
   }
-  preferred_x.reset();
+  caret_.preferred_x.reset();
   history_.commit(selection());
 }
 
 void RawEditor::toggle_line_prefix(std::string_view prefix) {
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t line = text_.line_of_offset(head);
+  const std::uint64_t line = text_.line_of_offset(caret_.head);
   const std::uint64_t start = text_.line_start(line);
   const std::uint64_t end = text_.line_end(line);
   const std::uint64_t length = prefix.size();
   const bool present = end - start >= length && text_.slice(start, start + length) == prefix;
   if (present) {
     delete_range(start, start + length);
-    anchor = head = head >= start + length ? head - length : start;
+    caret_.anchor = caret_.head = caret_.head >= start + length ? caret_.head - length : start;
   } else {
     insert_recorded(start, prefix);
-    anchor = head = head + length;
+    caret_.anchor = caret_.head = caret_.head + length;
   }
-  edit_hint = EditHint::none();
-  preferred_x.reset();
+  edit_hint_ = EditHint::none();
+  caret_.preferred_x.reset();
   history_.commit(selection());
 }
 
 void RawEditor::insert_block_marker(std::string_view marker) {
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t at = head;
+  const std::uint64_t at = caret_.head;
   const bool fence_before = fence_line_among(text_.line_of_offset(at), text_.line_of_offset(at));
   const RawEditRecord added = insert_recorded(at, marker);
-  anchor = head = at + added.bytes;
-  edit_hint = EditHint::inserted(at, added.bytes, 0, 0, added.line, added.line_feeds, false);
+  caret_.anchor = caret_.head = at + added.bytes;
+  edit_hint_ = EditHint::inserted(at, added.bytes, 0, 0, added.line, added.line_feeds, false);
   update_edit_hint(added.line, fence_before);
-  preferred_x.reset();
+  caret_.preferred_x.reset();
   history_.commit(selection());
 }
 
 void RawEditor::insert_horizontal_rule() {
-  const std::uint64_t line_start = text_.line_start(text_.line_of_offset(head));
-  const std::string before = text_.slice(line_start, head);
+  const std::uint64_t line_start = text_.line_start(text_.line_of_offset(caret_.head));
+  const std::string before = text_.slice(line_start, caret_.head);
   const bool blank = std::all_of(before.begin(), before.end(), [](char c) { return c == ' ' || c == '\t'; });
   // "---" right under a line of text would underline it as a heading.
   insert_block_marker(blank ? "\n---\n" : "\n\n---\n");
@@ -152,7 +152,7 @@ void RawEditor::insert_horizontal_rule() {
 void RawEditor::insert_scene_break() { insert_block_marker("\n***\n"); }
 
 bool RawEditor::indent_list_line() {
-  const std::uint64_t line = text_.line_of_offset(head);
+  const std::uint64_t line = text_.line_of_offset(caret_.head);
   const std::uint64_t start = text_.line_start(line);
   const std::uint64_t end = std::min(text_.line_end(line) + 1, text_.len_bytes());
   const std::string line_text = text_.slice(start, end);
@@ -160,22 +160,22 @@ bool RawEditor::indent_list_line() {
   commit_pending_edits();
   begin_edit();
   insert_recorded(start, "  ");
-  anchor = head = head + 2;
-  edit_hint = EditHint::none();
-  preferred_x.reset();
+  caret_.anchor = caret_.head = caret_.head + 2;
+  edit_hint_ = EditHint::none();
+  caret_.preferred_x.reset();
   history_.commit(selection());
   return true;
 }
 
 void RawEditor::outdent() {
-  const std::uint64_t start = text_.line_start(text_.line_of_offset(head));
+  const std::uint64_t start = text_.line_start(text_.line_of_offset(caret_.head));
   if (start + 2 > text_.len_bytes() || text_.byte_at(start) != ' ' || text_.byte_at(start + 1) != ' ') return;
   commit_pending_edits();
   begin_edit();
   delete_range(start, start + 2);
-  anchor = head = head >= start + 2 ? head - 2 : start;
-  edit_hint = EditHint::none();
-  preferred_x.reset();
+  caret_.anchor = caret_.head = caret_.head >= start + 2 ? caret_.head - 2 : start;
+  edit_hint_ = EditHint::none();
+  caret_.preferred_x.reset();
   history_.commit(selection());
 }
 

@@ -5,7 +5,7 @@
 #include "core/check.h"
 #include "document/style.h"
 #include "editor/rich/lines.h"
-#include "editor/raw/raw_editor.h"
+#include "editor/shared/outside_text.h"
 #include "editor/undo/undo_apply.h"
 
 namespace tessary::editor {
@@ -15,7 +15,7 @@ using document::InlineSpan;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor::clipboard";
+constexpr const char* LOG_TARGET = "tessary::editor::clipboard";
 
 }  // namespace
 
@@ -41,7 +41,7 @@ std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout
 
 ClipboardFragment capture_fragment(const document::Document& document, std::uint64_t start, std::uint64_t end) {
   ClipboardFragment fragment;
-  if (!TESSARY_PRECONDITION(start < end && end <= document.len(), kLogTarget)) return fragment;
+  if (!TESSARY_PRECONDITION(start < end && end <= document.len(), LOG_TARGET)) return fragment;
   const std::uint64_t last_block = document.blocks().size() - 1;
   const std::uint64_t first = std::min(document.text().line_of_offset(start), last_block);
   const std::uint64_t last = std::min(document.text().line_of_offset(std::max(start, end - 1)), last_block);
@@ -57,10 +57,9 @@ ClipboardFragment capture_fragment(const document::Document& document, std::uint
   return fragment;
 }
 
-void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document::EditCounts& inserted,
-                    const ClipboardFragment& fragment) {
+void WysiwygEditor::apply_fragment(std::uint64_t offset, const document::EditCounts& inserted,
+                                   const ClipboardFragment& fragment) {
   if (fragment.blocks.size() != inserted.line_feeds + 1) return;
-  document::Document& document = editor.document;
   const std::uint64_t end = offset + inserted.bytes;
 
   if (!fragment.spans.empty()) {
@@ -71,8 +70,7 @@ void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document:
       const std::uint64_t span_end = std::min(span.end, inserted.bytes);
       if (span_start < span_end) restyled.push_back({offset + span_start, offset + span_end, span.style});
     }
-    editor.history.record(EditOp{EditOp::Restyle{spans_clipped_to(document, offset, end), restyled, offset, end}});
-    document.set_spans(offset, end, std::move(restyled));
+    set_spans_recorded(offset, end, std::move(restyled));
   }
 
   if (!fragment.annotations.empty()) {
@@ -81,31 +79,29 @@ void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document:
       annotation.start += offset;
       annotation.end += offset;
     }
-    // Recorded so that Redo brings the links, images and tables back too.
-    editor.history.record(EditOp{EditOp::AddAnnotations{document.place_annotations(std::move(moved))}});
+    add_annotations_recorded(std::move(moved));
   }
 
   if (inserted.line_feeds == 0) return;
   const std::uint64_t landing_line = inserted.line;
-  const Block landing = document.blocks()[landing_line];
-  const std::uint64_t landing_start = document.text().line_start(landing_line);
+  const Block landing = document().blocks()[landing_line];
+  const std::uint64_t landing_start = document().text().line_start(landing_line);
   const Block& first = fragment.blocks.front();
   if (offset == landing_start) {
-    editor.set_block_recorded(landing_line, Block{first.kind, first.depth, landing.continuation, first.space_after});
+    set_block_recorded(landing_line, Block{first.kind, first.depth, landing.continuation, first.space_after});
   } else {
-    editor.set_block_recorded(landing_line,
-                              Block{landing.kind, landing.depth, landing.continuation, first.space_after});
+    set_block_recorded(landing_line, Block{landing.kind, landing.depth, landing.continuation, first.space_after});
   }
   for (std::uint64_t i = 1; i < inserted.line_feeds; ++i) {
-    editor.set_block_recorded(landing_line + i, fragment.blocks[i]);
+    set_block_recorded(landing_line + i, fragment.blocks[i]);
   }
   // The line after the inserted text goes on with the rest of the landing
   // line (or at least its LF) unless the text reached the end of the document.
   const std::uint64_t last_line = landing_line + inserted.line_feeds;
-  if (end < document.len()) {
-    editor.set_block_recorded(last_line, Block{landing.kind, landing.depth, false, landing.space_after});
+  if (end < document().len()) {
+    set_block_recorded(last_line, Block{landing.kind, landing.depth, false, landing.space_after});
   } else {
-    editor.set_block_recorded(last_line, fragment.blocks.back());
+    set_block_recorded(last_line, fragment.blocks.back());
   }
 }
 

@@ -6,8 +6,9 @@
 // like the last copy, the fragment is laid over it; otherwise the text is
 // pasted plain. Pasted text is never read as Markdown.
 //
-// The editor's commands (WysiwygEditor::copy, cut, paste, insert_markdown)
-// are declared with the editor; the pieces they are built from are here.
+// The editor's commands (WysiwygEditor::copy, cut, paste, insert_markdown,
+// and apply_fragment, which lays the styles over pasted text) are declared
+// with the editor; the pieces they are built from are here.
 // Pasted text first has its line ends made LF (normalize_line_ends, shared
 // with the raw editor): LF is the document's only line separator.
 
@@ -48,14 +49,5 @@ std::optional<ByteRange> caret_visual_line(const text_layout::TextLayout& layout
 // overlap it, clipped. A range that ends just after an LF gets a default
 // block for the empty line that follows.
 ClipboardFragment capture_fragment(const document::Document& document, std::uint64_t start, std::uint64_t end);
-
-// Lays a fragment over text just inserted at `offset` (`inserted` is what
-// Document::insert_text returned), recording every change in the open undo
-// group. A fragment whose block count does not match the inserted text is
-// ignored. The line the text landed in keeps its own kind unless the text
-// starts at its start; the line after the inserted text keeps the landing
-// line's kind unless the insertion reached the end of the document.
-void apply_fragment(WysiwygEditor& editor, std::uint64_t offset, const document::EditCounts& inserted,
-                    const ClipboardFragment& fragment);
 
 }  // namespace tessary::editor

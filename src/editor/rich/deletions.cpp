@@ -17,18 +17,7 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
-
-// A change of line kinds only, as one step: the text and the caret stay
-// (like every edit, it forgets the sticky x of vertical motion).
-template <class Change>
-void restyle_step(WysiwygEditor& editor, Change&& change) {
-  editor.begin_edit();
-  change();
-  editor.merge_edit_hint(EditHint::restyled());
-  editor.preferred_x.reset();
-  editor.commit_pending_edits();
-}
+constexpr const char* LOG_TARGET = "tessary::editor";
 
 // The end of the character that starts at `offset` (not the grapheme: a
 // break line's first character, should it hold any).
@@ -36,18 +25,6 @@ std::uint64_t next_char_boundary(const document::Document& document, std::uint64
   std::uint64_t next = std::min(offset + 1, document.len());
   while (next < document.len() && !document.text().is_char_boundary(next)) ++next;
   return next;
-}
-
-// Removes [start, end) as one step with its Deleted hint and puts the caret
-// at `caret`.
-void delete_step(WysiwygEditor& editor, std::uint64_t start, std::uint64_t end, std::uint64_t caret,
-                 bool mergeable) {
-  const std::uint64_t line = block_line_of(editor.document, start);
-  editor.begin_edit();
-  const RemovedCounts counts = editor.delete_range(start, end, true);
-  editor.merge_edit_hint(EditHint::deleted(start, end, line, counts.line_feeds, mergeable));
-  editor.place_caret_after_edit(caret);
-  editor.commit_pending_edits();
 }
 
 // The visual line that holds an offset, with the caret's affinity deciding
@@ -63,39 +40,56 @@ std::size_t visual_line_index(std::span<const text_layout::LayoutLine> lines, st
 
 }  // namespace
 
+void WysiwygEditor::restyle_step(const std::function<void()>& change) {
+  begin_edit();
+  change();
+  merge_edit_hint(EditHint::restyled());
+  caret_.preferred_x.reset();
+  commit_pending_edits();
+}
+
+void WysiwygEditor::delete_step(std::uint64_t start, std::uint64_t end, std::uint64_t caret, bool mergeable) {
+  const std::uint64_t line = block_line_of(document(), start);
+  begin_edit();
+  const RemovedCounts counts = delete_range(start, end, true);
+  merge_edit_hint(EditHint::deleted(start, end, line, counts.line_feeds, mergeable));
+  place_caret_after_edit(caret);
+  commit_pending_edits();
+}
+
 bool WysiwygEditor::delete_selection(bool backward) {
-  if (anchor == head) return false;
-  const std::uint64_t start = std::min(anchor, head);
-  const std::uint64_t end = std::max(anchor, head);
-  delete_step(*this, start, end, start, backward);
+  if (caret_.anchor == caret_.head) return false;
+  const std::uint64_t start = std::min(caret_.anchor, caret_.head);
+  const std::uint64_t end = std::max(caret_.anchor, caret_.head);
+  delete_step(start, end, start, backward);
   return true;
 }
 
 void WysiwygEditor::leave_list_at_line(std::uint64_t line) {
-  if (!TESSARY_PRECONDITION(line < document.blocks().size(), kLogTarget)) return;
-  if (line > 0 && is_list_line(document.blocks()[line - 1])) {
-    Block above = document.blocks()[line - 1];
+  if (!TESSARY_PRECONDITION(line < document().blocks().size(), LOG_TARGET)) return;
+  if (line > 0 && is_list_line(document().blocks()[line - 1])) {
+    Block above = document().blocks()[line - 1];
     above.space_after = true;
     change_block(*this, line - 1, above);
   }
   Block left = plain_block();
-  left.space_after = line + 1 < document.blocks().size();
+  left.space_after = line + 1 < document().blocks().size();
   change_block(*this, line, left);
 }
 
 void WysiwygEditor::backspace() {
   commit_pending_edits();
   if (delete_selection(true)) return;
-  const std::uint64_t caret = head;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
+  const std::uint64_t caret = caret_.head;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
 
-  if (is_line_start(document, caret)) {
-    const std::uint64_t line = block_line_of(document, caret);
-    const Block block = document.blocks()[line];
+  if (is_line_start(document(), caret)) {
+    const std::uint64_t line = block_line_of(document(), caret);
+    const Block block = document().blocks()[line];
     if (!block.continuation) {
       const BlockTag tag = block.kind.tag;
       if (tag == BlockTag::Heading || is_break_line(block)) {
-        restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
+        restyle_step([&] { change_block(*this, line, plain_block()); });
         return;
       }
       if (is_list_line(block)) {
@@ -103,28 +97,28 @@ void WysiwygEditor::backspace() {
           Block outer = block;
           outer.depth = static_cast<std::uint8_t>(block.depth - 1);
           outer.continuation = false;
-          restyle_step(*this, [&] { change_block(*this, line, outer); });
+          restyle_step([&] { change_block(*this, line, outer); });
         } else {
-          restyle_step(*this, [&] { leave_list_at_line(line); });
+          restyle_step([&] { leave_list_at_line(line); });
         }
         return;
       }
       if (tag == BlockTag::CodeBlock) {
-        const bool first = line == 0 || !is_code_line(document.blocks()[line - 1]);
-        const bool last = line + 1 >= document.blocks().size() || !is_code_line(document.blocks()[line + 1]);
-        if (first || (last && line_is_empty(document, line))) {
-          restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
+        const bool first = line == 0 || !is_code_line(document().blocks()[line - 1]);
+        const bool last = line + 1 >= document().blocks().size() || !is_code_line(document().blocks()[line + 1]);
+        if (first || (last && line_is_empty(document(), line))) {
+          restyle_step([&] { change_block(*this, line, plain_block()); });
           return;
         }
       }
     }
 
     if (line > 0) {
-      const Block above = document.blocks()[line - 1];
+      const Block above = document().blocks()[line - 1];
       if (is_break_line(above)) {
         // The break line goes and the line below moves up in its place.
-        const std::uint64_t start = document.text().line_start(line - 1);
-        const std::uint64_t end = next_char_boundary(document, start);
+        const std::uint64_t start = document().text().line_start(line - 1);
+        const std::uint64_t end = next_char_boundary(document(), start);
         begin_edit();
         change_block(*this, line - 1, plain_block());
         const RemovedCounts counts = delete_range(start, end, false);
@@ -133,13 +127,13 @@ void WysiwygEditor::backspace() {
         commit_pending_edits();
         return;
       }
-      if (line >= 2 && is_list_line(above) && line_is_empty(document, line - 1)) {
+      if (line >= 2 && is_list_line(above) && line_is_empty(document(), line - 1)) {
         // An empty item above disappears; its blank line after passes to the
         // item before it.
-        const std::uint64_t start = document.text().line_start(line - 1);
+        const std::uint64_t start = document().text().line_start(line - 1);
         begin_edit();
-        if (above.space_after && is_list_line(document.blocks()[line - 2])) {
-          Block before = document.blocks()[line - 2];
+        if (above.space_after && is_list_line(document().blocks()[line - 2])) {
+          Block before = document().blocks()[line - 2];
           before.space_after = true;
           change_block(*this, line - 2, before);
         }
@@ -151,71 +145,71 @@ void WysiwygEditor::backspace() {
         return;
       }
       // Text is never joined into a code block.
-      if (!is_code_line(document.blocks()[line]) && is_code_line(above)) return;
+      if (!is_code_line(document().blocks()[line]) && is_code_line(above)) return;
     }
   }
 
   if (caret == 0) return;
-  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(document.text(), caret);
+  const std::optional<std::uint64_t> previous = cursor_nav::prev_grapheme_boundary(document().text(), caret);
   if (!previous) return;
-  delete_step(*this, *previous, caret, *previous, true);
+  delete_step(*previous, caret, *previous, true);
 }
 
 void WysiwygEditor::delete_forward() {
   commit_pending_edits();
   if (delete_selection(false)) return;
-  const std::uint64_t caret = head;
-  if (caret >= document.len()) return;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
-  const std::uint64_t line = block_line_of(document, caret);
-  if (is_break_line(document.blocks()[line])) {
-    restyle_step(*this, [&] { change_block(*this, line, plain_block()); });
+  const std::uint64_t caret = caret_.head;
+  if (caret >= document().len()) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
+  const std::uint64_t line = block_line_of(document(), caret);
+  if (is_break_line(document().blocks()[line])) {
+    restyle_step([&] { change_block(*this, line, plain_block()); });
     return;
   }
   // The line break between code and other text stays.
-  if (caret == line_range_at(document, line).end && line + 1 < document.blocks().size() &&
-      is_code_line(document.blocks()[line]) != is_code_line(document.blocks()[line + 1])) {
+  if (caret == line_range_at(document(), line).end && line + 1 < document().blocks().size() &&
+      is_code_line(document().blocks()[line]) != is_code_line(document().blocks()[line + 1])) {
     return;
   }
-  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(document.text(), caret);
+  const std::optional<std::uint64_t> next = cursor_nav::next_grapheme_boundary(document().text(), caret);
   if (!next) return;
-  delete_step(*this, caret, *next, caret, false);
+  delete_step(caret, *next, caret, false);
 }
 
 void WysiwygEditor::delete_word_forward() {
   commit_pending_edits();
   if (delete_selection(false)) return;
-  const std::uint64_t caret = head;
-  if (caret >= document.len()) return;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
-  const std::uint64_t end = cursor_nav::next_word_boundary(document.text(), caret);
+  const std::uint64_t caret = caret_.head;
+  if (caret >= document().len()) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
+  const std::uint64_t end = cursor_nav::next_word_boundary(document().text(), caret);
   if (end <= caret) return;
-  delete_step(*this, caret, end, caret, false);
+  delete_step(caret, end, caret, false);
 }
 
 void WysiwygEditor::delete_word_backward() {
   commit_pending_edits();
   if (delete_selection(true)) return;
-  const std::uint64_t caret = head;
+  const std::uint64_t caret = caret_.head;
   if (caret == 0) return;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
-  const std::uint64_t start = cursor_nav::prev_word_boundary(document.text(), caret);
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
+  const std::uint64_t start = cursor_nav::prev_word_boundary(document().text(), caret);
   if (start >= caret) return;
-  delete_step(*this, start, caret, start, true);
+  delete_step(start, caret, start, true);
 }
 
 void WysiwygEditor::delete_to_line_start(std::span<const text_layout::LayoutLine> visual_lines) {
   commit_pending_edits();
   if (delete_selection(true)) return;
   if (visual_lines.empty()) return;
-  const std::uint64_t caret = head;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(caret), kLogTarget)) return;
+  const std::uint64_t caret = caret_.head;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret), LOG_TARGET)) return;
   // The layout may be a little older than the text: its offset is clamped to
   // the caret and moved back onto a character boundary.
-  std::uint64_t start = std::min(visual_lines[visual_line_index(visual_lines, caret, affinity)].start, caret);
-  while (start > 0 && !document.text().is_char_boundary(start)) --start;
+  std::uint64_t start = std::min(visual_lines[visual_line_index(visual_lines, caret, caret_.affinity)].start, caret);
+  while (start > 0 && !document().text().is_char_boundary(start)) --start;
   if (start >= caret) return;
-  delete_step(*this, start, caret, start, true);
+  delete_step(start, caret, start, true);
 }
 
 }  // namespace tessary::editor

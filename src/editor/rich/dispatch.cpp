@@ -3,7 +3,7 @@
 #include <array>
 
 #include "cursor_nav/cursor_nav.h"
-#include "editor/dispatch_steps.h"
+#include "editor/shared/dispatch_steps.h"
 #include "editor/rich/lines.h"
 
 namespace tessary::editor {
@@ -39,7 +39,7 @@ EditOutcome insert_newline(WysiwygEditor& editor, const Action&, const TextLayou
 // On list and quote lines Tab nests the selected lines; elsewhere it is a
 // typed character and joins the typing around it.
 EditOutcome insert_tab(WysiwygEditor& editor, const Action&, const TextLayout*) {
-  if (is_list_line(editor.document.blocks()[block_line_of(editor.document, editor.head)])) {
+  if (is_list_line(editor.document().blocks()[block_line_of(editor.document(), editor.caret().head)])) {
     return formatting(editor, [&] { editor.indent_list_item(); });
   }
   editor.type_char(U'\t');
@@ -58,7 +58,7 @@ void line_end(cursor_nav::CaretState caret, const TextLayout& layout) {
 
 template <bool Extend>
 EditOutcome document_end(WysiwygEditor& editor, const Action&, const TextLayout*) {
-  return jump(editor, editor.document.len(), 0, Extend);
+  return jump(editor, editor.document().len(), 0, Extend);
 }
 
 template <InlineAttr Attr>
@@ -97,7 +97,7 @@ using Rich = WysiwygEditor;
 // Copy, Cut and Paste need the system clipboard, which the shell lends to the
 // clipboard operations it calls directly. Undo and Redo close the open group
 // themselves; motions and formatting close it first.
-constexpr auto kHandlers = std::to_array<Entry>({
+constexpr auto HANDLERS = std::to_array<Entry>({
     {ActionKind::InsertNewline, insert_newline<false>},
     {ActionKind::InsertHardBreak, insert_newline<true>},
     {ActionKind::InsertTab, insert_tab},
@@ -180,8 +180,8 @@ constexpr auto kHandlers = std::to_array<Entry>({
     {ActionKind::ToggleEditingMode, shell_action},
     {ActionKind::None, shell_action},
 });
-static_assert(kHandlers.size() == actions::ACTION_KIND_COUNT, "the rich dispatcher needs one entry per ActionKind");
-static_assert(lists_each_kind_in_order(kHandlers), "the rich dispatcher lists the ActionKinds in their order");
+static_assert(HANDLERS.size() == actions::ACTION_KIND_COUNT, "the rich dispatcher needs one entry per ActionKind");
+static_assert(lists_each_kind_in_order(HANDLERS), "the rich dispatcher lists the ActionKinds in their order");
 
 }  // namespace
 
@@ -200,7 +200,7 @@ void WysiwygEditor::select_page_down(const TextLayout& layout, float page_height
 
 EditOutcome apply_editor_action(WysiwygEditor& editor, const Action& action, const TextLayout* layout) {
   if (!is_inline_toggle(action.kind)) editor.typing_style.reset();
-  return run_entry(kHandlers, editor, action, layout);
+  return run_entry(HANDLERS, editor, action, layout);
 }
 
 }  // namespace tessary::editor

@@ -3,25 +3,12 @@
 // shell calls it for those actions (and for None); everything else it
 // carries out itself.
 
-#include <cstdint>
-
 #include "actions/action.h"
 #include "editor/rich/wysiwyg_editor.h"
+#include "editor/shared/edit_outcome.h"
 #include "text_layout/layout.h"
 
 namespace tessary::editor {
-
-// What an action did, as the shell needs to know it. Shared with the raw
-// editor's dispatcher.
-enum class EditOutcome : std::uint8_t {
-  // Not the editor's action, or it needs a layout and none was given.
-  Unchanged = 0,
-  // Only the selection, its affinity and the sticky x can have changed.
-  SelectionChanged = 1,
-  // An editing, formatting, undo or redo routine ran (possibly changing
-  // nothing, as an undo with an empty history).
-  TextChanged = 2,
-};
 
 // Runs one action against the rich editor. `layout` is the published layout,
 // null while none exists; the actions that need it are then ignored.

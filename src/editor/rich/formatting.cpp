@@ -20,8 +20,8 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
-constexpr std::uint8_t kMaxDepth = 8;
+constexpr const char* LOG_TARGET = "tessary::editor";
+constexpr std::uint8_t MAX_DEPTH = 8;
 
 // The lines a block command works on. A selection that ends at the very
 // start of a line includes that line.
@@ -31,14 +31,14 @@ struct LineSpan {
 };
 
 LineSpan selection_lines(const WysiwygEditor& editor) {
-  return {block_line_of(editor.document, std::min(editor.anchor, editor.head)),
-          block_line_of(editor.document, std::max(editor.anchor, editor.head))};
+  const Selection selection = editor.selection();
+  return {block_line_of(editor.document(), selection.start()), block_line_of(editor.document(), selection.end())};
 }
 
 // After a toggle, the last line of the range carries a blank line after
 // when the line that follows is of another kind.
 void ensure_space_after(WysiwygEditor& editor, std::uint64_t line, const BlockKind& kind) {
-  const std::vector<Block>& blocks = editor.document.blocks();
+  const std::vector<Block>& blocks = editor.document().blocks();
   if (line + 1 >= blocks.size()) return;
   if (blocks[line + 1].kind == kind) return;
   if (blocks[line].space_after) return;
@@ -56,7 +56,7 @@ void block_command(WysiwygEditor& editor, const std::function<Block(const Block&
   const LineSpan lines = selection_lines(editor);
   editor.begin_edit();
   for (std::uint64_t line = lines.first; line <= lines.last; ++line) {
-    change_block(editor, line, rewrite(editor.document.blocks()[line]));
+    change_block(editor, line, rewrite(editor.document().blocks()[line]));
   }
   if (toggled_kind != nullptr) ensure_space_after(editor, lines.last, *toggled_kind);
   editor.commit_pending_edits();
@@ -69,7 +69,7 @@ void toggle_kind(WysiwygEditor& editor, const BlockKind& kind, const std::functi
   const LineSpan lines = selection_lines(editor);
   bool all = true;
   for (std::uint64_t line = lines.first; line <= lines.last && all; ++line) {
-    all = already(editor.document.blocks()[line]);
+    all = already(editor.document().blocks()[line]);
   }
   const BlockKind new_kind = all ? BlockKind::paragraph() : kind;
   block_command(
@@ -80,14 +80,14 @@ void toggle_kind(WysiwygEditor& editor, const BlockKind& kind, const std::functi
 
 void WysiwygEditor::toggle_list(const BlockKind& kind) {
   if (!TESSARY_PRECONDITION(kind.is(BlockTag::UnorderedListItem) || kind.is(BlockTag::OrderedListItem),
-                            kLogTarget)) {
+                            LOG_TARGET)) {
     return;
   }
   toggle_kind(*this, kind, [&](const Block& block) { return block.kind.tag == kind.tag; });
 }
 
 void WysiwygEditor::toggle_heading(std::uint8_t level) {
-  if (!TESSARY_PRECONDITION(level >= 1 && level <= 3, kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(level >= 1 && level <= 3, LOG_TARGET)) return;
   const BlockKind heading = BlockKind::heading(level);
   toggle_kind(*this, heading, [&](const Block& block) { return block.kind == heading; });
 }
@@ -101,7 +101,7 @@ void WysiwygEditor::indent_list_item() {
       *this,
       [](const Block& block) {
         Block nested = block;
-        if (is_list_line(block) && block.depth < kMaxDepth) nested.depth = static_cast<std::uint8_t>(block.depth + 1);
+        if (is_list_line(block) && block.depth < MAX_DEPTH) nested.depth = static_cast<std::uint8_t>(block.depth + 1);
         return nested;
       },
       nullptr);
@@ -119,58 +119,59 @@ void WysiwygEditor::outdent() {
 }
 
 void WysiwygEditor::insert_break(const BlockKind& kind) {
-  if (!TESSARY_PRECONDITION(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), kLogTarget)) return;
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(kind.is(BlockTag::HorizontalRule) || kind.is(BlockTag::SceneBreak), LOG_TARGET)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
+                            LOG_TARGET)) {
+    return;
+  }
   commit_pending_edits();
   begin_edit();
-  const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text().line_feed_count();
+  const std::uint64_t length_before = document().len();
+  const std::uint64_t line_feeds_before = document().text().line_feed_count();
 
-  const std::uint64_t start = std::min(anchor, head);
+  const std::uint64_t start = std::min(caret_.anchor, caret_.head);
   std::uint64_t removed = 0;
-  if (anchor != head) {
-    removed = delete_range(start, std::max(anchor, head), true).bytes;
-    anchor = head = start;
+  if (caret_.anchor != caret_.head) {
+    removed = delete_range(start, std::max(caret_.anchor, caret_.head), true).bytes;
+    caret_.anchor = caret_.head = start;
   }
   std::uint64_t at = start;
-  const std::uint64_t first_line = block_line_of(document, at);
+  const std::uint64_t first_line = block_line_of(document(), at);
 
   // The break starts a line of its own; the text after the caret continues
   // on the next line.
-  if (!is_line_start(document, at)) {
-    history.record(EditOp{EditOp::Insert{"\n", at}});
-    document.insert_char(at, U'\n');
+  if (!is_line_start(document(), at)) {
+    insert_recorded(at, "\n");
     ++at;
   }
-  const std::uint64_t line = block_line_of(document, at);
-  if (!line_is_empty(document, line) || line + 1 >= document.blocks().size()) {
-    history.record(EditOp{EditOp::Insert{"\n", at}});
-    document.insert_char(at, U'\n');
+  const std::uint64_t line = block_line_of(document(), at);
+  if (!line_is_empty(document(), line) || line + 1 >= document().blocks().size()) {
+    insert_recorded(at, "\n");
   }
   change_block(*this, line, Block{kind, 0, false, false});
 
-  const std::uint64_t length_after = document.len();
-  const std::uint64_t line_feeds_after = document.text().line_feed_count();
+  const std::uint64_t length_after = document().len();
+  const std::uint64_t line_feeds_after = document().text().line_feed_count();
   merge_edit_hint(EditHint::replaced(first_line, std::min(line_feeds_after + 1, line + 2),
                                      static_cast<std::int64_t>(line_feeds_after) -
                                          static_cast<std::int64_t>(line_feeds_before),
                                      start, removed, length_after - length_before + removed));
-  if (kind.is(BlockTag::SceneBreak)) scene_break_cue = SceneBreakCue{document.text().line_start(line), false};
+  if (kind.is(BlockTag::SceneBreak)) scene_break_cue = SceneBreakCue{document().text().line_start(line), false};
   place_caret_after_edit(at + 1);
   commit_pending_edits();
 }
 
 void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
-  if (anchor == head) {
-    if (is_code_line(document.blocks()[block_line_of(document, head)])) return;
+  if (caret_.anchor == caret_.head) {
+    if (is_code_line(document().blocks()[block_line_of(document(), caret_.head)])) return;
     document::InlineStyle style;
     if (typing_style) {
       style = *typing_style;
     } else {
       // The span after the caret at a boundary; the last one at the end.
-      const std::vector<document::InlineSpan>& spans = document.spans();
+      const std::vector<document::InlineSpan>& spans = document().spans();
       auto holder = std::partition_point(spans.begin(), spans.end(),
-                                         [this](const document::InlineSpan& span) { return span.end <= head; });
+                                         [this](const document::InlineSpan& span) { return span.end <= caret_.head; });
       style = holder == spans.end() ? spans.back().style : holder->style;
     }
     style.set(attr, !style.get(attr));
@@ -178,32 +179,28 @@ void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
     return;
   }
 
-  const std::uint64_t low = std::min(anchor, head);
-  const std::uint64_t high = std::max(anchor, head);
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(low) && document.is_valid_offset(high), kLogTarget)) return;
+  const std::uint64_t low = std::min(caret_.anchor, caret_.head);
+  const std::uint64_t high = std::max(caret_.anchor, caret_.head);
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(low) && document().is_valid_offset(high), LOG_TARGET)) return;
   // Text ranges of the selected lines, code lines left out. A selection that
   // ends at a line start does not include that line.
   std::vector<LineRange> ranges;
-  const std::uint64_t first = block_line_of(document, low);
-  const std::uint64_t last = block_line_of(document, high - 1);
+  const std::uint64_t first = block_line_of(document(), low);
+  const std::uint64_t last = block_line_of(document(), high - 1);
   for (std::uint64_t line = first; line <= last; ++line) {
-    if (is_code_line(document.blocks()[line])) continue;
-    const LineRange range = line_range_at(document, line);
+    if (is_code_line(document().blocks()[line])) continue;
+    const LineRange range = line_range_at(document(), line);
     const LineRange cut{std::max(range.start, low), std::min(range.end, high)};
     if (cut.start < cut.end) ranges.push_back(cut);
   }
   if (ranges.empty()) return;
 
   const bool value = !std::all_of(ranges.begin(), ranges.end(), [&](const LineRange& range) {
-    return document::range_has_attr(document, range.start, range.end, attr);
+    return document::range_has_attr(document(), range.start, range.end, attr);
   });
   commit_pending_edits();
   begin_edit();
-  for (const LineRange& range : ranges) {
-    std::vector<document::InlineSpan> before = document::set_attr_in_range(document, range.start, range.end, attr, value);
-    history.record(EditOp{EditOp::Restyle{std::move(before), spans_clipped_to(document, range.start, range.end),
-                                          range.start, range.end}});
-  }
+  for (const LineRange& range : ranges) set_attr_recorded(range.start, range.end, attr, value);
   commit_pending_edits();
   merge_edit_hint(EditHint::restyled());
 }

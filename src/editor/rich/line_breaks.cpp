@@ -21,7 +21,7 @@ using document::BlockTag;
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::editor";
+constexpr const char* LOG_TARGET = "tessary::editor";
 
 // What deleting the selection removed before the line break.
 struct RemovedSelection {
@@ -40,72 +40,73 @@ void note_removal(WysiwygEditor& editor, const RemovedSelection& removed) {
       EditHint::deleted(removed.start, removed.end, removed.counts.line, removed.counts.line_feeds, false));
 }
 
-// Enter on a list item or quote line. Returns false when the line break is
-// inserted as for any other line, true when the command has finished.
-bool break_list_line(WysiwygEditor& editor, std::uint64_t line, const Block& block, const RemovedSelection& removed,
-                     bool hard, std::uint64_t caret) {
-  document::Document& document = editor.document;
-  if (line_is_empty(document, line)) {
-    note_removal(editor, removed);
+}  // namespace
+
+bool WysiwygEditor::break_list_line(std::uint64_t line, const Block& block, std::uint64_t removed_start,
+                                    std::uint64_t removed_end, const RemovedCounts& removed_counts, bool hard,
+                                    std::uint64_t caret) {
+  const RemovedSelection removed{removed_start, removed_end, removed_counts};
+  if (line_is_empty(document(), line)) {
+    note_removal(*this, removed);
     if (block.depth > 0) {
       // The empty item moves out one level.
       Block outer = block;
       outer.depth = static_cast<std::uint8_t>(block.depth - 1);
-      change_block(editor, line, outer);
+      change_block(*this, line, outer);
     } else {
-      if (line + 1 < document.blocks().size() && is_list_line(document.blocks()[line + 1]) &&
-          line_is_empty(document, line + 1)) {
+      if (line + 1 < document().blocks().size() && is_list_line(document().blocks()[line + 1]) &&
+          line_is_empty(document(), line + 1)) {
         // Two empty items in a row become one empty paragraph.
-        change_block(editor, line + 1, plain_block());
-        const std::uint64_t start = document.text().line_start(line);
-        const std::uint64_t end = document.text().line_start(line + 1);
-        const RemovedCounts counts = editor.delete_range(start, end, false);
-        note_removal(editor, RemovedSelection{start, end, counts});
+        change_block(*this, line + 1, plain_block());
+        const std::uint64_t start = document().text().line_start(line);
+        const std::uint64_t end = document().text().line_start(line + 1);
+        const RemovedCounts counts = delete_range(start, end, false);
+        note_removal(*this, RemovedSelection{start, end, counts});
       }
-      editor.leave_list_at_line(line);
+      leave_list_at_line(line);
     }
-    editor.merge_edit_hint(EditHint::restyled());
-    editor.preferred_x.reset();
-    editor.commit_pending_edits();
+    merge_edit_hint(EditHint::restyled());
+    caret_.preferred_x.reset();
+    commit_pending_edits();
     return true;
   }
 
   // A new item of the same kind and depth; the hard break continues the item.
-  editor.history.record(EditOp{EditOp::Insert{"\n", caret}});
-  document.insert_char(caret, U'\n');
-  editor.carry_spans_over_newline(caret, 1);
+  insert_recorded(caret, "\n");
+  carry_spans_over_newline(caret, 1);
   Block next = block;
   next.continuation = hard;
-  change_block(editor, line + 1, next);
+  change_block(*this, line + 1, next);
   if (block.space_after) {
     // The blank line now follows the new item.
-    Block current = document.blocks()[line];
+    Block current = document().blocks()[line];
     current.space_after = false;
-    change_block(editor, line, current);
+    change_block(*this, line, current);
   }
   return false;
 }
 
-}  // namespace
-
 void WysiwygEditor::insert_newline(bool hard) {
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
+                            LOG_TARGET)) {
+    return;
+  }
   commit_pending_edits();
   begin_edit();
 
   RemovedSelection removed;
-  if (anchor != head) {
-    removed.start = std::min(anchor, head);
-    removed.end = std::max(anchor, head);
+  if (caret_.anchor != caret_.head) {
+    removed.start = std::min(caret_.anchor, caret_.head);
+    removed.end = std::max(caret_.anchor, caret_.head);
     removed.counts = delete_range(removed.start, removed.end, true);
-    anchor = head = removed.start;
+    caret_.anchor = caret_.head = removed.start;
   }
 
-  const std::uint64_t caret = head;
-  const std::uint64_t line = block_line_of(document, caret);
-  const Block block = document.blocks()[line];
+  const std::uint64_t caret = caret_.head;
+  const std::uint64_t line = block_line_of(document(), caret);
+  const Block block = document().blocks()[line];
   const BlockTag tag = block.kind.tag;
-  const LineRange range = line_range_at(document, line);
+  const LineRange range = line_range_at(document(), line);
 
   std::uint64_t line_feed_line = 0;
   std::uint64_t line_feeds_inserted = 0;
@@ -118,7 +119,7 @@ void WysiwygEditor::insert_newline(bool hard) {
   }
 
   if (is_list_line(block)) {
-    if (break_list_line(*this, line, block, removed, hard, caret)) return;
+    if (break_list_line(line, block, removed.start, removed.end, removed.counts, hard, caret)) return;
     line_feed_line = line;
     line_feeds_inserted = 1;
   } else if (tag == BlockTag::CodeBlock) {
@@ -127,8 +128,7 @@ void WysiwygEditor::insert_newline(bool hard) {
       reset_line_block(line, range.start, range.end, BlockKind::paragraph());
       return;
     }
-    history.record(EditOp{EditOp::Insert{"\n", caret}});
-    const document::EditCounts counts = document.insert_char(caret, U'\n');
+    const document::EditCounts counts = insert_recorded(caret, "\n");
     line_feed_line = counts.line;
     line_feeds_inserted = counts.line_feeds;
     change_block(*this, line + 1, Block{block.kind, 0, false, false});
@@ -139,28 +139,27 @@ void WysiwygEditor::insert_newline(bool hard) {
       std::uint64_t head_line = line;
       if (block.continuation) {
         std::uint64_t above = line;
-        while (above > 0 && document.blocks()[above - 1].continuation) --above;
+        while (above > 0 && document().blocks()[above - 1].continuation) --above;
         head_line = above > 0 ? above - 1 : line;
       }
-      Block ended = document.blocks()[head_line];
+      Block ended = document().blocks()[head_line];
       ended.space_after = true;
       change_block(*this, head_line, ended);
     }
-    history.record(EditOp{EditOp::Insert{"\n", caret}});
-    const document::EditCounts counts = document.insert_char(caret, U'\n');
+    const document::EditCounts counts = insert_recorded(caret, "\n");
     line_feed_line = counts.line;
     line_feeds_inserted = counts.line_feeds;
     carry_spans_over_newline(caret, 1);
 
     if (hard) {
       change_block(*this, line + 1, Block{BlockKind::paragraph(), 0, true, false});
-    } else if (tag == BlockTag::Heading && is_line_start(document, caret)) {
+    } else if (tag == BlockTag::Heading && is_line_start(document(), caret)) {
       // Enter at the start of a heading moves the heading down and leaves an
       // empty paragraph above it.
       change_block(*this, line + 1, block);
       change_block(*this, line, plain_block());
     } else if (tag == BlockTag::Paragraph && !block.continuation && block.space_after) {
-      Block next = document.blocks()[line + 1];
+      Block next = document().blocks()[line + 1];
       next.space_after = true;
       change_block(*this, line + 1, next);
     }
@@ -172,30 +171,16 @@ void WysiwygEditor::insert_newline(bool hard) {
   commit_pending_edits();
 }
 
-void WysiwygEditor::carry_spans_over_newline(std::uint64_t offset, std::uint64_t length) {
-  const std::uint64_t end = offset + length;
-  if (!TESSARY_PRECONDITION(offset <= end && document.is_valid_offset(offset) && document.is_valid_offset(end),
-                            kLogTarget)) {
-    return;
-  }
-  const auto styled = document::spans_overlapping(document, offset, end);
-  if (std::none_of(styled.begin(), styled.end(), [](const document::InlineSpan& span) { return span.style.any(); })) {
-    return;
-  }
-  std::vector<document::InlineSpan> before = document::clear_styles_in_range(document, offset, end);
-  history.record(EditOp{EditOp::Restyle{std::move(before), spans_clipped_to(document, offset, end), offset, end}});
-}
-
 void WysiwygEditor::reset_line_block(std::uint64_t line, std::uint64_t start, std::uint64_t end,
                                      const BlockKind& kind) {
-  if (!TESSARY_PRECONDITION(line < document.blocks().size() && document.is_valid_offset(start) &&
-                                document.is_valid_offset(end),
-                            kLogTarget)) {
+  if (!TESSARY_PRECONDITION(line < document().blocks().size() && document().is_valid_offset(start) &&
+                                document().is_valid_offset(end),
+                            LOG_TARGET)) {
     return;
   }
   if (end > start) delete_range(start, end, true);
   change_block(*this, line, Block{kind, 0, false, false});
-  const std::uint64_t line_count = document.text().line_feed_count() + 1;
+  const std::uint64_t line_count = document().text().line_feed_count() + 1;
   merge_edit_hint(EditHint::replaced(line, std::min(line_count, line + 1), 0, start, end > start ? end - start : 0, 0));
   place_caret_after_edit(start);
   commit_pending_edits();

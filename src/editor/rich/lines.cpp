@@ -41,7 +41,7 @@ bool is_code_line(const Block& block) { return block.kind.is(BlockTag::CodeBlock
 Block plain_block() { return Block{}; }
 
 void change_block(WysiwygEditor& editor, std::uint64_t line, const Block& block) {
-  if (line < editor.document.blocks().size() && editor.document.blocks()[line] == block) return;
+  if (line < editor.document().blocks().size() && editor.document().blocks()[line] == block) return;
   editor.set_block_recorded(line, block);
 }
 

@@ -7,7 +7,7 @@
 namespace tessary::editor {
 namespace {
 
-constexpr std::string_view kFence = "```";
+constexpr std::string_view FENCE = "```";
 
 std::string_view skip_leading_spaces(std::string_view line) {
   std::size_t skipped = 0;
@@ -56,8 +56,8 @@ std::optional<std::string> typed_fence_info_language(std::string_view info) {
 
 std::optional<TypedCodeFence> typed_code_fence_open(std::string_view line) {
   std::string_view rest = strip_line_ends(skip_leading_spaces(line));
-  if (!rest.starts_with(kFence)) return std::nullopt;
-  rest.remove_prefix(kFence.size());
+  if (!rest.starts_with(FENCE)) return std::nullopt;
+  rest.remove_prefix(FENCE.size());
   if (rest.find('`') != std::string_view::npos) return std::nullopt;
   return TypedCodeFence{typed_fence_info_language(rest)};
 }
@@ -72,7 +72,7 @@ bool is_typed_code_fence_close(std::string_view line) {
     if (!is_white_space(next_character(rest.substr(0, end), at))) break;
     end = start;
   }
-  return rest.substr(0, end) == kFence;
+  return rest.substr(0, end) == FENCE;
 }
 
 }  // namespace tessary::editor

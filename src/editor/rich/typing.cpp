@@ -20,6 +20,8 @@ using document::InlineSpan;
 
 namespace {
 
+constexpr const char* LOG_TARGET = "tessary::editor";
+
 // The character that ends just before `offset`, and where it starts.
 struct CharBefore {
   char32_t character;
@@ -41,51 +43,43 @@ std::optional<CharBefore> char_before(const Rope& text, std::uint64_t offset) {
   return CharBefore{utf8::next(bytes, start).code_point, window_start + start};
 }
 
-std::vector<InlineSpan> clipped_spans(const document::Document& document, std::uint64_t start, std::uint64_t end) {
-  std::vector<InlineSpan> out;
-  for (const InlineSpan& span : document::spans_overlapping(document, start, end)) {
-    out.push_back({std::max(span.start, start), std::min(span.end, end), span.style});
-  }
-  return out;
-}
-
 std::uint64_t last_line_index(const document::Document& document, std::uint64_t offset) {
   return std::min<std::uint64_t>(document.text().line_of_offset(offset), document.blocks().size() - 1);
 }
 
-constexpr std::array<InlineAttr, 5> kAttributesInOrder{InlineAttr::Bold, InlineAttr::Italic, InlineAttr::Code,
-                                                       InlineAttr::Strikethrough, InlineAttr::Highlight};
+constexpr std::array<InlineAttr, 5> ATTRIBUTES_IN_ORDER{InlineAttr::Bold, InlineAttr::Italic, InlineAttr::Code,
+                                                        InlineAttr::Strikethrough, InlineAttr::Highlight};
 
 }  // namespace
 
 void WysiwygEditor::type_char(char32_t typed) {
   // Nothing may be recorded for an insertion the document would refuse.
-  if (!TESSARY_PRECONDITION(document.is_valid_offset(anchor) && document.is_valid_offset(head),
-                            "tessary::editor")) {
+  if (!TESSARY_PRECONDITION(document().is_valid_offset(caret_.anchor) && document().is_valid_offset(caret_.head),
+                            LOG_TARGET)) {
     return;
   }
   // A character typed with a chosen style is an undo step of its own.
   const std::optional<document::InlineStyle> style = typing_style;
   typing_style.reset();
-  if (style && history.has_open_group()) commit_pending_edits();
+  if (style && history().has_open_group()) commit_pending_edits();
   begin_edit();
 
   RemovedCounts removed{};
-  if (anchor != head) {
-    const std::uint64_t start = std::min(anchor, head);
-    removed = delete_range(start, std::max(anchor, head), true);
-    anchor = head = start;
+  if (caret_.anchor != caret_.head) {
+    const std::uint64_t start = std::min(caret_.anchor, caret_.head);
+    removed = delete_range(start, std::max(caret_.anchor, caret_.head), true);
+    caret_.anchor = caret_.head = start;
   }
 
-  const std::uint64_t caret = head;
-  const std::uint64_t line = last_line_index(document, caret);
-  const BlockTag tag = document.blocks()[line].kind.tag;
+  const std::uint64_t caret = caret_.head;
+  const std::uint64_t line = last_line_index(document(), caret);
+  const BlockTag tag = document().blocks()[line].kind.tag;
   if (tag == BlockTag::HorizontalRule || tag == BlockTag::SceneBreak) set_block_recorded(line, Block{});
 
   SmartPunctuation choice = SmartPunctuation::insert(typed);
-  if (document.blocks()[line].kind.tag != BlockTag::CodeBlock) {
-    const std::optional<CharBefore> before = char_before(document.text(), caret);
-    const std::optional<CharBefore> before_that = before ? char_before(document.text(), before->start) : std::nullopt;
+  if (document().blocks()[line].kind.tag != BlockTag::CodeBlock) {
+    const std::optional<CharBefore> before = char_before(document().text(), caret);
+    const std::optional<CharBefore> before_that = before ? char_before(document().text(), before->start) : std::nullopt;
     choice = smart_punctuation(typed, before ? std::optional(before->character) : std::nullopt,
                                before_that ? std::optional(before_that->character) : std::nullopt);
   }
@@ -99,8 +93,7 @@ void WysiwygEditor::type_char(char32_t typed) {
   } else {
     inserted = utf8::encode(choice.character);
   }
-  history.record(EditOp{EditOp::Insert{inserted, at}});
-  const document::EditCounts counts = document.insert_text(at, inserted);
+  const document::EditCounts counts = insert_recorded(at, std::move(inserted));
   const std::uint64_t end = at + counts.bytes;
 
   merge_edit_hint(EditHint::inserted(at, counts.bytes, removed.bytes + choice.count, removed.line_feeds, counts.line,
@@ -108,77 +101,69 @@ void WysiwygEditor::type_char(char32_t typed) {
   place_caret_after_edit(end);
 
   if (style) {
-    auto holder = std::partition_point(document.spans().begin(), document.spans().end(),
+    auto holder = std::partition_point(document().spans().begin(), document().spans().end(),
                                        [at](const InlineSpan& span) { return span.end <= at; });
-    const document::InlineStyle current = holder == document.spans().end() ? document.spans().back().style : holder->style;
-    std::vector<InlineSpan> spans_before;
-    bool restyled = false;
-    for (InlineAttr attr : kAttributesInOrder) {
-      if (current.get(attr) == style->get(attr)) continue;
-      if (!restyled) spans_before = clipped_spans(document, at, end);
-      restyled = true;
-      document::toggle_attr_in_range(document, at, end, attr);
+    const document::InlineStyle current =
+        holder == document().spans().end() ? document().spans().back().style : holder->style;
+    std::vector<InlineAttr> changed;
+    for (InlineAttr attr : ATTRIBUTES_IN_ORDER) {
+      if (current.get(attr) != style->get(attr)) changed.push_back(attr);
     }
-    if (restyled) {
-      history.record(EditOp{EditOp::Restyle{std::move(spans_before), clipped_spans(document, at, end), at, end}});
-    }
+    if (!changed.empty()) toggle_attrs_recorded(at, end, changed);
     commit_pending_edits();
   }
 
   if (typed == U'*') {
-    apply_break_shortcut(*this, BlockKind::scene_break(), {"***"});
+    apply_break_shortcut(BlockKind::scene_break(), {"***"});
   } else if (typed == U'-') {
-    apply_break_shortcut(*this, BlockKind::horizontal_rule(), {"---", "\u2014-"});
+    apply_break_shortcut(BlockKind::horizontal_rule(), {"---", "\u2014-"});
   }
 }
 
-void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const std::vector<std::string_view>& patterns) {
-  document::Document& document = editor.document;
-  const std::uint64_t caret = editor.head;
-  const std::uint64_t line = last_line_index(document, caret);
-  if (document.blocks()[line].kind.tag != BlockTag::Paragraph) return;
-  const std::uint64_t line_start = document.text().line_start(line);
+void WysiwygEditor::apply_break_shortcut(const BlockKind& kind, const std::vector<std::string_view>& patterns) {
+  const std::uint64_t caret = caret_.head;
+  const std::uint64_t line = last_line_index(document(), caret);
+  if (document().blocks()[line].kind.tag != BlockTag::Paragraph) return;
+  const std::uint64_t line_start = document().text().line_start(line);
   if (caret < line_start) return;
   const std::uint64_t typed_length = caret - line_start;
   if (typed_length != 3 && typed_length != 4) return;
-  const std::string typed = editor.text_in_range(line_start, caret);
+  const std::string typed = text_in_range(line_start, caret);
   if (std::find(patterns.begin(), patterns.end(), typed) == patterns.end()) return;
 
-  editor.begin_edit();
-  const std::uint64_t length_before = document.len();
-  const std::uint64_t line_feeds_before = document.text().line_feed_count();
-  const Block old_block = document.blocks()[line];
+  begin_edit();
+  const std::uint64_t length_before = document().len();
+  const std::uint64_t line_feeds_before = document().text().line_feed_count();
+  const Block old_block = document().blocks()[line];
 
-  editor.delete_range(line_start, caret, true);
+  delete_range(line_start, caret, true);
   // The marker becomes a line of its own: whatever followed the caret moves
   // to the next line instead of being swallowed by the break.
-  const bool text_follows = document.text().line_end(line) > line_start;
-  editor.history.record(EditOp{EditOp::Insert{"\n", line_start}});
-  document.insert_char(line_start, U'\n');
+  const bool text_follows = document().text().line_end(line) > line_start;
+  insert_recorded(line_start, "\n");
   if (text_follows) {
     // The moved text keeps its line's block (it no longer continues the line
     // before, which is now the break).
     Block moved = old_block;
     moved.continuation = false;
-    if (!(document.blocks()[line + 1] == moved)) editor.set_block_recorded(line + 1, moved);
+    if (!(document().blocks()[line + 1] == moved)) set_block_recorded(line + 1, moved);
   }
-  editor.set_block_recorded(line, Block{kind, 0, false, false});
+  set_block_recorded(line, Block{kind, 0, false, false});
 
   const std::uint64_t caret_after = line_start + 1;
-  if (caret_after >= document.len()) {
-    editor.history.record(EditOp{EditOp::Insert{"\n", caret_after}});
-    document.insert_char(caret_after, U'\n');
+  if (caret_after >= document().len()) {
+    insert_recorded(caret_after, "\n");
   }
 
-  const std::int64_t length_after = static_cast<std::int64_t>(document.len());
-  const std::int64_t line_feeds_after = static_cast<std::int64_t>(document.text().line_feed_count());
+  const std::int64_t length_after = static_cast<std::int64_t>(document().len());
+  const std::int64_t line_feeds_after = static_cast<std::int64_t>(document().text().line_feed_count());
   const std::int64_t line_delta = line_feeds_after - static_cast<std::int64_t>(line_feeds_before);
   const std::uint64_t lines_added = static_cast<std::uint64_t>(std::max<std::int64_t>(line_delta, 0));
   const std::uint64_t end_line =
       std::min<std::uint64_t>(static_cast<std::uint64_t>(line_feeds_after) + 1, line + lines_added + 1);
   const std::int64_t new_length =
       length_after - static_cast<std::int64_t>(length_before) + static_cast<std::int64_t>(typed_length);
-  EditHint& stored = editor.edit_hint;
+  EditHint& stored = edit_hint_;
   // The typing that led here in the same turn is part of this replacement,
   // so a stored insertion is absorbed rather than turning the hint to None.
   if (stored.kind == EditHintKind::None || stored.kind == EditHintKind::Inserted) {
@@ -195,9 +180,9 @@ void apply_break_shortcut(WysiwygEditor& editor, const BlockKind& kind, const st
     stored = EditHint::none();
   }
 
-  if (kind.is(BlockTag::SceneBreak)) editor.scene_break_cue = SceneBreakCue{document.text().line_start(line), true};
-  editor.place_caret_after_edit(caret_after);
-  editor.commit_pending_edits();
+  if (kind.is(BlockTag::SceneBreak)) scene_break_cue = SceneBreakCue{document().text().line_start(line), true};
+  place_caret_after_edit(caret_after);
+  commit_pending_edits();
 }
 
 }  // namespace tessary::editor

@@ -9,16 +9,20 @@
 // change is recorded, undoing everything gives back the document exactly.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
 #include "document/document.h"
 #include "document/scene_detection.h"
-#include "editor/undo/edit_hint.h"
+#include "editor/shared/caret.h"
 #include "editor/shared/selection.h"
+#include "editor/undo/edit_hint.h"
 #include "editor/undo/undo.h"
 #include "text_layout/layout.h"
 
@@ -59,29 +63,35 @@ class WysiwygEditor {
 
   // FNV-1a 64 hash of the text of the last copy to the system clipboard.
   std::optional<std::uint64_t> last_copy_hash;
-  document::Document document;
-  UndoHistory history;
   std::optional<ClipboardFragment> clipboard;
-  // The horizontal position that vertical caret motion keeps; every edit
-  // clears it.
-  std::optional<float> preferred_x;
   std::optional<SceneBreakCue> scene_break_cue;
-  // What the edits since the shell last took the hint changed.
-  EditHint edit_hint;
-  // The selection, kept as plain fields so that caret motions can work on
-  // references to them; `head` is the caret.
-  std::uint64_t anchor = 0;
-  std::uint64_t head = 0;
-  std::uint8_t affinity = 1;
   bool copied_whole_line = false;
   // The style the next typed character takes (an inline toggle with an empty
   // selection sets it).
   std::optional<document::InlineStyle> typing_style;
 
-  Selection selection() const { return {anchor, head, affinity}; }
+  // The document and its undo history are read here and changed only by the
+  // editing operations below, each of which records what it changes in the
+  // history while making the change.
+  const document::Document& document() const { return document_; }
+  const UndoHistory& history() const { return history_; }
+
+  // The selection with the sticky x of vertical motion; `head` is the caret.
+  const Caret& caret() const { return caret_; }
+  Selection selection() const { return caret_.selection(); }
   // Clamps both ends to the text and moves them back to character
-  // boundaries, so a caret kept from an older text is safe.
+  // boundaries, so a caret kept from an older text is safe. The sticky x
+  // stays as it is.
   void set_selection(const Selection& selection);
+  // Moves the caret without editing, sticky x included (the caret motions);
+  // clamped and snapped like set_selection.
+  void move_caret(const Caret& caret);
+
+  // What the edits since the shell last took the hint changed.
+  const EditHint& edit_hint() const { return edit_hint_; }
+  // Hands the hint over and starts afresh from None.
+  EditHint take_edit_hint() { return std::exchange(edit_hint_, EditHint::none()); }
+  void merge_edit_hint(const EditHint& hint) { tessary::editor::merge_edit_hint(edit_hint_, hint); }
 
   // Types one character at the caret, with smart punctuation outside code
   // blocks and the "***" / "---" break shortcut.
@@ -116,12 +126,14 @@ class WysiwygEditor {
   void redo();
   // Closes the open undo group with the current selection.
   void commit_pending_edits();
-  void merge_edit_hint(const EditHint& hint) { tessary::editor::merge_edit_hint(edit_hint, hint); }
 
   // True when the document differs from what was last written.
-  bool is_modified() const { return history.is_modified(); }
+  bool is_modified() const { return history_.is_modified(); }
   // The document was written as it is now.
-  void mark_saved() { history.mark_saved(); }
+  void mark_saved() { history_.mark_saved(); }
+  // The document no longer matches what was written (a history that starts
+  // afresh over an unsaved text).
+  void mark_unsaved() { history_.mark_unsaved(); }
 
   // Keyboard deletions (deletions.cpp). Each is an undo step of its own.
   // Backspace at a line start first takes back the line's kind (heading,
@@ -166,11 +178,29 @@ class WysiwygEditor {
   void select_page_up(const text_layout::TextLayout& layout, float page_height);
   void select_page_down(const text_layout::TextLayout& layout, float page_height);
 
+  // ---- Recorded edits ----
+  // The steps every editing operation is built from. Each records what it
+  // changes in the open undo group while making the change, so a sequence
+  // of them between begin_edit and commit_pending_edits is undone exactly.
+
   // Open or continue the undo group, with the current selection as the
   // selection before.
   void begin_edit();
+  // Inserts text at `offset` (a character boundary) and records the
+  // insertion, which keeps the text; returns what Document::insert_text
+  // reports.
+  document::EditCounts insert_recorded(std::uint64_t offset, std::string text);
   // Sets a line's block and records the change.
   void set_block_recorded(std::uint64_t line, document::Block block);
+  // Flips an inline attribute over [start, end) and records the restyle.
+  void toggle_attr_recorded(std::uint64_t start, std::uint64_t end, document::InlineAttr attr);
+  // Lays a fragment over text just inserted at `offset` (`inserted` is what
+  // insert_recorded returned), recording every change. A fragment whose
+  // block count does not match the inserted text is ignored. The line the
+  // text landed in keeps its own kind unless the text starts at its start;
+  // the line after the inserted text keeps the landing line's kind unless the
+  // insertion reached the end of the document.
+  void apply_fragment(std::uint64_t offset, const document::EditCounts& inserted, const ClipboardFragment& fragment);
   // Collapses the selection at the caret after an edit.
   void place_caret_after_edit(std::uint64_t caret);
 
@@ -180,13 +210,44 @@ class WysiwygEditor {
   // undo step with its hint, and puts the caret at `caret`.
   void record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
                                 std::uint64_t length_before, std::uint64_t line_feeds_before, std::uint64_t caret);
+  // Flips each attribute over [start, end) and records it as one restyle.
+  void toggle_attrs_recorded(std::uint64_t start, std::uint64_t end, std::span<const document::InlineAttr> attrs);
+  // Sets an inline attribute over [start, end) and records the restyle.
+  void set_attr_recorded(std::uint64_t start, std::uint64_t end, document::InlineAttr attr, bool value);
+  // Replaces the spans over [start, end) and records the restyle.
+  void set_spans_recorded(std::uint64_t start, std::uint64_t end, std::vector<document::InlineSpan> spans);
+  // Places annotations and records where they went.
+  void add_annotations_recorded(std::vector<document::Annotation> annotations);
 
+  // A change of line kinds only, as one step: the text and the caret stay
+  // (like every edit, it forgets the sticky x of vertical motion).
+  void restyle_step(const std::function<void()>& change);
+  // Removes [start, end) as one step with its Deleted hint and puts the
+  // caret at `caret`.
+  void delete_step(std::uint64_t start, std::uint64_t end, std::uint64_t caret, bool mergeable);
+  // Enter on a list item or quote line (line_breaks.cpp). Returns false when
+  // the line break is inserted as for any other line, true when the command
+  // has finished.
+  bool break_list_line(std::uint64_t line, const document::Block& block, std::uint64_t removed_start,
+                       std::uint64_t removed_end, const RemovedCounts& removed, bool hard, std::uint64_t caret);
+  // Called after "*" and "-" are typed: turns a paragraph line typed as one
+  // of the patterns into a break line of the given kind.
+  void apply_break_shortcut(const document::BlockKind& kind, const std::vector<std::string_view>& patterns);
+  // Starts an undo step of its own and deletes a non-empty selection,
+  // collapsing it at its start; returns what went.
+  RemovedCounts begin_insertion_step();
+
+  // Changed only by the recorded edits above, the whole replacements
+  // (replace_all, move_scene), undo and redo; every other operation is built
+  // from those.
+  document::Document document_;
+  UndoHistory history_;
+  Caret caret_;
+  EditHint edit_hint_;
   const Clock* clock_;
 };
 
-// Called after "*" and "-" are typed: turns a paragraph line typed as one of
-// the patterns into a break line of the given kind.
-void apply_break_shortcut(WysiwygEditor& editor, const document::BlockKind& kind,
-                          const std::vector<std::string_view>& patterns);
+// The text the caret moves over, for the caret steps both dispatchers share.
+inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document().text(); }
 
 }  // namespace tessary::editor

@@ -13,7 +13,7 @@ namespace tessary::platform {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::platform::clipboard";
+constexpr const char* LOG_TARGET = "tessary::platform::clipboard";
 
 // The text offered while the program owns the selection. GTK holds it as the
 // selection's user data and hands it back to clear_offer when the ownership
@@ -123,7 +123,7 @@ SystemClipboard::~SystemClipboard() {
 }
 
 std::optional<std::string> SystemClipboard::get_text() {
-  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), kLogTarget)) return std::nullopt;
+  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), LOG_TARGET)) return std::nullopt;
   if (state_->clipboard == nullptr) return std::nullopt;
   if (state_->offer_is_current()) return state_->offer->text;
 
@@ -142,7 +142,7 @@ std::optional<std::string> SystemClipboard::get_text() {
 }
 
 void SystemClipboard::set_text(std::string_view text) {
-  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), LOG_TARGET)) return;
   if (state_->clipboard == nullptr || !is_offerable_text(text)) return;
 
   GtkTargetList* list = gtk_target_list_new(nullptr, 0);
@@ -165,7 +165,7 @@ void SystemClipboard::set_text(std::string_view text) {
 }
 
 void SystemClipboard::store_at_exit() {
-  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), kLogTarget)) return;
+  if (!TESSARY_PRECONDITION(state_->on_owner_thread(), LOG_TARGET)) return;
   if (state_->clipboard == nullptr || state_->offer == nullptr) return;
   gtk_clipboard_store(state_->clipboard);
 }

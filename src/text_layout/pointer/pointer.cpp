@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "cursor_nav/boundaries.h"
-#include "editor/raw/raw_editor.h"
+#include "editor/shared/outside_text.h"
 #include "text_layout/query.h"
 
 namespace tessary::text_layout {

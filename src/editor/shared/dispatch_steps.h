@@ -1,28 +1,41 @@
 #pragma once
 // Caret and command steps shared by the rich and the raw dispatcher. Both
-// editors keep their selection in the same plain fields; they differ only in
-// where their text lives, which `caret_text` answers.
+// editors hand out their caret as the same record and take a moved one back
+// through move_caret; they differ only in where their text lives, which
+// `caret_text(editor)` answers: each editor declares it beside itself, and
+// the steps find it by argument-dependent lookup, so this header needs
+// neither editor.
 //
 // Each dispatcher is a table with one entry per ActionKind, in the enum's
 // order; the entries below are the handlers both tables share.
 
 #include <array>
 #include <cstddef>
+#include <optional>
+#include <type_traits>
 
 #include "actions/action.h"
 #include "cursor_nav/cursor_nav.h"
-#include "editor/rich/dispatch.h"
-#include "editor/raw/raw_editor.h"
-#include "editor/rich/wysiwyg_editor.h"
+#include "editor/shared/caret.h"
+#include "editor/shared/edit_outcome.h"
+#include "text_layout/layout.h"
 
 namespace tessary::editor::dispatch_steps {
 
-inline const Rope& caret_text(const WysiwygEditor& editor) { return editor.document.text(); }
-inline const Rope& caret_text(const RawEditor& editor) { return editor.text(); }
-
-template <class Editor>
-cursor_nav::CaretState caret_of(Editor& editor) {
-  return cursor_nav::CaretState{caret_text(editor), editor.anchor, editor.head, editor.affinity, editor.preferred_x};
+// Runs a cursor motion on a copy of the editor's caret and gives the moved
+// caret back; the motion's result is returned.
+template <class Editor, class Motion>
+decltype(auto) with_caret(Editor& editor, Motion&& motion) {
+  Caret caret = editor.caret();
+  const cursor_nav::CaretState state{caret_text(editor), caret.anchor, caret.head, caret.affinity, caret.preferred_x};
+  if constexpr (std::is_void_v<std::invoke_result_t<Motion, const cursor_nav::CaretState&>>) {
+    motion(state);
+    editor.move_caret(caret);
+  } else {
+    auto result = motion(state);
+    editor.move_caret(caret);
+    return result;
+  }
 }
 
 // Moves the caret (and the anchor unless `extend`) to an offset a word or
@@ -30,17 +43,15 @@ cursor_nav::CaretState caret_of(Editor& editor) {
 template <class Editor>
 EditOutcome jump(Editor& editor, std::uint64_t target, std::uint8_t affinity, bool extend) {
   editor.commit_pending_edits();
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = affinity;
-  editor.preferred_x.reset();
+  const Caret& before = editor.caret();
+  editor.move_caret(Caret{extend ? before.anchor : target, target, affinity, std::nullopt});
   return EditOutcome::SelectionChanged;
 }
 
 template <class Editor, class Motion>
 EditOutcome plain_motion(Editor& editor, Motion&& motion) {
   editor.commit_pending_edits();
-  motion(caret_of(editor));
+  with_caret(editor, motion);
   return EditOutcome::SelectionChanged;
 }
 
@@ -50,7 +61,7 @@ template <class Editor, class Motion>
 EditOutcome layout_motion(Editor& editor, const text_layout::TextLayout* layout, Motion&& motion) {
   editor.commit_pending_edits();
   if (layout == nullptr) return EditOutcome::Unchanged;
-  motion(caret_of(editor), *layout);
+  with_caret(editor, [&](const cursor_nav::CaretState& caret) { motion(caret, *layout); });
   return EditOutcome::SelectionChanged;
 }
 
@@ -65,11 +76,15 @@ EditOutcome formatting(Editor& editor, Command&& command) {
 template <class Editor>
 void page_motion(Editor& editor, const text_layout::TextLayout& layout, float page_height, bool up, bool extend) {
   editor.commit_pending_edits();
-  const std::uint64_t target = up ? cursor_nav::page_up_offset(caret_of(editor), layout, page_height)
-                                  : cursor_nav::page_down_offset(caret_of(editor), layout, page_height);
-  if (!extend) editor.anchor = target;
-  editor.head = target;
-  editor.affinity = 1;
+  const std::uint64_t target = with_caret(editor, [&](const cursor_nav::CaretState& caret) {
+    return up ? cursor_nav::page_up_offset(caret, layout, page_height)
+              : cursor_nav::page_down_offset(caret, layout, page_height);
+  });
+  Caret moved = editor.caret();
+  if (!extend) moved.anchor = target;
+  moved.head = target;
+  moved.affinity = 1;
+  editor.move_caret(moved);
 }
 
 // ---- The dispatch tables ----
@@ -142,7 +157,7 @@ EditOutcome visual(Editor& editor, const actions::Action&, const text_layout::Te
 // boundary next to the head.
 template <auto Boundary, bool Extend, class Editor>
 EditOutcome word(Editor& editor, const actions::Action&, const text_layout::TextLayout*) {
-  return jump(editor, Boundary(caret_text(editor), editor.head), 1, Extend);
+  return jump(editor, Boundary(caret_text(editor), editor.caret().head), 1, Extend);
 }
 
 template <bool Extend, class Editor>
@@ -153,7 +168,7 @@ EditOutcome document_start(Editor& editor, const actions::Action&, const text_la
 template <class Editor>
 EditOutcome select_all(Editor& editor, const actions::Action&, const text_layout::TextLayout*) {
   editor.commit_pending_edits();
-  editor.anchor = 0;
+  editor.set_selection({0, editor.caret().head, editor.caret().affinity});
   return jump(editor, caret_text(editor).len_bytes(), 1, true);
 }
 
