@@ -89,8 +89,7 @@ TEST(LayoutThreads, WorkersGiveTheSameLayoutAndBandsAreBuiltElsewhere) {
   rich.set_selection({caret, caret, 0});
   for (int step = 0; step < 60; ++step) {
     rich.type_char(step % 10 == 9 ? U'\n' : U'a');
-    const editor::EditHint hint = rich.edit_hint;
-    rich.edit_hint = editor::EditHint::none();
+    const editor::EditHint hint = rich.take_edit_hint();
     publish(lay_out(pooled, fonts, editor, hint));
   }
   // A new text size reshapes everything, on the workers again.
