@@ -8,7 +8,7 @@
 namespace tessary::rendering {
 
 namespace {
-constexpr std::string_view kLogTarget = "tessary::text::glyph_atlas";
+constexpr std::string_view LOG_TARGET = "tessary::text::glyph_atlas";
 }  // namespace
 
 std::expected<std::optional<RasterisedGlyph>, std::string> rasterise_with_freetype(text_layout::FontFaces& fonts,
@@ -57,7 +57,7 @@ bool GlyphAtlas::grow() {
   if (std::uint64_t{edge_} * 2 > max_edge_) return false;
   const std::uint32_t old_edge = edge_;
   const std::uint32_t new_edge = edge_ * 2;
-  log::get(kLogTarget)->info("growing glyph atlas from {}x{} to {}x{}", old_edge, old_edge, new_edge, new_edge);
+  log::get(LOG_TARGET)->info("growing glyph atlas from {}x{} to {}x{}", old_edge, old_edge, new_edge, new_edge);
   // The new texture reads as zeros outside the copied square: padding
   // texels of the glyphs placed there later stay clear.
   auto texture = create_atlas_texture(device_, new_edge);
@@ -82,7 +82,7 @@ std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::Glyp
   if (!rasterised) {
     // A failed glyph is drawn as nothing and not tried again: a rasteriser
     // error must not end the render thread, and the writer's text with it.
-    log::get(kLogTarget)->error("{} (glyph {} of face {} at {} px)", rasterised.error(), key.glyph_id, key.face_key,
+    log::get(LOG_TARGET)->error("{} (glyph {} of face {} at {} px)", rasterised.error(), key.glyph_id, key.face_key,
                                 key.pixel_size);
     return entries_.emplace(key, text_layout::AtlasEntry{}).first->second;
   }
@@ -106,7 +106,7 @@ std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::Glyp
         not_fitting_.insert(key);
         if (!warned_full_) {
           warned_full_ = true;
-          log::get(kLogTarget)->warn("the glyph atlas is full at {}x{}; glyphs that do not fit are not drawn",
+          log::get(LOG_TARGET)->warn("the glyph atlas is full at {}x{}; glyphs that do not fit are not drawn",
                                      edge_, edge_);
         }
       }

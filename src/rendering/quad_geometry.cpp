@@ -6,8 +6,8 @@ namespace tessary::rendering {
 
 namespace {
 
-constexpr std::uint64_t kQuadVertexBytes = 4 * sizeof(fx::GlyphVertex);
-constexpr std::uint64_t kQuadIndexBytes = 6 * sizeof(fx::QuadIndex);
+constexpr std::uint64_t QUAD_VERTEX_BYTES = 4 * sizeof(fx::GlyphVertex);
+constexpr std::uint64_t QUAD_INDEX_BYTES = 6 * sizeof(fx::QuadIndex);
 
 template <typename T>
 void shrink_to(std::vector<T>& list, std::size_t capacity) {
@@ -72,22 +72,22 @@ void push_rect_quads(std::span<const text_layout::LayoutRect> rects, float x_off
 QuadLayer create_instance_buffer(gpu::Device& device, const std::string& label, std::uint32_t capacity) {
   QuadLayer layer;
   layer.vertices = device.create_buffer(
-      {label + " vertices", std::uint64_t{capacity} * kQuadVertexBytes, gpu::BUFFER_VERTEX | gpu::BUFFER_COPY_DST});
+      {label + " vertices", std::uint64_t{capacity} * QUAD_VERTEX_BYTES, gpu::BUFFER_VERTEX | gpu::BUFFER_COPY_DST});
   layer.indices = device.create_buffer(
-      {label + " indices", std::uint64_t{capacity} * kQuadIndexBytes, gpu::BUFFER_INDEX | gpu::BUFFER_COPY_DST});
+      {label + " indices", std::uint64_t{capacity} * QUAD_INDEX_BYTES, gpu::BUFFER_INDEX | gpu::BUFFER_COPY_DST});
   return layer;
 }
 
 void ensure_glyph_buffers(QuadLayer& layer, gpu::Device& device, const QuadVertices& vertices,
                           const QuadIndices& indices) {
   const std::uint64_t vertex_bytes = vertices.size() * sizeof(fx::GlyphVertex);
-  const std::uint64_t vertex_need = std::max(vertex_bytes, kQuadVertexBytes);
+  const std::uint64_t vertex_need = std::max(vertex_bytes, QUAD_VERTEX_BYTES);
   if (layer.vertex_bytes() < vertex_need) {
     // The labels are the same whatever the layer: these are the replacements.
     layer.vertices = device.create_buffer({"glyph vertices", vertex_need, gpu::BUFFER_VERTEX | gpu::BUFFER_COPY_DST});
   }
   const std::uint64_t index_bytes = indices.size() * sizeof(fx::QuadIndex);
-  const std::uint64_t index_need = std::max(index_bytes, kQuadIndexBytes);
+  const std::uint64_t index_need = std::max(index_bytes, QUAD_INDEX_BYTES);
   if (layer.index_bytes() < index_need) {
     layer.indices = device.create_buffer({"glyph indices", index_need, gpu::BUFFER_INDEX | gpu::BUFFER_COPY_DST});
   }

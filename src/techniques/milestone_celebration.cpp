@@ -6,7 +6,7 @@
 namespace tessary::techniques {
 namespace {
 
-constexpr const char* kLogTarget = "tessary::techniques::milestone_celebration";
+constexpr const char* LOG_TARGET = "tessary::techniques::milestone_celebration";
 
 struct EffectPulse {
   std::string_view name;
@@ -14,7 +14,7 @@ struct EffectPulse {
   float decay_rate;
 };
 
-constexpr std::array<EffectPulse, CELEBRATION_EFFECT_COUNT> kPulses = {{
+constexpr std::array<EffectPulse, CELEBRATION_EFFECT_COUNT> PULSES = {{
     {"BloomPulse", 0.08f, 1.5f},
     {"GrainSmooth", -0.003f, 1.0f},
     {"WarmthPulse", 0.4f, 0.8f},
@@ -65,7 +65,7 @@ CelebrationEffect weighted_choice(const Weights& weights, float u) {
 
 std::string_view fmt_celebration_effect(CelebrationEffect effect) {
   auto index = static_cast<std::size_t>(effect);
-  return index < kPulses.size() ? kPulses[index].name : std::string_view("Unknown");
+  return index < PULSES.size() ? PULSES[index].name : std::string_view("Unknown");
 }
 
 void celebrate_milestone(CelebrationState& state, const neuro::Milestone& milestone, float heat) {
@@ -74,15 +74,15 @@ void celebrate_milestone(CelebrationState& state, const neuro::Milestone& milest
   if (!certain) {
     float chance = heat > 0.7f ? 0.3f : (heat > 0.3f ? 0.6f : 0.75f);
     if (draw(state.rng) > chance) {
-      log::get(kLogTarget)->info("celebration: withheld for {} (heat={:.2f})", neuro::to_string(milestone), heat);
+      log::get(LOG_TARGET)->info("celebration: withheld for {} (heat={:.2f})", neuro::to_string(milestone), heat);
       return;
     }
   }
   CelebrationEffect effect = heat > 0.7f ? CelebrationEffect::GrainSmooth
                                          : weighted_choice(weights_for(milestone.kind), draw(state.rng));
-  log::get(kLogTarget)->info("celebration: {} fired for {} (heat={:.2f})", fmt_celebration_effect(effect),
+  log::get(LOG_TARGET)->info("celebration: {} fired for {} (heat={:.2f})", fmt_celebration_effect(effect),
                              neuro::to_string(milestone), heat);
-  const EffectPulse& pulse = kPulses[static_cast<std::size_t>(effect)];
+  const EffectPulse& pulse = PULSES[static_cast<std::size_t>(effect)];
   state.channels[static_cast<std::size_t>(effect)] = {pulse.amount, pulse.decay_rate};
 }
 

@@ -8,7 +8,7 @@ namespace tessary::text_layout {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::text_layout";
+constexpr const char* LOG_TARGET = "tessary::text_layout";
 
 }  // namespace
 
@@ -38,7 +38,7 @@ std::size_t line_index_at_y(const TextLayout& layout, float y) {
 
 GlyphRange glyph_range(const TextLayout& layout, const LayoutLine& line) {
   std::size_t count = layout.glyphs.size();
-  TESSARY_PRECONDITION(line.first_glyph <= line.end_glyph && line.end_glyph <= count, kLogTarget);
+  TESSARY_PRECONDITION(line.first_glyph <= line.end_glyph && line.end_glyph <= count, LOG_TARGET);
   std::size_t end = static_cast<std::size_t>(std::min<std::uint64_t>(line.end_glyph, count));
   std::size_t first = static_cast<std::size_t>(std::min<std::uint64_t>(line.first_glyph, end));
   return {first, end};

@@ -7,8 +7,8 @@
 namespace tessary::theme::detail {
 namespace {
 
-constexpr float kGamutTolerance = 0.0001f;
-constexpr int kChromaSteps = 20;
+constexpr float GAMUT_TOLERANCE = 0.0001f;
+constexpr int CHROMA_STEPS = 20;
 
 using Linear = std::array<float, 3>;
 
@@ -28,7 +28,7 @@ Linear oklch_to_linear(const Lch& color) {
 
 bool linear_in_gamut(const Linear& linear) {
   return std::all_of(linear.begin(), linear.end(), [](float component) {
-    return component >= -kGamutTolerance && component <= 1.0f + kGamutTolerance;
+    return component >= -GAMUT_TOLERANCE && component <= 1.0f + GAMUT_TOLERANCE;
   });
 }
 
@@ -71,7 +71,7 @@ Rgb oklch_to_srgb_in_gamut(const Lch& color) {
   if (linear_in_gamut(linear)) return encode(linear);
   float lo = 0.0f;
   float hi = color.c;
-  for (int i = 0; i < kChromaSteps; ++i) {
+  for (int i = 0; i < CHROMA_STEPS; ++i) {
     float mid = (lo + hi) / 2.0f;
     if (linear_in_gamut(oklch_to_linear({color.l, mid, color.h}))) {
       lo = mid;

@@ -16,8 +16,8 @@ using detail::oklch_to_srgb;
 using detail::oklch_to_srgb_in_gamut;
 using detail::srgb_to_oklch;
 
-constexpr int kLightnessSteps = 24;
-constexpr int kChromaSteps = 20;
+constexpr int LIGHTNESS_STEPS = 24;
+constexpr int CHROMA_STEPS = 20;
 
 struct Fit {
   Rgb color;
@@ -30,7 +30,7 @@ Fit fit_lightness_for_contrast(const Rgb& fg, const Rgb& bg, float target, float
   float lo = dir > 0.0f ? lch.l : 0.0f;
   float hi = dir > 0.0f ? 1.0f : lch.l;
   Rgb best = fg;
-  for (int i = 0; i < kLightnessSteps; ++i) {
+  for (int i = 0; i < LIGHTNESS_STEPS; ++i) {
     float mid = (lo + hi) / 2.0f;
     Rgb candidate = oklch_to_srgb_in_gamut({mid, lch.c, lch.h});
     bool meets = contrast_ratio(candidate, bg) >= target;
@@ -70,7 +70,7 @@ Rgb raise_chroma(const Rgb& src, float cap, const Rgb& ref, float target) {
   Lch lch = srgb_to_oklch(src);
   float lo = 0.0f;
   float hi = 0.5f;
-  for (int i = 0; i < kChromaSteps; ++i) {
+  for (int i = 0; i < CHROMA_STEPS; ++i) {
     float mid = (lo + hi) / 2.0f;
     if (detail::in_gamut({lch.l, mid, lch.h})) {
       lo = mid;
@@ -84,7 +84,7 @@ Rgb raise_chroma(const Rgb& src, float cap, const Rgb& ref, float target) {
   if (contrast_ratio(candidate, ref) >= target) return candidate;
   lo = lch.c;
   hi = raised;
-  for (int i = 0; i < kChromaSteps; ++i) {
+  for (int i = 0; i < CHROMA_STEPS; ++i) {
     float mid = (lo + hi) / 2.0f;
     if (contrast_ratio(oklch_to_srgb({lch.l, mid, lch.h}), ref) >= target) {
       lo = mid;
@@ -143,11 +143,11 @@ ThemePalette derive_palette(const Theme& theme) {
   // The panels take a hue a third of the wheel away from the background's,
   // on the side nearer to a warm yellow (70 degrees).
   Lch background_lch = srgb_to_oklch(background);
-  constexpr float kThird = 2.0f * std::numbers::pi_v<float> / 3.0f;
-  constexpr float kWarm = 70.0f * std::numbers::pi_v<float> / 180.0f;
-  float plus = background_lch.h + kThird;
-  float minus = background_lch.h - kThird;
-  float hue = std::cos(minus - kWarm) > std::cos(plus - kWarm) ? minus : plus;
+  constexpr float THIRD = 2.0f * std::numbers::pi_v<float> / 3.0f;
+  constexpr float WARM = 70.0f * std::numbers::pi_v<float> / 180.0f;
+  float plus = background_lch.h + THIRD;
+  float minus = background_lch.h - THIRD;
+  float hue = std::cos(minus - WARM) > std::cos(plus - WARM) ? minus : plus;
 
   Lch text_lch = srgb_to_oklch(text);
   Rgb tinted_background = oklch_to_srgb_in_gamut({background_lch.l, background_lch.c, hue});

@@ -9,8 +9,8 @@ namespace tessary::fx {
 namespace {
 
 // How far outside its edges a box shape spawns, logical px.
-constexpr float kBoxReach = 13.33f;
-constexpr std::uint32_t kFallbackSeed = 0xdeadbeefu;
+constexpr float BOX_REACH = 13.33f;
+constexpr std::uint32_t FALLBACK_SEED = 0xdeadbeefu;
 
 // Copies only the curve a tween holds: a whole tween is sized for eight
 // keys, and copying every byte of the appearance block was most of the cost
@@ -91,7 +91,7 @@ void spawn_particle(ParticleSystem& system, const ParticleTemplate& particle, co
     case EmitterKind::BoxEdges: {
       float width = shape.a;
       float height = shape.b;
-      float reach = kBoxReach * scale;
+      float reach = BOX_REACH * scale;
       float u0 = system.draw();
       float u1 = system.draw();
       float u2 = system.draw();
@@ -186,9 +186,9 @@ void advance_particles(ParticleSystem& system, float dt) {
 
 std::uint32_t particle_seed(const Clock& clock) {
   auto since_epoch = clock.wall_now().time_since_epoch();
-  if (since_epoch.count() < 0) return kFallbackSeed;
+  if (since_epoch.count() < 0) return FALLBACK_SEED;
   auto nanos = std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch) % std::chrono::seconds(1);
-  std::uint32_t seed = static_cast<std::uint32_t>(nanos.count()) + kFallbackSeed;
+  std::uint32_t seed = static_cast<std::uint32_t>(nanos.count()) + FALLBACK_SEED;
   return seed == 0 ? 1u : seed;
 }
 

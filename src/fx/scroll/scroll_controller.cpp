@@ -7,14 +7,14 @@
 namespace tessary::fx {
 namespace {
 
-constexpr float kBandStiffness = 0.55f;
+constexpr float BAND_STIFFNESS = 0.55f;
 // The unbounded position an overscroll of 200 px or more stands for.
-constexpr float kUnbandCeiling = 363636.34f;
-constexpr float kMaxStep = 0.1f;
-constexpr float kSpringStiffness = 200.0f;
-constexpr float kSpringDamping = 24.041632f;
-constexpr float kSettle = 0.5f;
-constexpr float kEaseRate = 6.0f;
+constexpr float UNBAND_CEILING = 363636.34f;
+constexpr float MAX_STEP = 0.1f;
+constexpr float SPRING_STIFFNESS = 200.0f;
+constexpr float SPRING_DAMPING = 24.041632f;
+constexpr float SETTLE = 0.5f;
+constexpr float EASE_RATE = 6.0f;
 
 float sign(float value) { return value > 0.0f ? 1.0f : (value < 0.0f ? -1.0f : 0.0f); }
 
@@ -24,12 +24,12 @@ float rubber_band(float overscroll) {
   if (!(overscroll > 0.0f)) return 0.0f;
   // e × 200 × 0.55 / (0.55 e + 200), divided through by e: the product
   // would overflow for huge e and give inf / inf.
-  return MAX_OVERSCROLL * kBandStiffness / (kBandStiffness + MAX_OVERSCROLL / overscroll);
+  return MAX_OVERSCROLL * BAND_STIFFNESS / (BAND_STIFFNESS + MAX_OVERSCROLL / overscroll);
 }
 
 float rubber_unband(float shown) {
-  float room = (MAX_OVERSCROLL - shown) * kBandStiffness;
-  if (room <= 0.0f) return kUnbandCeiling;
+  float room = (MAX_OVERSCROLL - shown) * BAND_STIFFNESS;
+  if (room <= 0.0f) return UNBAND_CEILING;
   return shown * MAX_OVERSCROLL / room;
 }
 
@@ -72,7 +72,7 @@ void ScrollController::wheel(float delta, std::uint8_t /*touch_phase*/) {
 }
 
 void ScrollController::tick(float dt) {
-  dt = std::min(dt, kMaxStep);
+  dt = std::min(dt, MAX_STEP);
   if (!(dt > 0.0f)) return;
   if (phase_ == ScrollPhase::RubberBandReturn) tick_rubber_band(dt);
   if (phase_ == ScrollPhase::Jump) {
@@ -92,11 +92,11 @@ void ScrollController::tick_rubber_band(float dt) {
   }
   float edge = offset_ < 0.0f ? 0.0f : max_offset();
   float before = offset_ - edge;
-  velocity_ += dt * (-kSpringStiffness * before - kSpringDamping * velocity_);
+  velocity_ += dt * (-SPRING_STIFFNESS * before - SPRING_DAMPING * velocity_);
   offset_ += dt * velocity_;
   float after = offset_ - edge;
   bool crossed = sign(after) != sign(before);
-  if (crossed || (std::fabs(velocity_) < kSettle && std::fabs(after) < kSettle)) {
+  if (crossed || (std::fabs(velocity_) < SETTLE && std::fabs(after) < SETTLE)) {
     offset_ = edge;
     velocity_ = 0.0f;
     phase_ = ScrollPhase::Idle;
@@ -107,10 +107,10 @@ void ScrollController::tick_jump(float dt) {
   float travel = JUMP_TRAVEL * sign(jump_to_ - jump_from_);
   float elapsed = jump_elapsed_ + dt;
   float landing = clamp_to_range(jump_to_ - travel);
-  constexpr float kQuarterTurn = std::numbers::pi_v<float> / 2.0f;
+  constexpr float QUARTER_TURN = std::numbers::pi_v<float> / 2.0f;
   if (jump_stage_ == 0) {
     if (elapsed < JUMP_OUT_SECS) {
-      offset_ = jump_from_ + travel * std::sin(kQuarterTurn * elapsed / JUMP_OUT_SECS);
+      offset_ = jump_from_ + travel * std::sin(QUARTER_TURN * elapsed / JUMP_OUT_SECS);
       jump_elapsed_ = elapsed;
     } else {
       // The text is faded out at this moment: the view leaps to 500 px short
@@ -122,7 +122,7 @@ void ScrollController::tick_jump(float dt) {
     return;
   }
   if (elapsed < JUMP_IN_SECS) {
-    offset_ = landing + travel * std::sin(kQuarterTurn * elapsed / JUMP_IN_SECS);
+    offset_ = landing + travel * std::sin(QUARTER_TURN * elapsed / JUMP_IN_SECS);
     jump_elapsed_ = elapsed;
   } else {
     offset_ = jump_to_;
@@ -132,12 +132,12 @@ void ScrollController::tick_jump(float dt) {
 }
 
 void ScrollController::tick_easing(float dt) {
-  if (std::fabs(target_ - offset_) < kSettle) {
+  if (std::fabs(target_ - offset_) < SETTLE) {
     offset_ = target_;
     target_active_ = 0;
     return;
   }
-  offset_ += (1.0f - std::exp(-kEaseRate * dt)) * (target_ - offset_);
+  offset_ += (1.0f - std::exp(-EASE_RATE * dt)) * (target_ - offset_);
 }
 
 void ScrollController::set_extent(float content_height, float viewport_height) {
@@ -148,7 +148,7 @@ void ScrollController::set_extent(float content_height, float viewport_height) {
   // A jump must land inside the text it now has, or it would end beyond the
   // end with nothing to bring it back.
   if (phase_ == ScrollPhase::Jump) jump_to_ = clamp_to_range(jump_to_);
-  if (offset_ > max && std::fabs(velocity_) < kSettle) offset_ = max;
+  if (offset_ > max && std::fabs(velocity_) < SETTLE) offset_ = max;
 }
 
 void ScrollController::scroll_to(float destination) {
@@ -160,7 +160,7 @@ void ScrollController::scroll_to(float destination) {
 
 void ScrollController::follow(float destination) {
   destination = clamp_to_range(destination);
-  if (std::fabs(offset_ - destination) < kSettle) {
+  if (std::fabs(offset_ - destination) < SETTLE) {
     target_active_ = 0;
     return;
   }

@@ -6,7 +6,7 @@
 namespace tessary::fx {
 namespace {
 
-constexpr float kEpsilon = 1e-7f;
+constexpr float EPSILON = 1e-7f;
 
 struct Hsl {
   float hue = 0.0f;  // 0..1
@@ -21,17 +21,17 @@ Hsl to_hsl(const Vec3& c) {
   Hsl out;
   out.lightness = (high + low) / 2.0f;
   float range = high - low;
-  if (range < kEpsilon) return out;
+  if (range < EPSILON) return out;
   // HDR colours can make the denominator vanish (max + min = 2 at lightness
   // 1). Every saturation gives the same colour there, so it counts as 0
   // rather than dividing by zero; elsewhere the formula stands, including
   // the negative saturations of max + min > 2, which convert back exactly.
   float denominator = out.lightness <= 0.5f ? high + low : 2.0f - high - low;
-  out.saturation = std::fabs(denominator) < kEpsilon ? 0.0f : range / denominator;
+  out.saturation = std::fabs(denominator) < EPSILON ? 0.0f : range / denominator;
   float hue = 0.0f;
-  if (std::fabs(r - high) < kEpsilon) {
+  if (std::fabs(r - high) < EPSILON) {
     hue = (g - b) / range + (g < b ? 6.0f : 0.0f);
-  } else if (std::fabs(g - high) < kEpsilon) {
+  } else if (std::fabs(g - high) < EPSILON) {
     hue = (b - r) / range + 2.0f;
   } else {
     hue = (r - g) / range + 4.0f;
@@ -51,7 +51,7 @@ float hue_channel(float p, float q, float t) {
 
 Vec3 to_rgb(const Hsl& c) {
   // A negative saturation (HDR, max + min > 2) is a real colour, not grey.
-  if (std::fabs(c.saturation) < kEpsilon) return {c.lightness, c.lightness, c.lightness};
+  if (std::fabs(c.saturation) < EPSILON) return {c.lightness, c.lightness, c.lightness};
   float q = c.lightness < 0.5f ? c.lightness * (1.0f + c.saturation)
                                : c.lightness + c.saturation - c.lightness * c.saturation;
   float p = 2.0f * c.lightness - q;

@@ -5,12 +5,12 @@ namespace tessary::fx {
 namespace {
 // The usual "back" constant; the cubic term carries one more so that the
 // curve still ends at exactly 1.
-constexpr float kBack = 1.70158f;
+constexpr float BACK = 1.70158f;
 }  // namespace
 
 float ease_out_back(float t) {
   float u = t - 1.0f;
-  return 1.0f + (kBack + 1.0f) * u * u * u + kBack * u * u;
+  return 1.0f + (BACK + 1.0f) * u * u * u + BACK * u * u;
 }
 
 float ease_in_out_cubic(float t) {

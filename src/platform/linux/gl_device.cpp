@@ -21,11 +21,11 @@ namespace tessary::gpu {
 
 namespace {
 
-constexpr std::string_view kLogTarget = "tessary::gpu";
+constexpr std::string_view LOG_TARGET = "tessary::gpu";
 
 // The largest texture edge the renderer asks for, whatever the driver
 // allows: the glyph atlas stops growing here, which bounds its memory.
-constexpr std::uint32_t kDefaultTextureEdgeLimit = 8192;
+constexpr std::uint32_t DEFAULT_TEXTURE_EDGE_LIMIT = 8192;
 
 struct GlFormat {
   GLenum internal;
@@ -152,7 +152,7 @@ GLuint compile_stage(GLenum kind, const std::string& source, const std::string& 
   if (ok != GL_TRUE) {
     std::array<char, 4096> info{};
     glGetShaderInfoLog(shader, static_cast<GLsizei>(info.size()), nullptr, info.data());
-    log::get(kLogTarget)->error("{}: the {} stage does not compile: {}", label,
+    log::get(LOG_TARGET)->error("{}: the {} stage does not compile: {}", label,
                                 kind == GL_VERTEX_SHADER ? "vertex" : "fragment", info.data());
   }
   return shader;
@@ -178,9 +178,9 @@ class GlPipeline final : public Pipeline {
     if (ok != GL_TRUE) {
       std::array<char, 4096> info{};
       glGetProgramInfoLog(program, static_cast<GLsizei>(info.size()), nullptr, info.data());
-      log::get(kLogTarget)->error("{}: the program does not link: {}", desc.label, info.data());
+      log::get(LOG_TARGET)->error("{}: the program does not link: {}", desc.label, info.data());
     }
-    if (!TESSARY_PRECONDITION(ok == GL_TRUE, kLogTarget)) {
+    if (!TESSARY_PRECONDITION(ok == GL_TRUE, LOG_TARGET)) {
       glDeleteProgram(program);
       program = 0;
       return;
@@ -235,13 +235,13 @@ class GlDevice final : public Device {
     capabilities_.copy_to_surface = true;
     capabilities_.surface_formats = {TextureFormat::Rgba8Unorm};
     capabilities_.max_texture_edge = std::min(static_cast<std::uint32_t>(std::max(max_edge, 0)),
-                                              kDefaultTextureEdgeLimit);
+                                              DEFAULT_TEXTURE_EDGE_LIMIT);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer_ = renderer != nullptr ? renderer : "";
     if (egl_.surface != EGL_NO_SURFACE) {
       int interval = swap_interval_for(renderer_);
       eglSwapInterval(egl_.display, interval);
-      log::get(kLogTarget)->info("swap interval {} on {}: {}", interval, renderer_,
+      log::get(LOG_TARGET)->info("swap interval {} on {}: {}", interval, renderer_,
                                  interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
                                                : "a GPU with a display refresh to wait for");
     }
@@ -279,7 +279,7 @@ class GlDevice final : public Device {
   }
 
   void write_buffer(const Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data) override {
-    if (!TESSARY_PRECONDITION(offset + data.size() <= buffer.size(), kLogTarget)) return;
+    if (!TESSARY_PRECONDITION(offset + data.size() <= buffer.size(), LOG_TARGET)) return;
     if (data.empty()) return;
     glBindBuffer(GL_COPY_WRITE_BUFFER, static_cast<const GlBuffer&>(buffer).name);
     glBufferSubData(GL_COPY_WRITE_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(data.size()),
@@ -296,7 +296,7 @@ class GlDevice final : public Device {
                                   (region.height == 0 ||
                                    data.size() >= std::size_t{bytes_per_row} * (region.height - 1) +
                                                       std::size_t{region.width} * texel),
-                              kLogTarget))
+                              LOG_TARGET))
       return;
     if (region.width == 0 || region.height == 0) return;
     std::vector<std::byte> flipped;
@@ -321,7 +321,7 @@ class GlDevice final : public Device {
   }
 
   void begin_pass(const RenderPassDesc& desc) override {
-    if (!TESSARY_PRECONDITION(desc.target != nullptr && !in_pass_, kLogTarget)) return;
+    if (!TESSARY_PRECONDITION(desc.target != nullptr && !in_pass_, LOG_TARGET)) return;
     const auto& target = static_cast<const GlTexture&>(*desc.target);
     in_pass_ = true;
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
@@ -342,7 +342,7 @@ class GlDevice final : public Device {
   }
 
   void draw_indexed(const Pipeline& pipeline, const BindGroup& group, const IndexedDraw& draw) override {
-    if (!TESSARY_PRECONDITION(in_pass_ && draw.vertices != nullptr && draw.indices != nullptr, kLogTarget)) return;
+    if (!TESSARY_PRECONDITION(in_pass_ && draw.vertices != nullptr && draw.indices != nullptr, LOG_TARGET)) return;
     if (draw.index_count == 0 || !prepare(pipeline, group)) return;
     glBindVertexArray(quad_vao_);
     glBindBuffer(GL_ARRAY_BUFFER, static_cast<const GlBuffer&>(*draw.vertices).name);
@@ -356,7 +356,7 @@ class GlDevice final : public Device {
   }
 
   void draw_triangle(const Pipeline& pipeline, const BindGroup& group) override {
-    if (!TESSARY_PRECONDITION(in_pass_, kLogTarget)) return;
+    if (!TESSARY_PRECONDITION(in_pass_, LOG_TARGET)) return;
     if (!prepare(pipeline, group)) return;
     // The core profile draws nothing without a vertex array bound, even
     // when the program reads no attribute.
@@ -366,7 +366,7 @@ class GlDevice final : public Device {
   }
 
   void end_pass() override {
-    if (!TESSARY_PRECONDITION(in_pass_, kLogTarget)) return;
+    if (!TESSARY_PRECONDITION(in_pass_, LOG_TARGET)) return;
     in_pass_ = false;
     glDisable(GL_SCISSOR_TEST);
     check_errors("render pass");
@@ -380,7 +380,7 @@ class GlDevice final : public Device {
                                   region.x + region.width <= src.width() &&
                                   region.y + region.height <= src.height() && to_x + region.width <= dst.width() &&
                                   to_y + region.height <= dst.height(),
-                              kLogTarget))
+                              LOG_TARGET))
       return;
     Rect from = src.storage(region);
     Rect to = dst.storage({to_x, to_y, region.width, region.height});
@@ -424,7 +424,7 @@ class GlDevice final : public Device {
   void present() override {
     if (egl_.surface != EGL_NO_SURFACE) {
       if (eglSwapBuffers(egl_.display, egl_.surface) != EGL_TRUE)
-        log::get(kLogTarget)->warn("{}", egl_error("presenting the frame failed"));
+        log::get(LOG_TARGET)->warn("{}", egl_error("presenting the frame failed"));
     } else {
       glFlush();
     }
@@ -492,9 +492,9 @@ class GlDevice final : public Device {
     if (error == GL_NO_ERROR) return;
     while (glGetError() != GL_NO_ERROR) {
     }
-    log::get(kLogTarget)->error("GL error 0x{:x} after a {}", error, what);
+    log::get(LOG_TARGET)->error("GL error 0x{:x} after a {}", error, what);
     // Debug builds stop here, so a test that provokes an error fails.
-    (void)TESSARY_PRECONDITION(error == GL_NO_ERROR, kLogTarget);
+    (void)TESSARY_PRECONDITION(error == GL_NO_ERROR, LOG_TARGET);
   }
 
   EglState egl_;
@@ -506,7 +506,7 @@ class GlDevice final : public Device {
   std::unique_ptr<GlTexture> surface_texture_;
 };
 
-constexpr std::array<EGLint, 7> kContextAttributes = {
+constexpr std::array<EGLint, 7> CONTEXT_ATTRIBUTES = {
     EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
     EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
 
@@ -577,7 +577,7 @@ std::expected<std::unique_ptr<Device>, GpuError> create_headless_device(std::uin
   if (!epoxy_has_egl_extension(egl.display, "EGL_KHR_no_config_context") ||
       !epoxy_has_egl_extension(egl.display, "EGL_KHR_surfaceless_context"))
     return std::unexpected(GpuError{"EGL cannot make a context without a surface"});
-  egl.context = eglCreateContext(egl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, kContextAttributes.data());
+  egl.context = eglCreateContext(egl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, CONTEXT_ATTRIBUTES.data());
   if (egl.context == EGL_NO_CONTEXT) return std::unexpected(GpuError{egl_error("no OpenGL 3.3 core context")});
   if (eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl.context) != EGL_TRUE) {
     eglDestroyContext(egl.display, egl.context);
@@ -611,7 +611,7 @@ std::expected<std::unique_ptr<Device>, GpuError> create_x11_device(const std::st
     return fail(egl_error("no EGL configuration for an 8-bit RGB window"));
   egl.surface = eglCreatePlatformWindowSurfaceEXT(egl.display, config, &egl.window, nullptr);
   if (egl.surface == EGL_NO_SURFACE) return fail(egl_error("no EGL surface on the window"));
-  egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, kContextAttributes.data());
+  egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, CONTEXT_ATTRIBUTES.data());
   if (egl.context == EGL_NO_CONTEXT) {
     eglDestroySurface(egl.display, egl.surface);
     return fail(egl_error("no OpenGL 3.3 core context"));

@@ -13,7 +13,7 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
   const ShapedParagraph& shaped = *paragraph.shaped;
   std::size_t segment = 0;
   std::size_t paint_index = 0;
-  static const RunPaint kUnpainted{};
+  static const RunPaint UNPAINTED{};
   for (std::size_t line_index = 0; line_index < paragraph.lines.size(); ++line_index) {
     const LayoutLine& line = paragraph.lines[line_index];
     float pen_x = paragraph.indent;
@@ -23,7 +23,7 @@ void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float 
       const ShapedGlyph& glyph = shaped.glyphs[index];
       // Glyph offsets never decrease, so the run of each is found walking on.
       while (paint_index < paragraph.paints.size() && paragraph.paints[paint_index].end <= glyph.offset) ++paint_index;
-      const RunPaint& paint = paint_index < paragraph.paints.size() ? paragraph.paints[paint_index] : kUnpainted;
+      const RunPaint& paint = paint_index < paragraph.paints.size() ? paragraph.paints[paint_index] : UNPAINTED;
       LayoutGlyph& out_glyph = out.glyphs.emplace_back();
       out_glyph.color = paint.color;
       out_glyph.offset = start + glyph.offset;

@@ -10,7 +10,7 @@ namespace tessary::text_layout::detail {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::text_layout::fonts";
+constexpr const char* LOG_TARGET = "tessary::text_layout::fonts";
 
 // The four faces, parsed on first use. They are never released: every thread
 // may shape until the program ends.
@@ -37,7 +37,7 @@ struct SharedFaces {
 }  // namespace
 
 void font_setup_failed(std::string_view message) {
-  log::get(kLogTarget)->critical("{}", message);
+  log::get(LOG_TARGET)->critical("{}", message);
   std::terminate();
 }
 

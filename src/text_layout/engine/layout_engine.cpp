@@ -20,11 +20,11 @@ namespace {
 using document::BlockTag;
 using editor::EditHintKind;
 
-constexpr const char* kLogTarget = "tessary::text_layout";
-constexpr float kMostColumnWidth = 640;
+constexpr const char* LOG_TARGET = "tessary::text_layout";
+constexpr float MOST_COLUMN_WIDTH = 640;
 // Fewer paragraphs to shape than this are shaped on the engine's thread:
 // waking the workers would cost more than it saves.
-constexpr std::size_t kLeastParallelParagraphs = 64;
+constexpr std::size_t LEAST_PARALLEL_PARAGRAPHS = 64;
 
 std::uint32_t saturate_pixel_size(float value) {
   if (!(value > 0)) return 0;
@@ -52,7 +52,7 @@ ColumnGeometry column_geometry(float width, float scale, const TextMetrics& metr
   const float margin = metrics.margin * scale;
   geometry.top_padding = metrics.top_padding * scale;
   const float inset = metrics.sidebar_inset * scale;
-  const float most = kMostColumnWidth * scale;
+  const float most = MOST_COLUMN_WIDTH * scale;
   float column = std::isnan(most) ? width - 2 * margin : std::min(most, width - 2 * margin);
   if (!(column > 0)) column = 0;
   geometry.width = column;
@@ -246,7 +246,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     if (hinted) {
       range = *hinted;
     } else {
-      log::get(kLogTarget)->warn("layout: the edit hint ({} {}) does not fit the text; laying out everything",
+      log::get(LOG_TARGET)->warn("layout: the edit hint ({} {}) does not fit the text; laying out everything",
                                  static_cast<int>(hint.kind), fmt::join(hint.words, " "));
       ++engine.counters_.hints_refused;
       everything = true;
@@ -283,7 +283,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   auto& starts = engine.starts_;
   if (range.first < range.end) {
     styles.prepare_line(text, range.first);
-    if (engine.workers_ && range.end - range.first >= kLeastParallelParagraphs) {
+    if (engine.workers_ && range.end - range.first >= LEAST_PARALLEL_PARAGRAPHS) {
       // Styling stays on this thread, in order, as the style source needs,
       // and so does numbering the list items; the paragraphs are then laid
       // out on the pool, each exactly as it would be here.

@@ -12,10 +12,10 @@ namespace {
 
 using document::BlockTag;
 
-constexpr float kIndentPerLevel = 28;
+constexpr float INDENT_PER_LEVEL = 28;
 // The indent never leaves less than this many base pixel sizes of line, so a
 // few words always fit however deep the nesting.
-constexpr float kLeastLineInSizes = 4;
+constexpr float LEAST_LINE_IN_SIZES = 4;
 
 bool is_list_item(const document::BlockKind& kind) {
   return kind.tag == BlockTag::UnorderedListItem || kind.tag == BlockTag::OrderedListItem;
@@ -23,9 +23,9 @@ bool is_list_item(const document::BlockKind& kind) {
 
 float indent_for(const ParagraphContext& context, const document::BlockKind& kind, std::uint8_t depth) {
   const float levels = static_cast<float>(depth) + (is_list_item(kind) ? 1.0f : 0.0f);
-  const float wanted = levels * kIndentPerLevel * context.scale;
+  const float wanted = levels * INDENT_PER_LEVEL * context.scale;
   const float most =
-      std::max(context.column_width - kLeastLineInSizes * static_cast<float>(context.pixel_size), 0.0f);
+      std::max(context.column_width - LEAST_LINE_IN_SIZES * static_cast<float>(context.pixel_size), 0.0f);
   return std::min(wanted, most);
 }
 

@@ -10,7 +10,7 @@ namespace tessary::text_layout {
 namespace {
 // Items are handed out a few at a time: paragraphs are small, and taking
 // the lock for each one would cost more than it shares.
-constexpr std::size_t kItemsPerTake = 8;
+constexpr std::size_t ITEMS_PER_TAKE = 8;
 }  // namespace
 
 LayoutWorkers::LayoutWorkers(std::size_t count) {
@@ -34,7 +34,7 @@ void LayoutWorkers::take_items(LayoutTools& tools) {
   std::unique_lock lock(mutex_);
   while (task_ != nullptr && next_ < count_) {
     const std::size_t first = next_;
-    const std::size_t end = std::min(count_, first + kItemsPerTake);
+    const std::size_t end = std::min(count_, first + ITEMS_PER_TAKE);
     next_ = end;
     ++busy_;
     const auto* task = task_;

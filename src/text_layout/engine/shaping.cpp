@@ -15,11 +15,11 @@ namespace tessary::text_layout::detail {
 
 namespace {
 
-constexpr const char* kLogTarget = "tessary::text_layout";
+constexpr const char* LOG_TARGET = "tessary::text_layout";
 
 // Without a space glyph a tab stop is measured from half an em.
-constexpr float kFallbackSpaceUnits = 500;
-constexpr float kSpacesPerTab = 8;
+constexpr float FALLBACK_SPACE_UNITS = 500;
+constexpr float SPACES_PER_TAB = 8;
 
 float font_to_px(hb_font_t* font, std::uint32_t pixel_size) {
   int x_scale = 0, y_scale = 0;
@@ -117,12 +117,12 @@ void shape_range(hb_font_t* font, hb_buffer_t* buffer, std::string_view text, st
         } else {
           int x_scale = 0, y_scale = 0;
           hb_font_get_scale(font, &x_scale, &y_scale);
-          space = std::pair{0u, kFallbackSpaceUnits * static_cast<float>(x_scale) /
+          space = std::pair{0u, FALLBACK_SPACE_UNITS * static_cast<float>(x_scale) /
                                     static_cast<float>(hb_face_get_upem(hb_font_get_face(font))) * scale};
         }
       }
       glyph.glyph_id = space->first;
-      const float stop = kSpacesPerTab * space->second;
+      const float stop = SPACES_PER_TAB * space->second;
       glyph.advance = stop > 0 ? (std::floor(pen_x / stop) + 1) * stop - pen_x : 0;
     } else {
       glyph.advance = static_cast<float>(positions[index].x_advance) * scale;
@@ -168,7 +168,7 @@ std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
     const std::uint64_t start = std::max(character_start_at_or_before(text, run.start), previous_end);
     const std::uint64_t end = std::max(character_start_at_or_before(text, run.end), start);
     if (start != run.start || end != run.end) {
-      (void)TESSARY_PRECONDITION(run.start == start && run.end == end, kLogTarget);
+      (void)TESSARY_PRECONDITION(run.start == start && run.end == end, LOG_TARGET);
       run.start = start;
       run.end = end;
     }

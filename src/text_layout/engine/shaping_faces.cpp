@@ -6,14 +6,14 @@ namespace tessary::text_layout {
 
 namespace {
 // The optical size the faces are first set up with: the axis default.
-constexpr std::uint32_t kInitialOpticalSize = 12;
+constexpr std::uint32_t INITIAL_OPTICAL_SIZE = 12;
 }  // namespace
 
 ShapingFaces::ShapingFaces() {
   for (std::uint8_t key = 0; key < FACE_KEY_COUNT; ++key) {
     const FaceKeyFonts fonts = *face_key_fonts(key);
     if (fonts.has_opsz) {
-      (void)font(key, kInitialOpticalSize);
+      (void)font(key, INITIAL_OPTICAL_SIZE);
     } else {
       source_code_[key - 4] = detail::make_font(fonts.file, fonts.weight, std::nullopt);
     }

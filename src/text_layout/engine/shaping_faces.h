@@ -33,9 +33,9 @@ class ShapingFaces {
   hb_font_t* font(std::uint8_t face_key, std::uint32_t pixel_size) const;
 
  private:
-  static constexpr std::size_t kOpticalSizes = MAX_OPTICAL_SIZE - MIN_OPTICAL_SIZE + 1;
+  static constexpr std::size_t OPTICAL_SIZES = MAX_OPTICAL_SIZE - MIN_OPTICAL_SIZE + 1;
   // Keys 0..3 per optical size, then keys 4..7.
-  mutable std::array<std::array<std::atomic<hb_font_t*>, kOpticalSizes>, 4> literata_{};
+  mutable std::array<std::array<std::atomic<hb_font_t*>, OPTICAL_SIZES>, 4> literata_{};
   std::array<hb_font_t*, 4> source_code_{};
 };
 

@@ -14,20 +14,20 @@ namespace {
 using namespace std::chrono_literals;
 
 // Two clicks count as one multiple click when the second comes sooner than
-// this after the first and nearer than kMultiClickDistance px.
-constexpr auto kMultiClickInterval = 400ms;
-constexpr float kMultiClickDistance = 4.0f;
+// this after the first and nearer than MULTI_CLICK_DISTANCE px.
+constexpr auto MULTI_CLICK_INTERVAL = 400ms;
+constexpr float MULTI_CLICK_DISTANCE = 4.0f;
 // A drag within this many px of the top or bottom edge of the view scrolls,
-// kAutoscrollFactor px per turn for every px nearer the edge.
-constexpr float kAutoscrollMargin = 40.0f;
-constexpr float kAutoscrollFactor = 4.0f;
+// AUTOSCROLL_FACTOR px per turn for every px nearer the edge.
+constexpr float AUTOSCROLL_MARGIN = 40.0f;
+constexpr float AUTOSCROLL_FACTOR = 4.0f;
 
 bool is_multiple_click(const PointerState& state, SteadyInstant now, PointerPosition position) {
   if (!state.last_click_at || !state.last_click_position) return false;
-  if (now - *state.last_click_at >= kMultiClickInterval) return false;
+  if (now - *state.last_click_at >= MULTI_CLICK_INTERVAL) return false;
   const float dx = position.x - state.last_click_position->x;
   const float dy = position.y - state.last_click_position->y;
-  return std::hypot(dx, dy) < kMultiClickDistance;
+  return std::hypot(dx, dy) < MULTI_CLICK_DISTANCE;
 }
 
 // Offsets read from the layout, made safe for the editor's text.
@@ -58,9 +58,9 @@ void select(editor::Editor& editor, std::uint64_t anchor, std::uint64_t head, bo
 }
 
 float autoscroll_step(float y, float viewport_height) {
-  if (y < kAutoscrollMargin) return (kAutoscrollMargin - y) * kAutoscrollFactor;
-  const float bottom = viewport_height - kAutoscrollMargin;
-  if (y > bottom) return (y - bottom) * -kAutoscrollFactor;
+  if (y < AUTOSCROLL_MARGIN) return (AUTOSCROLL_MARGIN - y) * AUTOSCROLL_FACTOR;
+  const float bottom = viewport_height - AUTOSCROLL_MARGIN;
+  if (y > bottom) return (y - bottom) * -AUTOSCROLL_FACTOR;
   return 0;
 }
 
