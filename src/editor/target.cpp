@@ -35,7 +35,7 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
     const document::Document& doc = editor->document;
-    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations(), doc.front_matter()},
+    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations()},
                                            line_palette_from_current_theme());
   }
   RawEditor& editor = *raw();

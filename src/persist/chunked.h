@@ -429,6 +429,9 @@ class Chunked {
   const_iterator begin() const { return {this, 0}; }
   const_iterator end() const { return {this, size()}; }
 
+  friend bool operator==(const Chunked& a, const std::vector<T>& b) {
+    return a.size() == b.size() && std::equal(b.begin(), b.end(), a.begin());
+  }
   friend bool operator==(const Chunked& a, const Chunked& b) {
     if (a.root_ == b.root_) return true;
     if (a.size() != b.size()) return false;

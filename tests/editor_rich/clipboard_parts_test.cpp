@@ -115,7 +115,7 @@ TEST(ApplyFragment, IgnoresAFragmentWhoseLineCountDoesNotMatch) {
   one_line.blocks = {Block{BlockKind::heading(2), 0, false, true}};
   one_line.spans = make_spans({{0, 3, "b"}});
   apply_fragment(f.editor, 1, inserted, one_line);
-  EXPECT_EQ(block_form(f.editor.document.blocks()), "Paragraph | Paragraph");
+  EXPECT_EQ(block_form(f.editor.document.blocks().to_vector()), "Paragraph | Paragraph");
   EXPECT_EQ(f.editor.document.spans(), make_spans({{0, 5, ""}}));
   ASSERT_TRUE(f.editor.history.pending.has_value());
   EXPECT_TRUE(f.editor.history.pending->empty());

@@ -108,9 +108,7 @@ void WysiwygEditor::type_char(char32_t typed) {
   place_caret_after_edit(end);
 
   if (style) {
-    auto holder = std::partition_point(document.spans().begin(), document.spans().end(),
-                                       [at](const InlineSpan& span) { return span.end <= at; });
-    const document::InlineStyle current = holder == document.spans().end() ? document.spans().back().style : holder->style;
+    const document::InlineStyle current = document.spans().style_at(at);
     std::vector<InlineSpan> spans_before;
     bool restyled = false;
     for (InlineAttr attr : kAttributesInOrder) {
