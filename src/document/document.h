@@ -73,6 +73,14 @@ class Document {
   // to tile the range (absolute offsets); a range past the end, or a span
   // outside the range, is refused.
   void set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement);
+  // The whole contents, sharing the document's storage (front matter left
+  // out): a constant-time copy.
+  Fragment contents() const { return Fragment{text_, blocks_, spans_, annotations_}; }
+  // Replaces the whole text by the contents (the front matter stays): they
+  // are taken over as they are, sharing their storage. Contents whose blocks
+  // do not give one per line, whose spans do not cover the text or whose
+  // annotations lie outside it are refused, as a violated precondition.
+  void replace_contents(const Fragment& contents);
   // The fragment of [start, end), rebased to 0, without front matter;
   // offsets past the end are clamped. Cut before the end, it has no block
   // for its last line.

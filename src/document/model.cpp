@@ -311,6 +311,22 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   mark_changed();
 }
 
+void Document::replace_contents(const Fragment& contents) {
+  const std::uint64_t length = contents.text.len_bytes();
+  // Spans covering nothing leave the text plain, as with a fragment.
+  const bool plain = contents.spans.total_length() == 0;
+  const bool spans_cover = plain || contents.spans.total_length() == length;
+  const bool annotations_inside =
+      contents.annotations.empty() || contents.annotations.summary_max_end() <= static_cast<std::int64_t>(length);
+  const bool blocks_fit = std::max<std::size_t>(contents.blocks.size(), 1) == contents.text.len_lines();
+  if (!TESSARY_PRECONDITION(spans_cover && annotations_inside && blocks_fit, kLogTarget)) return;
+  text_ = contents.text;
+  blocks_ = contents.blocks.empty() ? BlockList{Block{}} : contents.blocks;
+  spans_ = plain ? SpanList(std::vector<InlineSpan>{{0, length, InlineStyle{}}}) : contents.spans;
+  annotations_ = contents.annotations;
+  mark_changed();
+}
+
 ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
   const std::uint64_t length = len();
   const std::uint64_t ca = std::min(a, length);

@@ -19,6 +19,7 @@
 
 #include "document/types.h"
 #include "persist/chunked.h"
+#include "rope/rope.h"
 
 namespace tessary::document {
 
@@ -222,6 +223,8 @@ class AnnotationList {
   std::uint64_t start_of(std::size_t i) const {
     return static_cast<std::uint64_t>(entries_.summary_before(i + 1).last_start);
   }
+  // The largest end of all (kNone when empty).
+  std::int64_t summary_max_end() const { return entries_.summary().max_end; }
   // In a list in start order: the first annotation starting at or after the
   // offset (size() when none does).
   std::size_t first_starting_at_or_after(std::uint64_t offset) const;
@@ -244,6 +247,17 @@ class AnnotationList {
 
  private:
   Entries entries_;
+};
+
+// A document's contents (without front matter) in the same shared storage:
+// what undo records of whole-document replacements keep, for the price of
+// five reference counts however long the document is.
+struct Fragment {
+  Rope text;
+  BlockList blocks;
+  SpanList spans;
+  AnnotationList annotations;
+  bool operator==(const Fragment&) const = default;
 };
 
 }  // namespace tessary::document

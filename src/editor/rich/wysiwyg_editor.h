@@ -178,7 +178,7 @@ class WysiwygEditor {
   // Records a whole-content change already made to the document (from
   // `before`, which had the given length and line feeds, to `after`) as one
   // undo step with its hint, and puts the caret at `caret`.
-  void record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
+  void record_whole_replacement(document::Fragment before, document::Fragment after,
                                 std::uint64_t length_before, std::uint64_t line_feeds_before, std::uint64_t caret);
 
   const Clock* clock_;

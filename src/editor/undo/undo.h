@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "document/storage.h"
 #include "document/types.h"
 #include "editor/shared/selection.h"
 
@@ -64,9 +65,12 @@ struct EditOp {
     document::Block new_block;
     bool operator==(const SetBlock&) const = default;
   };
+  // The whole document replaced: both sides share the storage of the
+  // document they were taken from, so the record costs a few reference
+  // counts, not two copies of the document.
   struct ReplaceDocument {
-    document::ParsedDocument before;
-    document::ParsedDocument after;
+    document::Fragment before;
+    document::Fragment after;
     std::uint64_t pos = 0;
     bool operator==(const ReplaceDocument&) const = default;
   };

@@ -41,7 +41,7 @@ void apply_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.new_block);
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
-          document.replace_range(change.pos, change.pos + change.before.text.size(), change.after);
+          document.replace_contents(change.after);
         } else {
           document.reinsert_placed_annotations(change.added);
         }
@@ -62,7 +62,7 @@ void revert_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.old_block);
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
-          document.replace_range(change.pos, change.pos + change.after.text.size(), change.before);
+          document.replace_contents(change.before);
         } else {
           document.remove_placed_annotations(change.added);
         }
@@ -112,7 +112,7 @@ EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t line
             op_end = change.end;
           } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
             op_start = change.pos;
-            op_end = change.pos + (redo ? change.after.text.size() : change.before.text.size());
+            op_end = change.pos + (redo ? change.after.text.len_bytes() : change.before.text.len_bytes());
           }
           start = std::min(start, op_start);
           end = std::max(end, op_end);
