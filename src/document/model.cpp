@@ -113,7 +113,7 @@ EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
 
   if (n > 0) {
     blocks_.insert(static_cast<std::size_t>(std::min<std::uint64_t>(line + 1, blocks_.size())),
-                   BlockList(static_cast<std::size_t>(n), Block{}));
+                   std::vector<Block>(static_cast<std::size_t>(n), Block{}));
   }
   mark_changed();
   return {k, line, n};
@@ -383,7 +383,7 @@ void Document::replace_span_window(std::size_t first, std::size_t last, const st
   std::vector<SpanRun> runs;
   runs.reserve(spans.size());
   for (const InlineSpan& span : spans) runs.push_back({span.end - span.start, span.style});
-  spans_.runs().replace(first, last, SpanList::Runs(std::move(runs)));
+  spans_.runs().replace(first, last, std::move(runs));
 }
 
 std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint64_t text_length) {

@@ -119,7 +119,7 @@ void AnnotationList::replace(std::size_t first, std::size_t last, const std::vec
   const std::int64_t previous_start = entries_.summary_before(first).last_start;
   const bool has_next = last < size();
   const std::int64_t next_start = has_next ? entries_.summary_before(last + 1).last_start : 0;
-  entries_.replace(first, last, Entries(relative(annotations, static_cast<std::uint64_t>(previous_start))));
+  entries_.replace(first, last, relative(annotations, static_cast<std::uint64_t>(previous_start)));
   if (has_next) {
     const std::int64_t new_previous =
         annotations.empty() ? previous_start : static_cast<std::int64_t>(annotations.back().start);

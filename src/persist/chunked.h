@@ -153,6 +153,8 @@ class Chunked {
   }
 
   // The elements [first, last) of the node, as a tree; empty gives null.
+  // The children wholly inside the range are taken over as one node, so only
+  // the two partial children at its edges are cut further.
   static NodePtr sub(const NodePtr& node, std::size_t first, std::size_t last) {
     if (first >= last) return nullptr;
     if (first == 0 && last == node->count) return node;
@@ -160,17 +162,67 @@ class Chunked {
       return make_leaf(std::vector<T>(node->items.begin() + static_cast<std::ptrdiff_t>(first),
                                       node->items.begin() + static_cast<std::ptrdiff_t>(last)));
     }
-    NodePtr result;
+    NodePtr left;
+    NodePtr right;
+    std::vector<NodePtr> whole;
     std::size_t base = 0;
     for (const NodePtr& child : node->children) {
       const std::size_t child_end = base + child->count;
       if (child_end > first && base < last) {
-        result = concat_or(result, sub(child, std::max(first, base) - base, std::min(last, child_end) - base));
+        if (base >= first && child_end <= last) {
+          whole.push_back(child);
+        } else if (base < first) {
+          left = sub(child, first - base, std::min(last, child_end) - base);
+        } else {
+          right = sub(child, 0, last - base);
+        }
       }
       if (child_end >= last) break;
       base = child_end;
     }
-    return result;
+    NodePtr middle = whole.empty() ? nullptr : whole.size() == 1 ? whole.front() : make_branch(std::move(whole));
+    return concat_or(concat_or(left, middle), right);
+  }
+
+  // The node with [first, last) replaced by the items, when that range lies
+  // in one chunk that can take them: a copy of the path to the chunk.
+  // Null when the edit does not fit in one chunk.
+  static NodePtr spliced(const Node& node, std::size_t first, std::size_t last, const std::vector<T>& items) {
+    auto copy = std::make_shared<Node>();
+    copy->height = node.height;
+    if (node.is_leaf()) {
+      const std::size_t size = node.items.size() - (last - first) + items.size();
+      if (size == 0 || size > kMaxLeaf) return nullptr;
+      copy->items.reserve(size);
+      copy->items.insert(copy->items.end(), node.items.begin(), node.items.begin() + static_cast<std::ptrdiff_t>(first));
+      copy->items.insert(copy->items.end(), items.begin(), items.end());
+      copy->items.insert(copy->items.end(), node.items.begin() + static_cast<std::ptrdiff_t>(last), node.items.end());
+      copy->count = size;
+      for (const T& item : copy->items) copy->summary.append(S::of(item));
+      return copy;
+    }
+    std::size_t base = 0;
+    for (std::size_t k = 0; k < node.children.size(); ++k) {
+      const Node& child = *node.children[k];
+      const std::size_t child_end = base + child.count;
+      // The child holding the range: inserting at a boundary goes into the
+      // child on its left, unless it is the first.
+      if (first < child_end || (first == child_end && last == first && k + 1 == node.children.size())) {
+        if (last > child_end) return nullptr;
+        NodePtr replaced = spliced(child, first - base, last - base, items);
+        if (!replaced) return nullptr;
+        copy->children = node.children;
+        copy->children[k] = std::move(replaced);
+        copy->count = 0;
+        for (const NodePtr& each : copy->children) {
+          copy->count += each->count;
+          copy->summary.append(each->summary);
+        }
+        return copy;
+      }
+      base = child_end;
+    }
+    return nullptr;
   }
 
   // A root with one child is replaced by the child.
@@ -314,17 +366,31 @@ class Chunked {
   Chunked slice(std::size_t first, std::size_t last) const { return Chunked(sub_or_null(first, last)); }
   void append(const Chunked& other) { root_ = trimmed(concat_or(root_, other.root_)); }
   void push_back(T value) { append(Chunked(std::vector<T>{std::move(value)})); }
-  void insert(std::size_t at, const Chunked& items) {
-    root_ = trimmed(concat_or(concat_or(sub_or_null(0, at), items.root_), sub_or_null(at, size())));
-  }
-  void insert(std::size_t at, std::vector<T> items) { insert(at, Chunked(std::move(items))); }
+  void insert(std::size_t at, const Chunked& items) { replace(at, at, items); }
+  void insert(std::size_t at, std::vector<T> items) { replace(at, at, std::move(items)); }
   void erase(std::size_t first, std::size_t last) {
     if (first >= last) return;
-    root_ = trimmed(concat_or(sub_or_null(0, first), sub_or_null(last, size())));
+    replace(first, last, std::vector<T>{});
   }
   // Replaces [first, last) by the given elements.
   void replace(std::size_t first, std::size_t last, const Chunked& items) {
+    if (items.size() <= kMaxLeaf / 2) {
+      replace(first, last, items.to_vector());
+      return;
+    }
     root_ = trimmed(concat_or(concat_or(sub_or_null(0, first), items.root_), sub_or_null(last, size())));
+  }
+  void replace(std::size_t first, std::size_t last, std::vector<T> items) {
+    last = std::min(last, size());
+    if (first > last) return;
+    // An edit within one chunk copies the path to it and nothing else.
+    if (root_ && items.size() <= kMaxLeaf / 2) {
+      if (NodePtr edited = spliced(*root_, first, last, items)) {
+        root_ = std::move(edited);
+        return;
+      }
+    }
+    root_ = trimmed(concat_or(concat_or(sub_or_null(0, first), build(std::move(items))), sub_or_null(last, size())));
   }
   void set(std::size_t i, T value) {
     root_ = updated(root_, i, [&value](T& slot) { slot = std::move(value); });
