@@ -118,6 +118,40 @@ void BM_StyleSnapshotRaw10KB(benchmark::State& state) {
 }
 BENCHMARK(BM_StyleSnapshotRaw10KB)->Unit(benchmark::kNanosecond);
 
+// A character typed in the middle and taken out again, with a snapshot
+// after each edit, as layout takes one after every keystroke. The raw
+// snapshot first brings the fence index up to the end again from the edited
+// line, which the figures beside the ones above show.
+void edit_then_snapshot(benchmark::State& state, editor::Editor& target) {
+  std::uint64_t middle = target.text_len() / 2;
+  const Rope text = target.text();
+  while (middle > 0 && !text.is_char_boundary(middle)) --middle;
+  for (auto _ : state) {
+    target.replace_range(middle, middle, "x");
+    benchmark::DoNotOptimize(target.style_snapshot());
+    target.replace_range(middle, middle + 1, "");
+    benchmark::DoNotOptimize(target.style_snapshot());
+  }
+}
+
+void BM_TypeAndSnapshotRichCorpus(benchmark::State& state) {
+  static editor::Editor target = rich_editor(corpus_text());
+  edit_then_snapshot(state, target);
+}
+BENCHMARK(BM_TypeAndSnapshotRichCorpus)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeAndSnapshotRawCorpus(benchmark::State& state) {
+  static editor::Editor target{editor::RawEditor(Rope(corpus_text()))};
+  edit_then_snapshot(state, target);
+}
+BENCHMARK(BM_TypeAndSnapshotRawCorpus)->Unit(benchmark::kMicrosecond);
+
+void BM_TypeAndSnapshotRaw10KB(benchmark::State& state) {
+  static editor::Editor target{editor::RawEditor(Rope(small_text()))};
+  edit_then_snapshot(state, target);
+}
+BENCHMARK(BM_TypeAndSnapshotRaw10KB)->Unit(benchmark::kMicrosecond);
+
 // The bytes an undo record of `replace_all` keeps: what the replacement adds
 // to the live heap, less what the replaced document's own new storage takes
 // (measured by building a document from the same contents). The old

@@ -119,41 +119,27 @@ FenceState scan_fence_state(const Rope& text, std::uint64_t line) {
 }
 
 std::size_t FenceIndex::transitions_before(std::uint64_t line) const {
-  if (!transitions_) return 0;
-  auto begin = transitions_->begin();
-  auto end = begin + static_cast<std::ptrdiff_t>(valid_transitions_);
   auto first_not_before = std::lower_bound(
-      begin, end, line, [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
-  return static_cast<std::size_t>(first_not_before - begin);
+      transitions_.begin(), transitions_.end(), line,
+      [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
+  return static_cast<std::size_t>(first_not_before - transitions_.begin());
 }
 
 FenceState FenceIndex::known_state_before(std::uint64_t line) const {
   std::size_t count = transitions_before(line);
   if (count == 0) return {};
-  return (*transitions_)[count - 1].after;
+  return transitions_[count - 1].after;
 }
 
 FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
   line = std::min(line, text.len_lines());
   if (line <= scanned_lines_) return known_state_before(line);
   FenceState state = known_state_before(scanned_lines_);
-  // The remembered transitions are shared with copies of the index, so new
-  // ones go into a new list, made only when the scan finds any.
-  std::shared_ptr<Transitions> extended;
-  state = walk_lines(text, scanned_lines_, line, state, [&](std::uint64_t at, const FenceState& after) {
-    if (!extended) {
-      extended = std::make_shared<Transitions>();
-      if (transitions_) {
-        extended->assign(transitions_->begin(),
-                         transitions_->begin() + static_cast<std::ptrdiff_t>(valid_transitions_));
-      }
-    }
-    extended->push_back({at, after});
-  });
-  if (extended) {
-    valid_transitions_ = extended->size();
-    transitions_ = std::move(extended);
-  }
+  // Appended in one step, so the chunks at the end are copied once.
+  std::vector<Transition> found;
+  state = walk_lines(text, scanned_lines_, line, state,
+                     [&](std::uint64_t at, const FenceState& after) { found.push_back({at, after}); });
+  if (!found.empty()) transitions_.insert(transitions_.size(), std::move(found));
   scanned_lines_ = line;
   return state;
 }
@@ -161,7 +147,7 @@ FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
 void FenceIndex::invalidate_from(std::uint64_t line) {
   if (line >= scanned_lines_) return;
   scanned_lines_ = line;
-  valid_transitions_ = transitions_before(line);
+  transitions_.erase(transitions_before(line), transitions_.size());
 }
 
 }  // namespace tessary::syntax

@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "persist/chunked.h"
 #include "rope/rope.h"
 
 namespace tessary::syntax {
@@ -47,9 +48,11 @@ FenceState fence_state_after(const FenceState& before, const std::optional<Fence
 FenceState scan_fence_state(const Rope& text, std::uint64_t line);
 
 // The fence state at the start of every line, remembered for the lines
-// scanned so far. Copies share the remembered lines (one reference count), so
-// a style snapshot takes one for nothing and may extend its own copy on
-// another thread: an extension never changes storage that a copy can see.
+// scanned so far. Copies share the remembered transitions (persistent chunked
+// storage: a copy is one reference count), so a style snapshot takes one for
+// nothing and may extend its own copy on another thread: an extension or a
+// cut never changes storage that a copy can see, and copies only the chunks
+// at the end of the list.
 //
 // The index belongs to one text as it is edited: after each edit the owner
 // calls `invalidate_from` with the line that holds the first changed byte.
@@ -74,14 +77,13 @@ class FenceIndex {
     std::uint64_t line = 0;
     FenceState after;
   };
-  using Transitions = std::vector<Transition>;
+  using Transitions = persist::Chunked<Transition>;
 
   // The number of remembered transitions on lines before `line`.
   std::size_t transitions_before(std::uint64_t line) const;
   FenceState known_state_before(std::uint64_t line) const;
 
-  std::shared_ptr<const Transitions> transitions_;
-  std::size_t valid_transitions_ = 0;
+  Transitions transitions_;
   std::uint64_t scanned_lines_ = 0;
 };
 
