@@ -132,8 +132,27 @@ FenceState FenceIndex::known_state_before(std::uint64_t line) const {
 }
 
 FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
+  text_lines_ = text.len_lines();
   line = std::min(line, text.len_lines());
   if (line <= scanned_lines_) return known_state_before(line);
+  if (kept_tail_ && scanned_lines_ <= kept_tail_->first_line && kept_tail_->first_line <= text_lines_) {
+    // Scan up to the unchanged tail; arriving there in the state it had
+    // before, every line after it reads as before, moved by the shift.
+    KeptTail tail = std::move(*kept_tail_);
+    kept_tail_.reset();
+    if (state_before_line(text, tail.first_line) == tail.state_before) {
+      std::vector<Transition> moved;
+      moved.reserve(tail.transitions.size());
+      for (const Transition& transition : tail.transitions) {
+        moved.push_back({static_cast<std::uint64_t>(static_cast<std::int64_t>(transition.line) + tail.shift),
+                         transition.after});
+      }
+      if (!moved.empty()) transitions_.insert(transitions_.size(), std::move(moved));
+      scanned_lines_ = std::min<std::uint64_t>(
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(tail.scanned_lines) + tail.shift), text_lines_);
+    }
+    if (line <= scanned_lines_) return known_state_before(line);
+  }
   FenceState state = known_state_before(scanned_lines_);
   // Appended in one step, so the chunks at the end are copied once.
   std::vector<Transition> found;
@@ -144,7 +163,31 @@ FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
   return state;
 }
 
+void FenceIndex::invalidate_lines(std::uint64_t line, std::uint64_t unchanged_tail_lines, std::uint64_t line_count) {
+  const std::uint64_t old_lines = text_lines_;
+  kept_tail_.reset();
+  // The tail starts after the changed lines in both texts, and its start
+  // was known before the edits.
+  if (unchanged_tail_lines > 0 && unchanged_tail_lines < old_lines && unchanged_tail_lines < line_count &&
+      line_count - unchanged_tail_lines > line && old_lines - unchanged_tail_lines > line &&
+      old_lines - unchanged_tail_lines <= scanned_lines_) {
+    const std::uint64_t old_first = old_lines - unchanged_tail_lines;
+    KeptTail tail;
+    tail.first_line = line_count - unchanged_tail_lines;
+    tail.shift = static_cast<std::int64_t>(tail.first_line) - static_cast<std::int64_t>(old_first);
+    tail.state_before = known_state_before(old_first);
+    tail.transitions = transitions_.slice(transitions_before(old_first), transitions_.size());
+    tail.scanned_lines = scanned_lines_;
+    invalidate_from(line);
+    kept_tail_ = std::move(tail);
+  } else {
+    invalidate_from(line);
+  }
+  text_lines_ = line_count;
+}
+
 void FenceIndex::invalidate_from(std::uint64_t line) {
+  kept_tail_.reset();
   if (line >= scanned_lines_) return;
   scanned_lines_ = line;
   transitions_.erase(transitions_before(line), transitions_.size());

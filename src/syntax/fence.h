@@ -66,6 +66,12 @@ class FenceIndex {
   // by an edit whose first changed byte lies in `line`, and so is the state
   // at its start.
   void invalidate_from(std::uint64_t line);
+  // The same for edits that left the last `unchanged_tail_lines` lines of
+  // the text as they were (moved to end at `line_count`, the number of lines
+  // now). What was known of those lines is kept aside: when a later scan
+  // reaches them in the same state as before the edits, it takes them over
+  // instead of reading the rest of the text again.
+  void invalidate_lines(std::uint64_t line, std::uint64_t unchanged_tail_lines, std::uint64_t line_count);
 
   // The number of lines whose start state is known without scanning: the
   // state before line n is known for every n up to this value.
@@ -83,8 +89,21 @@ class FenceIndex {
   std::size_t transitions_before(std::uint64_t line) const;
   FenceState known_state_before(std::uint64_t line) const;
 
+  // What was known of an unchanged tail, in the lines of the text before the
+  // edits, until a scan reaches the tail.
+  struct KeptTail {
+    std::uint64_t first_line = 0;  // where the tail now starts
+    std::int64_t shift = 0;        // lines now less lines before
+    FenceState state_before;
+    Transitions transitions;
+    std::uint64_t scanned_lines = 0;  // how far it was known, before the edits
+  };
+
   Transitions transitions_;
   std::uint64_t scanned_lines_ = 0;
+  // The line count of the text last scanned.
+  std::uint64_t text_lines_ = 0;
+  std::optional<KeptTail> kept_tail_;
 };
 
 }  // namespace tessary::syntax
