@@ -161,7 +161,7 @@ void RawEditor::undo() {
       text_.remove(insertion->pos, insertion->pos + insertion->text.size());
       note_change(insertion->pos, insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op->change)) {
-      text_.insert(deletion->pos, deletion->text);
+      text_.insert(deletion->pos, deletion->text.to_string());
       note_change(deletion->pos, deletion->pos + deletion->text.size());
     }
   }
@@ -176,7 +176,7 @@ void RawEditor::redo() {
   if (group == nullptr) return;
   for (const EditOp& op : group->ops) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op.change)) {
-      text_.insert(insertion->pos, insertion->text);
+      text_.insert(insertion->pos, insertion->text.to_string());
       note_change(insertion->pos, insertion->pos + insertion->text.size());
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op.change)) {
       text_.remove(deletion->pos, deletion->pos + deletion->text.size());
