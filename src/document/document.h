@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/storage.h"
 #include "document/types.h"
 #include "rope/rope.h"
 
@@ -32,10 +33,11 @@ class Document {
 
   // The contents, read-only: code outside this class changes a document only
   // through the operations below and those of document/style.h, so every
-  // change can be recorded and taken back.
-  const std::vector<Block>& blocks() const { return blocks_; }
-  const std::vector<InlineSpan>& spans() const { return spans_; }
-  const std::vector<Annotation>& annotations() const { return annotations_; }
+  // change can be recorded and taken back. The lists are persistent: a copy
+  // of one shares its storage and costs a reference count.
+  const BlockList& blocks() const { return blocks_; }
+  const SpanList& spans() const { return spans_; }
+  const AnnotationList& annotations() const { return annotations_; }
   const std::optional<std::string>& front_matter() const { return front_matter_; }
   const Rope& text() const { return text_; }
 
@@ -71,6 +73,14 @@ class Document {
   // to tile the range (absolute offsets); a range past the end, or a span
   // outside the range, is refused.
   void set_spans(std::uint64_t start, std::uint64_t end, std::vector<InlineSpan> replacement);
+  // The whole contents, sharing the document's storage (front matter left
+  // out): a constant-time copy.
+  Fragment contents() const { return Fragment{text_, blocks_, spans_, annotations_}; }
+  // Replaces the whole text by the contents (the front matter stays): they
+  // are taken over as they are, sharing their storage. Contents whose blocks
+  // do not give one per line, whose spans do not cover the text or whose
+  // annotations lie outside it are refused, as a violated precondition.
+  void replace_contents(const Fragment& contents);
   // The fragment of [start, end), rebased to 0, without front matter;
   // offsets past the end are clamped. Cut before the end, it has no block
   // for its last line.
@@ -127,25 +137,32 @@ class Document {
   bool fragment_fits_clamped(std::uint64_t start, std::uint64_t end, bool ends_inside,
                              const ParsedDocument& fragment) const;
 
-  std::vector<Block> blocks_;
-  std::vector<InlineSpan> spans_;
-  std::vector<Annotation> annotations_;
+  // Runs `change` on the annotations as a vector and stores the result: the
+  // path of operations that are rare or meet a list out of start order.
+  template <class Change>
+  void change_annotation_vector(Change&& change) {
+    std::vector<Annotation> list = annotations_.to_vector();
+    change(list);
+    annotations_ = AnnotationList(list);
+  }
+  // Replaces the spans [first, last) by the given ones, which cover the same
+  // bytes (absolute offsets).
+  void replace_span_window(std::size_t first, std::size_t last, const std::vector<InlineSpan>& spans);
+  // The spans [first, last), absolute offsets.
+  std::vector<InlineSpan> span_window(std::size_t first, std::size_t last) const;
+
+  BlockList blocks_;
+  SpanList spans_;
+  AnnotationList annotations_;
   std::optional<std::string> front_matter_;
   Rope text_;
   std::uint64_t edit_version_ = 0;
 };
 
-// Index range [first, last) of the spans that overlap [start, end); for an
-// empty range, the one span that holds the offset (the last at the end).
-struct SpanIndexRange {
-  std::size_t first = 0;
-  std::size_t last = 0;
-};
 SpanIndexRange span_indices_overlapping(std::span<const InlineSpan> spans, std::uint64_t start,
                                         std::uint64_t end);
 
-std::span<const InlineSpan> spans_overlapping(const Document& document, std::uint64_t start,
-                                              std::uint64_t end);
+SpanList::Range spans_overlapping(const Document& document, std::uint64_t start, std::uint64_t end);
 std::span<const InlineSpan> spans_overlapping(std::span<const InlineSpan> spans, std::uint64_t start,
                                               std::uint64_t end);
 
@@ -155,5 +172,7 @@ std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint
 // range and moved back by start; empty ones dropped.
 std::vector<Annotation> collect_annotations_in_range(std::span<const Annotation> annotations,
                                                      std::uint64_t start, std::uint64_t end);
+std::vector<Annotation> collect_annotations_in_range(const AnnotationList& annotations, std::uint64_t start,
+                                                     std::uint64_t end);
 
 }  // namespace tessary::document

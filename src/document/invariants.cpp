@@ -59,13 +59,14 @@ std::optional<std::string> Document::check_invariants() const {
   }
   if (spans_.empty()) return "no spans";
   if (length == 0) {
-    if (spans_.size() != 1 || spans_[0].start != 0 || spans_[0].end != 0 || spans_[0].style.any()) {
+    if (spans_.size() != 1 || spans_.front().start != 0 || spans_.front().end != 0 || spans_.front().style.any()) {
       return "empty text must have exactly one plain span [0, 0)";
     }
   } else {
     std::uint64_t expected_start = 0;
-    for (std::size_t i = 0; i < spans_.size(); ++i) {
-      const InlineSpan& span = spans_[i];
+    std::size_t i = 0;
+    for (auto it = spans_.begin(); it != spans_.end(); ++it, ++i) {
+      const InlineSpan span = *it;
       if (span.start != expected_start) return fmt::format("span {} starts at {}, expected {}", i, span.start, expected_start);
       if (span.start >= span.end) return fmt::format("span {} is empty", i);
       if (!text_.is_char_boundary(span.end)) return fmt::format("span {} ends inside a character", i);
@@ -73,16 +74,18 @@ std::optional<std::string> Document::check_invariants() const {
     }
     if (expected_start != length) return fmt::format("spans end at {}, text length {}", expected_start, length);
   }
-  for (std::size_t i = 0; i < annotations_.size(); ++i) {
-    const Annotation& annotation = annotations_[i];
+  std::size_t i = 0;
+  for (const Annotation& annotation : annotations_) {
     if (annotation.start > annotation.end || annotation.end > length) {
       return fmt::format("annotation {} [{}, {}) lies outside the text", i, annotation.start, annotation.end);
     }
     if (!text_.is_char_boundary(annotation.start) || !text_.is_char_boundary(annotation.end)) {
       return fmt::format("annotation {} is not on character boundaries", i);
     }
+    ++i;
   }
   if (!text_.check_structure()) return "rope structure is damaged";
+  if (!blocks_.check_structure() || !spans_.runs().check_structure()) return "list storage is damaged";
   return std::nullopt;
 }
 

@@ -40,22 +40,39 @@ bool shrink_for_removal(Ranged& item, std::uint64_t a, std::uint64_t b) {
   return true;
 }
 
+// Drops empty spans and merges equal neighbours.
+std::vector<InlineSpan> normalize_seam(std::vector<InlineSpan> spans) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < spans.size(); ++i) {
+    const InlineSpan span = spans[i];
+    if (span.start >= span.end) continue;
+    if (out > 0 && spans[out - 1].style == span.style && spans[out - 1].end == span.start) {
+      spans[out - 1].end = span.end;
+      continue;
+    }
+    spans[out++] = span;
+  }
+  spans.resize(out);
+  return spans;
+}
+
 }  // namespace
 
-Document::Document() : blocks_{Block{}}, spans_{empty_span()} {}
+Document::Document() : blocks_{Block{}}, spans_(std::vector<InlineSpan>{empty_span()}) {}
 
 Document Document::from_parsed(ParsedDocument parsed) {
   Document document;
   document.text_ = Rope(parsed.text);
-  document.blocks_ = std::move(parsed.blocks);
-  document.spans_ = std::move(parsed.spans);
-  document.annotations_ = std::move(parsed.annotations);
+  document.blocks_ = BlockList(std::move(parsed.blocks));
+  document.spans_ = SpanList(parsed.spans);
+  document.annotations_ = AnnotationList(parsed.annotations);
   document.front_matter_ = std::move(parsed.front_matter);
   return document;
 }
 
 ParsedDocument Document::to_parsed() const {
-  return ParsedDocument{text_.to_string(), blocks_, spans_, annotations_, front_matter_};
+  return ParsedDocument{text_.to_string(), blocks_.to_vector(), spans_.to_vector(), annotations_.to_vector(),
+                        front_matter_};
 }
 
 EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
@@ -68,28 +85,35 @@ EditCounts Document::insert_text(std::uint64_t p, std::string_view inserted) {
 
   // The span that takes the text: the one holding p, or its left neighbour
   // when p is its start, so text typed at a boundary continues the left style.
-  auto holder = std::partition_point(spans_.begin(), spans_.end(),
-                                     [p](const InlineSpan& span) { return span.end <= p; });
-  std::size_t index = holder == spans_.end() ? spans_.size() - 1 : static_cast<std::size_t>(holder - spans_.begin());
-  if (spans_[index].start == p && index > 0) --index;
-  spans_[index].end += k;
-  for (std::size_t i = index + 1; i < spans_.size(); ++i) {
-    spans_[i].start += k;
-    spans_[i].end += k;
-  }
+  // Later spans move with it, as their starts are the sums of the lengths.
+  std::size_t index = std::min(spans_.first_ending_after(p), spans_.size() - 1);
+  if (index > 0 && spans_.start_of(index) == p) --index;
+  spans_.runs().modify(index, [k](SpanRun& run) { run.length += k; });
 
-  for (Annotation& annotation : annotations_) {
-    if (annotation.start >= p) {
-      annotation.start += k;
-      annotation.end += k;
-    } else if (annotation.end > p) {
-      annotation.end += k;
+  if (annotations_.in_start_order()) {
+    // Those starting at or after p move (all of them, by moving the first);
+    // those before it that reach past p grow.
+    const std::size_t first_moved = annotations_.first_starting_at_or_after(p);
+    for (std::size_t i : annotations_.ending_after(p, first_moved)) {
+      annotations_.set_end(i, annotations_[i].end + k);
     }
+    annotations_.shift_from(first_moved, static_cast<std::int64_t>(k));
+  } else {
+    change_annotation_vector([p, k](std::vector<Annotation>& annotations) {
+      for (Annotation& annotation : annotations) {
+        if (annotation.start >= p) {
+          annotation.start += k;
+          annotation.end += k;
+        } else if (annotation.end > p) {
+          annotation.end += k;
+        }
+      }
+    });
   }
 
   if (n > 0) {
-    blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(line + 1, blocks_.size())),
-                  static_cast<std::size_t>(n), Block{});
+    blocks_.insert(static_cast<std::size_t>(std::min<std::uint64_t>(line + 1, blocks_.size())),
+                   std::vector<Block>(static_cast<std::size_t>(n), Block{}));
   }
   mark_changed();
   return {k, line, n};
@@ -108,42 +132,62 @@ EditCounts Document::remove_range(std::uint64_t a, std::uint64_t b) {
 
   // Spans that end at or before a are untouched and already merged; only the
   // ones from the first span reaching past a can change, shrink away or come
-  // to touch an equal neighbour. The rest just move back.
-  const auto first_affected = std::partition_point(spans_.begin(), spans_.end(),
-                                                   [a](const InlineSpan& span) { return span.end <= a; });
-  const std::size_t first = static_cast<std::size_t>(first_affected - spans_.begin());
-  std::size_t out = first;
-  std::size_t i = first;
-  for (; i < spans_.size() && spans_[i].start < b; ++i) {
-    InlineSpan span = spans_[i];
+  // to touch an equal neighbour (the span before them included). The rest
+  // just move back, which their lengths do by themselves.
+  const std::uint64_t d = b - a;
+  const std::size_t first = spans_.first_ending_after(a);
+  const std::size_t window_first = first > 0 ? first - 1 : 0;
+  const std::size_t window_last = std::min(spans_.first_starting_at_or_after(b) + 1, spans_.size());
+  std::vector<InlineSpan> spans = span_window(window_first, window_last);
+  std::size_t out = first - window_first;
+  std::size_t i = out;
+  for (; i < spans.size() && spans[i].start < b; ++i) {
+    InlineSpan span = spans[i];
     if (shrink_for_removal(span, a, b) && span.start < span.end) {
-      if (out > 0 && spans_[out - 1].style == span.style) {
-        spans_[out - 1].end = span.end;
+      if (out > 0 && spans[out - 1].style == span.style) {
+        spans[out - 1].end = span.end;
       } else {
-        spans_[out++] = span;
+        spans[out++] = span;
       }
     }
   }
   // The first span after the range may now touch an equal style.
-  if (i < spans_.size() && out > 0 && spans_[out - 1].style == spans_[i].style) {
-    spans_[out - 1].end = spans_[i].end - (b - a);
+  if (i < spans.size() && out > 0 && spans[out - 1].style == spans[i].style) {
+    spans[out - 1].end = spans[i].end - d;
     ++i;
   }
-  // Close the gap once, then move the tail back in place.
-  spans_.erase(spans_.begin() + static_cast<std::ptrdiff_t>(out), spans_.begin() + static_cast<std::ptrdiff_t>(i));
-  for (std::size_t k = out; k < spans_.size(); ++k) {
-    spans_[k].start -= b - a;
-    spans_[k].end -= b - a;
-  }
-  if (spans_.empty()) spans_.push_back(empty_span());
+  spans.erase(spans.begin() + static_cast<std::ptrdiff_t>(out), spans.begin() + static_cast<std::ptrdiff_t>(i));
+  if (spans.empty() && window_first == 0 && window_last == spans_.size()) spans.push_back(empty_span());
+  replace_span_window(window_first, window_last, spans);
 
-  std::erase_if(annotations_, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
+  if (annotations_.in_start_order()) {
+    // Those before a keep their start and may lose their end; those starting
+    // in the range move to a or go; those from b on move back.
+    const std::size_t from_a = annotations_.first_starting_at_or_after(a);
+    const std::size_t from_b = annotations_.first_starting_at_or_after(b);
+    std::vector<Annotation> inside;
+    for (std::size_t k = from_a; k < from_b; ++k) {
+      Annotation annotation = annotations_[k];
+      if (shrink_for_removal(annotation, a, b)) inside.push_back(std::move(annotation));
+    }
+    for (std::size_t k : annotations_.ending_after(a, from_a)) {
+      Annotation annotation = annotations_[k];
+      shrink_for_removal(annotation, a, b);
+      annotations_.set_end(k, annotation.end);
+    }
+    annotations_.shift_from(from_b, -static_cast<std::int64_t>(d));
+    if (from_a < from_b) annotations_.replace(from_a, from_b, inside);
+  } else {
+    change_annotation_vector([a, b](std::vector<Annotation>& annotations) {
+      std::erase_if(annotations, [a, b](Annotation& annotation) { return !shrink_for_removal(annotation, a, b); });
+    });
+  }
 
   // The merged line keeps the block of the line where the removal starts.
   if (n > 0) {
-    std::uint64_t first = std::min<std::uint64_t>(line + 1, blocks_.size());
-    std::uint64_t last = std::min<std::uint64_t>(line + 1 + n, blocks_.size());
-    blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(first), blocks_.begin() + static_cast<std::ptrdiff_t>(last));
+    std::uint64_t first_line = std::min<std::uint64_t>(line + 1, blocks_.size());
+    std::uint64_t last_line = std::min<std::uint64_t>(line + 1 + n, blocks_.size());
+    blocks_.erase(static_cast<std::size_t>(first_line), static_cast<std::size_t>(last_line));
   }
   mark_changed();
   return {b - a, line, n};
@@ -202,33 +246,43 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   text_.remove(ca, cb);
   text_.insert(ca, fragment.text);
 
-  std::vector<Block> new_blocks;
-  new_blocks.reserve(blocks_.size() + fragment.blocks.size());
-  new_blocks.insert(new_blocks.end(), blocks_.begin(), blocks_.begin() + static_cast<std::ptrdiff_t>(std::min<std::uint64_t>(wa, blocks_.size())));
-  new_blocks.insert(new_blocks.end(), fragment.blocks.begin(), fragment.blocks.end());
-  if (wb < blocks_.size()) new_blocks.insert(new_blocks.end(), blocks_.begin() + static_cast<std::ptrdiff_t>(wb), blocks_.end());
+  // Blocks and spans before and after the range are kept as they are,
+  // shared with any copy of the lists; only the seams are built anew.
+  BlockList new_blocks = blocks_.slice(0, static_cast<std::size_t>(std::min<std::uint64_t>(wa, blocks_.size())));
+  new_blocks.append(BlockList(fragment.blocks));
+  if (wb < blocks_.size()) new_blocks.append(blocks_.slice(static_cast<std::size_t>(wb), blocks_.size()));
   if (new_blocks.empty()) new_blocks.push_back(Block{});
 
-  std::vector<InlineSpan> new_spans;
-  new_spans.reserve(spans_.size() + fragment.spans.size() + 1);
-  for (const InlineSpan& span : spans_overlapping(*this, 0, ca)) {
-    InlineSpan clipped{span.start, std::min(span.end, ca), span.style};
-    if (clipped.start < clipped.end) new_spans.push_back(clipped);
+  // The spans: those before ca (the last one cut at ca), the fragment's, and
+  // those after cb (the first one cut at cb). Only the seams can hold empty
+  // spans or equal neighbours.
+  const std::size_t before = ca > 0 ? spans_.first_starting_at_or_after(ca) : 0;
+  const std::size_t after = cb < length ? spans_.first_ending_after(cb) : spans_.size();
+  std::vector<InlineSpan> seam;
+  std::size_t kept_before = before;
+  if (before > 0) {
+    InlineSpan last = spans_[before - 1];
+    seam.push_back({last.start, std::min(last.end, ca), last.style});
+    kept_before = before - 1;
   }
   for (const InlineSpan& span : fragment.spans) {
-    if (span.start < span.end) new_spans.push_back({span.start + ca, span.end + ca, span.style});
+    if (span.start < span.end) seam.push_back({span.start + ca, span.end + ca, span.style});
   }
-  if (cb < length) {
-    for (const InlineSpan& span : spans_overlapping(*this, cb, length)) {
-      InlineSpan clipped{std::max(span.start, cb), span.end, span.style};
-      if (clipped.start < clipped.end) {
-        new_spans.push_back({clipped.start - cb + tail_shift_base, clipped.end - cb + tail_shift_base, span.style});
-      }
-    }
+  std::size_t kept_after = after;
+  if (after < spans_.size()) {
+    InlineSpan next = spans_[after];
+    const std::uint64_t start = std::max(next.start, cb) - cb + tail_shift_base;
+    seam.push_back({start, next.end - cb + tail_shift_base, next.style});
+    kept_after = after + 1;
   }
+  SpanList::Runs new_runs = spans_.runs().slice(0, kept_before);
+  new_runs.append(SpanList(normalize_seam(std::move(seam))).runs());
+  if (kept_after < spans_.size()) new_runs.append(spans_.runs().slice(kept_after, spans_.size()));
+  if (new_runs.empty()) new_runs.push_back(SpanRun{new_length, InlineStyle{}});
 
+  std::vector<Annotation> old_annotations = annotations_.to_vector();
   std::vector<Annotation> new_annotations;
-  for (const Annotation& annotation : annotations_) {
+  for (const Annotation& annotation : old_annotations) {
     if (annotation.start < ca && annotation.end > 0) {
       Annotation copy = annotation;
       copy.end = std::min(copy.end, ca);
@@ -241,7 +295,7 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
     copy.end += ca;
     new_annotations.push_back(std::move(copy));
   }
-  for (const Annotation& annotation : annotations_) {
+  for (const Annotation& annotation : old_annotations) {
     if (annotation.start < length && annotation.end > cb) {
       Annotation copy = annotation;
       copy.start = std::max(copy.start, cb) - cb + tail_shift_base;
@@ -251,9 +305,25 @@ void Document::replace_range(std::uint64_t a, std::uint64_t b, const ParsedDocum
   }
 
   blocks_ = std::move(new_blocks);
-  spans_ = normalize_spans(std::move(new_spans), new_length);
-  annotations_ = std::move(new_annotations);
+  spans_ = SpanList(std::move(new_runs));
+  annotations_ = AnnotationList(new_annotations);
 
+  mark_changed();
+}
+
+void Document::replace_contents(const Fragment& contents) {
+  const std::uint64_t length = contents.text.len_bytes();
+  // Spans covering nothing leave the text plain, as with a fragment.
+  const bool plain = contents.spans.total_length() == 0;
+  const bool spans_cover = plain || contents.spans.total_length() == length;
+  const bool annotations_inside =
+      contents.annotations.empty() || contents.annotations.summary_max_end() <= static_cast<std::int64_t>(length);
+  const bool blocks_fit = std::max<std::size_t>(contents.blocks.size(), 1) == contents.text.len_lines();
+  if (!TESSARY_PRECONDITION(spans_cover && annotations_inside && blocks_fit, LOG_TARGET)) return;
+  text_ = contents.text;
+  blocks_ = contents.blocks.empty() ? BlockList{Block{}} : contents.blocks;
+  spans_ = plain ? SpanList(std::vector<InlineSpan>{{0, length, InlineStyle{}}}) : contents.spans;
+  annotations_ = contents.annotations;
   mark_changed();
 }
 
@@ -266,7 +336,11 @@ ParsedDocument Document::slice(std::uint64_t a, std::uint64_t b) const {
   fragment.text = text_.slice(ca, cb);
   const std::uint64_t first_line = text_.line_of_offset(ca);
   const std::uint64_t wb = b < length ? text_.line_of_offset(cb) : blocks_.size();
-  for (std::uint64_t i = first_line; i < wb && i < blocks_.size(); ++i) fragment.blocks.push_back(blocks_[i]);
+  if (first_line < wb && first_line < blocks_.size()) {
+    fragment.blocks = blocks_.slice(static_cast<std::size_t>(first_line),
+                                    static_cast<std::size_t>(std::min<std::uint64_t>(wb, blocks_.size())))
+                          .to_vector();
+  }
   for (const InlineSpan& span : spans_overlapping(*this, ca, cb)) {
     std::uint64_t start = std::max(span.start, ca);
     std::uint64_t end = std::min(span.end, cb);
@@ -294,8 +368,22 @@ std::span<const InlineSpan> spans_overlapping(std::span<const InlineSpan> spans,
   return spans.subspan(range.first, range.last - range.first);
 }
 
-std::span<const InlineSpan> spans_overlapping(const Document& document, std::uint64_t a, std::uint64_t b) {
-  return spans_overlapping(std::span<const InlineSpan>(document.spans()), a, b);
+SpanList::Range spans_overlapping(const Document& document, std::uint64_t a, std::uint64_t b) {
+  return document.spans().overlapping(a, b);
+}
+
+std::vector<InlineSpan> Document::span_window(std::size_t first, std::size_t last) const {
+  std::vector<InlineSpan> out;
+  out.reserve(last - first);
+  for (const InlineSpan& span : spans_.range(first, last)) out.push_back(span);
+  return out;
+}
+
+void Document::replace_span_window(std::size_t first, std::size_t last, const std::vector<InlineSpan>& spans) {
+  std::vector<SpanRun> runs;
+  runs.reserve(spans.size());
+  for (const InlineSpan& span : spans) runs.push_back({span.end - span.start, span.style});
+  spans_.runs().replace(first, last, std::move(runs));
 }
 
 std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint64_t text_length) {
@@ -312,6 +400,22 @@ std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint
   spans.resize(out);
   if (spans.empty()) spans.push_back({0, text_length, InlineStyle{}});
   return spans;
+}
+
+std::vector<Annotation> collect_annotations_in_range(const AnnotationList& annotations, std::uint64_t a,
+                                                     std::uint64_t b) {
+  std::vector<Annotation> out;
+  // In start order, none from the first starting at b on can overlap.
+  const std::size_t limit = annotations.in_start_order() ? annotations.first_starting_at_or_after(b) : annotations.size();
+  for (std::size_t i : annotations.ending_after(a, limit)) {
+    Annotation copy = annotations[i];
+    if (copy.start < b && copy.end > a) {
+      copy.start = std::max(copy.start, a) - a;
+      copy.end = std::min(copy.end, b) - a;
+      if (copy.start < copy.end) out.push_back(std::move(copy));
+    }
+  }
+  return out;
 }
 
 std::vector<Annotation> collect_annotations_in_range(std::span<const Annotation> annotations,

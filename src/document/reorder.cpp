@@ -50,7 +50,8 @@ ReorderSource line_starts(std::string text, std::vector<Block> blocks, std::vect
 }
 
 ReorderSource line_starts(const Document& document) {
-  return line_starts(document.text().to_string(), document.blocks(), document.spans(), document.annotations());
+  return line_starts(document.text().to_string(), document.blocks().to_vector(), document.spans().to_vector(),
+                     document.annotations().to_vector());
 }
 
 std::optional<ParsedDocument> apply_reorder_plan(const ReorderPlan& plan, const ReorderSource& a,

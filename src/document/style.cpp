@@ -71,7 +71,12 @@ std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64
   if (start >= end) return {};
   if (!TESSARY_PRECONDITION(valid_range(*this, start, end), LOG_TARGET)) return {};
   std::vector<InlineSpan> previous = clipped_spans(*this, start, end);
-  std::vector<InlineSpan>& spans = spans_;
+  // The spans of the range with a neighbour on each side are all that can
+  // change: they are restyled as a vector and put back in their place.
+  const SpanIndexRange touched = spans_.indices_overlapping(start, end);
+  const std::size_t window_first = touched.first > 0 ? touched.first - 1 : 0;
+  const std::size_t window_last = std::min(touched.last + 1, spans_.size());
+  std::vector<InlineSpan> spans = span_window(window_first, window_last);
   split_at(spans, start);
   split_at(spans, end);
   SpanIndexRange range = span_indices_overlapping(spans, start, end);
@@ -83,6 +88,7 @@ std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64
     }
   }
   merge_equal_neighbours(spans, range.first, range.last);
+  replace_span_window(window_first, window_last, spans);
   mark_changed();
   return previous;
 }
@@ -124,27 +130,28 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
                             LOG_TARGET)) {
     return;
   }
-  split_at(spans_, start);
-  split_at(spans_, end);
-  std::erase_if(spans_, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
-  auto at = std::partition_point(spans_.begin(), spans_.end(),
+  // Only the spans of the range and one neighbour on each side change.
+  const SpanIndexRange touched = spans_.indices_overlapping(start, end);
+  const std::size_t window_first = touched.first > 0 ? touched.first - 1 : 0;
+  const std::size_t window_last = std::min(touched.last + 1, spans_.size());
+  std::vector<InlineSpan> spans = span_window(window_first, window_last);
+  split_at(spans, start);
+  split_at(spans, end);
+  std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
+  auto at = std::partition_point(spans.begin(), spans.end(),
                                  [start](const InlineSpan& span) { return span.end <= start; });
-  const std::size_t first = static_cast<std::size_t>(at - spans_.begin());
-  spans_.insert(at, replacement.begin(), replacement.end());
-  merge_equal_neighbours(spans_, first, first + replacement.size());
-  if (spans_.empty()) spans_.push_back(InlineSpan{0, len(), InlineStyle{}});
+  const std::size_t first = static_cast<std::size_t>(at - spans.begin());
+  spans.insert(at, replacement.begin(), replacement.end());
+  merge_equal_neighbours(spans, first, first + replacement.size());
+  if (spans.empty() && window_first == 0 && window_last == spans_.size()) spans.push_back(InlineSpan{0, len(), InlineStyle{}});
+  replace_span_window(window_first, window_last, spans);
   mark_changed();
 }
 
 void insert_annotations(Document& document, std::vector<Annotation> added) {
   if (added.empty()) return;
   if (!TESSARY_PRECONDITION(annotations_within_text(document, added), LOG_TARGET)) return;
-  std::vector<Annotation>& annotations = document.annotations_;
-  for (Annotation& annotation : added) {
-    auto at = std::partition_point(annotations.begin(), annotations.end(),
-                                   [&](const Annotation& existing) { return existing.start < annotation.start; });
-    annotations.insert(at, std::move(annotation));
-  }
+  document.place_annotations(std::move(added));
   document.mark_changed();
 }
 
@@ -153,23 +160,24 @@ void set_annotations(Document& document, std::uint64_t start, std::uint64_t end,
   // refusal leaves the list as it was.
   if (!TESSARY_PRECONDITION(annotations_within_text(document, replacement), LOG_TARGET)) return;
   std::size_t before = document.annotations_.size();
-  std::erase_if(document.annotations_,
-                [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
+  document.change_annotation_vector([start, end](std::vector<Annotation>& annotations) {
+    std::erase_if(annotations,
+                  [start, end](const Annotation& annotation) { return annotation.start < end && annotation.end > start; });
+  });
   if (before != document.annotations_.size()) document.mark_changed();
   insert_annotations(document, std::move(replacement));
 }
 
 Block set_block(Document& document, std::uint64_t line, Block block) {
   if (!TESSARY_PRECONDITION(line < document.blocks_.size(), LOG_TARGET)) return block;
-  Block& slot = document.blocks_[static_cast<std::size_t>(line)];
-  Block old = std::move(slot);
+  Block old = document.blocks_[static_cast<std::size_t>(line)];
   auto logger = log::get(LOG_TARGET);
   if (logger->should_log(spdlog::level::trace) &&
       (!(old.kind == block.kind) || old.space_after != block.space_after)) {
     logger->trace("[set_block] para={} {}(sa={}) → {}(sa={})", line, debug_form(old.kind), old.space_after,
                   debug_form(block.kind), block.space_after);
   }
-  slot = std::move(block);
+  document.blocks_.set(static_cast<std::size_t>(line), std::move(block));
   document.mark_changed();
   return old;
 }
@@ -179,10 +187,20 @@ std::vector<PlacedAnnotation> Document::place_annotations(std::vector<Annotation
   if (added.empty()) return placed;
   placed.reserve(added.size());
   for (Annotation& annotation : added) {
-    auto at = std::partition_point(annotations_.begin(), annotations_.end(),
-                                   [&](const Annotation& existing) { return existing.start < annotation.start; });
-    const auto index = static_cast<std::size_t>(at - annotations_.begin());
-    annotations_.insert(at, annotation);
+    // Before the first whose start is not less than its own: found by
+    // descent in a list in start order, by bisection of the vector otherwise.
+    std::size_t index = 0;
+    if (annotations_.in_start_order()) {
+      index = annotations_.first_starting_at_or_after(annotation.start);
+      annotations_.replace(index, index, {annotation});
+    } else {
+      change_annotation_vector([&](std::vector<Annotation>& annotations) {
+        auto at = std::partition_point(annotations.begin(), annotations.end(),
+                                       [&](const Annotation& existing) { return existing.start < annotation.start; });
+        index = static_cast<std::size_t>(at - annotations.begin());
+        annotations.insert(at, annotation);
+      });
+    }
     placed.push_back(PlacedAnnotation{std::move(annotation), index});
   }
   mark_changed();
@@ -193,7 +211,7 @@ void Document::reinsert_placed_annotations(const std::vector<PlacedAnnotation>& 
   if (placed.empty()) return;
   for (const PlacedAnnotation& entry : placed) {
     const std::size_t at = std::min(entry.index, annotations_.size());
-    annotations_.insert(annotations_.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+    annotations_.replace(at, at, {entry.annotation});
   }
   mark_changed();
 }
@@ -202,13 +220,15 @@ void Document::remove_placed_annotations(const std::vector<PlacedAnnotation>& pl
   if (placed.empty()) return;
   for (auto entry = placed.rbegin(); entry != placed.rend(); ++entry) {
     if (entry->index < annotations_.size() && annotations_[entry->index] == entry->annotation) {
-      annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(entry->index));
+      annotations_.replace(entry->index, entry->index + 1, {});
       continue;
     }
     // The list is not as the record expects; remove an equal copy rather
     // than whatever sits at the recorded index.
-    auto found = std::find(annotations_.begin(), annotations_.end(), entry->annotation);
-    if (found != annotations_.end()) annotations_.erase(found);
+    change_annotation_vector([&entry](std::vector<Annotation>& annotations) {
+      auto found = std::find(annotations.begin(), annotations.end(), entry->annotation);
+      if (found != annotations.end()) annotations.erase(found);
+    });
   }
   mark_changed();
 }
@@ -227,11 +247,11 @@ void Document::restore_deleted_annotations(const std::vector<DeletedAnnotation>&
     }
   }
   for (auto place = survivor_places.rbegin(); place != survivor_places.rend(); ++place) {
-    if (*place < annotations_.size()) annotations_.erase(annotations_.begin() + static_cast<std::ptrdiff_t>(*place));
+    if (*place < annotations_.size()) annotations_.replace(*place, *place + 1, {});
   }
   for (const DeletedAnnotation& entry : recorded) {
     const std::size_t at = std::min(entry.index, annotations_.size());
-    annotations_.insert(annotations_.begin() + static_cast<std::ptrdiff_t>(at), entry.annotation);
+    annotations_.replace(at, at, {entry.annotation});
   }
   mark_changed();
 }
@@ -246,8 +266,7 @@ std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size) {
   return static_cast<std::uint32_t>(scaled);
 }
 
-StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks,
-                              const std::vector<InlineSpan>& spans, std::uint64_t line,
+StyledLine wysiwyg_style_line(const Rope& text, const BlockList& blocks, const SpanList& spans, std::uint64_t line,
                               std::uint32_t font_size, std::array<float, 4> base_color,
                               const LinePalette& palette) {
   StyledLine styled;
@@ -267,7 +286,7 @@ StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks
 
   const std::uint32_t size = heading_size(block.kind, font_size);
   const bool in_code_block = block.kind.tag == BlockTag::CodeBlock;
-  for (const InlineSpan& span : spans_overlapping(std::span<const InlineSpan>(spans), styled.start, styled.end)) {
+  for (const InlineSpan& span : spans.overlapping(styled.start, styled.end)) {
     std::uint64_t start = std::max(span.start, styled.start);
     std::uint64_t end = std::min(span.end, styled.end);
     if (start >= end) continue;

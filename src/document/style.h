@@ -68,8 +68,7 @@ Block set_block(Document& document, std::uint64_t line, Block block);
 // The scaled font size of a heading line (levels 1 to 3), else the size.
 std::uint32_t heading_size(const BlockKind& kind, std::uint32_t size);
 
-StyledLine wysiwyg_style_line(const Rope& text, const std::vector<Block>& blocks,
-                              const std::vector<InlineSpan>& spans, std::uint64_t line,
+StyledLine wysiwyg_style_line(const Rope& text, const BlockList& blocks, const SpanList& spans, std::uint64_t line,
                               std::uint32_t font_size, std::array<float, 4> base_color,
                               const LinePalette& palette);
 

@@ -66,7 +66,8 @@ ModeSwitch switch_editing_mode(Editor& editor, const Clock& clock) {
     const LineAndColumn caret = caret_line_and_column(doc.text(), rich->caret().head);
     const std::string text = doc.text().to_string();
     std::string markdown = markdown::to_markdown(text, doc);
-    const std::uint64_t line = markdown::doc_line_to_markdown_line(doc.blocks(), text, caret.line, doc.front_matter());
+    const std::uint64_t line = markdown::doc_line_to_markdown_line(doc.blocks().to_vector(), text, caret.line,
+                                                                     doc.front_matter());
     Rope source = rope_from_string(std::move(markdown));
     const std::uint64_t offset = offset_of(source, line, caret.column);
     editor = Editor(RawEditor(std::move(source), offset, clock));

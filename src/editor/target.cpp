@@ -35,12 +35,17 @@ Editor::Editor(RawEditor raw) : editor_(std::move(raw)) {
 std::unique_ptr<StyleSnapshot> Editor::style_snapshot() {
   if (const WysiwygEditor* editor = rich()) {
     const document::Document& doc = editor->document();
-    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations(), doc.front_matter()},
+    return std::make_unique<StyleSnapshot>(RichStyles{doc.blocks(), doc.spans(), doc.annotations()},
                                            line_palette_from_current_theme());
   }
   RawEditor& editor = *raw();
+  const std::uint64_t unchanged_tail_lines = editor.unchanged_tail_lines();
   if (std::optional<std::uint64_t> changed = editor.take_changed_from()) {
-    raw_styler_->fences.invalidate_from(editor.text().line_of_offset(*changed));
+    // The lines after the last change keep their fence states unless a
+    // change opened or closed a block above them, which the index finds out
+    // by scanning the changed lines only.
+    raw_styler_->fences.invalidate_lines(editor.text().line_of_offset(*changed), unchanged_tail_lines,
+                                         editor.text().len_lines());
   }
   // Bring the index up to the end once here, on the UI thread, so that every
   // snapshot starts with the whole source known.

@@ -31,12 +31,13 @@ class LineStyleSource {
   virtual void prepare_line(const Rope& text, std::uint64_t line) = 0;
 };
 
-// The rich document's styles, copied; the text travels beside it as a rope copy.
+// The rich document's styles: copies of its persistent lists, which share
+// their storage with the document (a reference count each, whatever the size
+// of the document). The text travels beside it as a rope copy.
 struct RichStyles {
-  std::vector<document::Block> blocks;
-  std::vector<document::InlineSpan> spans;
-  std::vector<document::Annotation> annotations;
-  std::optional<std::string> front_matter;
+  document::BlockList blocks;
+  document::SpanList spans;
+  document::AnnotationList annotations;
 };
 
 class StyleSnapshot final : public LineStyleSource {

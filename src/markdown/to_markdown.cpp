@@ -479,7 +479,11 @@ std::string to_markdown_with_line_map(const WriterSource& source, std::vector<st
 }
 
 std::string to_markdown(std::string_view text, const Document& document) {
-  WriterSource source{text, document.blocks(), document.spans(), document.annotations(), &document.front_matter()};
+  // The writer reads the lists by index many times over: one flat copy each.
+  const std::vector<Block> blocks = document.blocks().to_vector();
+  const std::vector<InlineSpan> spans = document.spans().to_vector();
+  const std::vector<Annotation> annotations = document.annotations().to_vector();
+  WriterSource source{text, blocks, spans, annotations, &document.front_matter()};
   return to_markdown(source);
 }
 

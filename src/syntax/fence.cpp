@@ -119,49 +119,78 @@ FenceState scan_fence_state(const Rope& text, std::uint64_t line) {
 }
 
 std::size_t FenceIndex::transitions_before(std::uint64_t line) const {
-  if (!transitions_) return 0;
-  auto begin = transitions_->begin();
-  auto end = begin + static_cast<std::ptrdiff_t>(valid_transitions_);
   auto first_not_before = std::lower_bound(
-      begin, end, line, [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
-  return static_cast<std::size_t>(first_not_before - begin);
+      transitions_.begin(), transitions_.end(), line,
+      [](const Transition& transition, std::uint64_t value) { return transition.line < value; });
+  return static_cast<std::size_t>(first_not_before - transitions_.begin());
 }
 
 FenceState FenceIndex::known_state_before(std::uint64_t line) const {
   std::size_t count = transitions_before(line);
   if (count == 0) return {};
-  return (*transitions_)[count - 1].after;
+  return transitions_[count - 1].after;
 }
 
 FenceState FenceIndex::state_before_line(const Rope& text, std::uint64_t line) {
+  text_lines_ = text.len_lines();
   line = std::min(line, text.len_lines());
   if (line <= scanned_lines_) return known_state_before(line);
-  FenceState state = known_state_before(scanned_lines_);
-  // The remembered transitions are shared with copies of the index, so new
-  // ones go into a new list, made only when the scan finds any.
-  std::shared_ptr<Transitions> extended;
-  state = walk_lines(text, scanned_lines_, line, state, [&](std::uint64_t at, const FenceState& after) {
-    if (!extended) {
-      extended = std::make_shared<Transitions>();
-      if (transitions_) {
-        extended->assign(transitions_->begin(),
-                         transitions_->begin() + static_cast<std::ptrdiff_t>(valid_transitions_));
+  if (kept_tail_ && scanned_lines_ <= kept_tail_->first_line && kept_tail_->first_line <= text_lines_) {
+    // Scan up to the unchanged tail; arriving there in the state it had
+    // before, every line after it reads as before, moved by the shift.
+    KeptTail tail = std::move(*kept_tail_);
+    kept_tail_.reset();
+    if (state_before_line(text, tail.first_line) == tail.state_before) {
+      std::vector<Transition> moved;
+      moved.reserve(tail.transitions.size());
+      for (const Transition& transition : tail.transitions) {
+        moved.push_back({static_cast<std::uint64_t>(static_cast<std::int64_t>(transition.line) + tail.shift),
+                         transition.after});
       }
+      if (!moved.empty()) transitions_.insert(transitions_.size(), std::move(moved));
+      scanned_lines_ = std::min<std::uint64_t>(
+          static_cast<std::uint64_t>(static_cast<std::int64_t>(tail.scanned_lines) + tail.shift), text_lines_);
     }
-    extended->push_back({at, after});
-  });
-  if (extended) {
-    valid_transitions_ = extended->size();
-    transitions_ = std::move(extended);
+    if (line <= scanned_lines_) return known_state_before(line);
   }
+  FenceState state = known_state_before(scanned_lines_);
+  // Appended in one step, so the chunks at the end are copied once.
+  std::vector<Transition> found;
+  state = walk_lines(text, scanned_lines_, line, state,
+                     [&](std::uint64_t at, const FenceState& after) { found.push_back({at, after}); });
+  if (!found.empty()) transitions_.insert(transitions_.size(), std::move(found));
   scanned_lines_ = line;
   return state;
 }
 
+void FenceIndex::invalidate_lines(std::uint64_t line, std::uint64_t unchanged_tail_lines, std::uint64_t line_count) {
+  const std::uint64_t old_lines = text_lines_;
+  kept_tail_.reset();
+  // The tail starts after the changed lines in both texts, and its start
+  // was known before the edits.
+  if (unchanged_tail_lines > 0 && unchanged_tail_lines < old_lines && unchanged_tail_lines < line_count &&
+      line_count - unchanged_tail_lines > line && old_lines - unchanged_tail_lines > line &&
+      old_lines - unchanged_tail_lines <= scanned_lines_) {
+    const std::uint64_t old_first = old_lines - unchanged_tail_lines;
+    KeptTail tail;
+    tail.first_line = line_count - unchanged_tail_lines;
+    tail.shift = static_cast<std::int64_t>(tail.first_line) - static_cast<std::int64_t>(old_first);
+    tail.state_before = known_state_before(old_first);
+    tail.transitions = transitions_.slice(transitions_before(old_first), transitions_.size());
+    tail.scanned_lines = scanned_lines_;
+    invalidate_from(line);
+    kept_tail_ = std::move(tail);
+  } else {
+    invalidate_from(line);
+  }
+  text_lines_ = line_count;
+}
+
 void FenceIndex::invalidate_from(std::uint64_t line) {
+  kept_tail_.reset();
   if (line >= scanned_lines_) return;
   scanned_lines_ = line;
-  valid_transitions_ = transitions_before(line);
+  transitions_.erase(transitions_before(line), transitions_.size());
 }
 
 }  // namespace tessary::syntax

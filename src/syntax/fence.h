@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "persist/chunked.h"
 #include "rope/rope.h"
 
 namespace tessary::syntax {
@@ -47,9 +48,11 @@ FenceState fence_state_after(const FenceState& before, const std::optional<Fence
 FenceState scan_fence_state(const Rope& text, std::uint64_t line);
 
 // The fence state at the start of every line, remembered for the lines
-// scanned so far. Copies share the remembered lines (one reference count), so
-// a style snapshot takes one for nothing and may extend its own copy on
-// another thread: an extension never changes storage that a copy can see.
+// scanned so far. Copies share the remembered transitions (persistent chunked
+// storage: a copy is one reference count), so a style snapshot takes one for
+// nothing and may extend its own copy on another thread: an extension or a
+// cut never changes storage that a copy can see, and copies only the chunks
+// at the end of the list.
 //
 // The index belongs to one text as it is edited: after each edit the owner
 // calls `invalidate_from` with the line that holds the first changed byte.
@@ -63,6 +66,12 @@ class FenceIndex {
   // by an edit whose first changed byte lies in `line`, and so is the state
   // at its start.
   void invalidate_from(std::uint64_t line);
+  // The same for edits that left the last `unchanged_tail_lines` lines of
+  // the text as they were (moved to end at `line_count`, the number of lines
+  // now). What was known of those lines is kept aside: when a later scan
+  // reaches them in the same state as before the edits, it takes them over
+  // instead of reading the rest of the text again.
+  void invalidate_lines(std::uint64_t line, std::uint64_t unchanged_tail_lines, std::uint64_t line_count);
 
   // The number of lines whose start state is known without scanning: the
   // state before line n is known for every n up to this value.
@@ -74,15 +83,27 @@ class FenceIndex {
     std::uint64_t line = 0;
     FenceState after;
   };
-  using Transitions = std::vector<Transition>;
+  using Transitions = persist::Chunked<Transition>;
 
   // The number of remembered transitions on lines before `line`.
   std::size_t transitions_before(std::uint64_t line) const;
   FenceState known_state_before(std::uint64_t line) const;
 
-  std::shared_ptr<const Transitions> transitions_;
-  std::size_t valid_transitions_ = 0;
+  // What was known of an unchanged tail, in the lines of the text before the
+  // edits, until a scan reaches the tail.
+  struct KeptTail {
+    std::uint64_t first_line = 0;  // where the tail now starts
+    std::int64_t shift = 0;        // lines now less lines before
+    FenceState state_before;
+    Transitions transitions;
+    std::uint64_t scanned_lines = 0;  // how far it was known, before the edits
+  };
+
+  Transitions transitions_;
   std::uint64_t scanned_lines_ = 0;
+  // The line count of the text last scanned.
+  std::uint64_t text_lines_ = 0;
+  std::optional<KeptTail> kept_tail_;
 };
 
 }  // namespace tessary::syntax

@@ -87,7 +87,7 @@ std::uint32_t word_count(const Rope& source) {
 }
 
 std::uint32_t word_count(const document::Document& document) {
-  const std::vector<document::Block>& blocks = document.blocks();
+  const document::BlockList& blocks = document.blocks();
   auto skipped = [&](std::uint64_t line) {
     if (blocks.empty()) return false;
     std::size_t index = static_cast<std::size_t>(std::min<std::uint64_t>(line, blocks.size() - 1));

@@ -55,7 +55,7 @@ TEST(StyleRanges, SetSpansWithTheReturnedListRestoresTheSpans) {
     std::uint64_t b = testing::random_offset(random, doc);
     if (a > b) std::swap(a, b);
     if (a == b) continue;
-    std::vector<InlineSpan> before = doc.spans();
+    std::vector<InlineSpan> before = doc.spans().to_vector();
     std::vector<InlineSpan> previous =
         set_attr_in_range(doc, a, b, static_cast<InlineAttr>(random() % 5), random() % 2);
     doc.set_spans(a, b, previous);

@@ -49,7 +49,7 @@ struct ClipboardFixture : EditorFixture {
   void copy() { editor.copy(provider, nullptr); }
   void cut() { editor.cut(provider, nullptr); }
   void paste() { editor.paste(provider); }
-  std::string blocks() const { return block_form(editor.document().blocks()); }
+  std::string blocks() const { return block_form(editor.document().blocks().to_vector()); }
   // Everything but the text of the document (its front matter included).
   document::ParsedDocument contents() const { return editor.document().to_parsed(); }
 };

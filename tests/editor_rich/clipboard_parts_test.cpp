@@ -98,7 +98,7 @@ TEST(ApplyFragment, IgnoresAFragmentWhoseLineCountDoesNotMatch) {
   one_line.blocks = {Block{BlockKind::heading(2), 0, false, true}};
   one_line.spans = make_spans({{0, 3, "b"}});
   f.editor.apply_fragment(1, inserted, one_line);
-  EXPECT_EQ(block_form(f.editor.document().blocks()), "Paragraph | Paragraph");
+  EXPECT_EQ(block_form(f.editor.document().blocks().to_vector()), "Paragraph | Paragraph");
   EXPECT_EQ(f.editor.document().spans(), make_spans({{0, 5, ""}}));
   // Only the insertion itself was recorded.
   ASSERT_TRUE(f.editor.history().pending.has_value());

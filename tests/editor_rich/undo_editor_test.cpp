@@ -63,7 +63,7 @@ TEST(UndoDeletion, RestoresExactlyTheAnnotationsItChanged) {
     parts.annotations = {link("one", 0, 2), link("two", 3, 5), link("three", 12, 14),
                          Annotation{TableData{{ColumnAlign::Left, ColumnAlign::Right}}, 0, 14}};
   });
-  const std::vector<Annotation> original = doc.annotations();
+  const std::vector<Annotation> original = doc.annotations().to_vector();
   EditorFixture f(std::move(doc));
   delete_as_step(f.editor, 1, 5);  // shortens "one" and the table, drops "two"
   EXPECT_EQ(f.editor.document().annotations(),

@@ -2,6 +2,7 @@
 
 #include "editor/undo/undo.h"
 #include "editor_rich/editor_fixture.h"
+#include "support/random_document.h"
 
 namespace tessary::editor {
 namespace {
@@ -143,6 +144,37 @@ TEST(ModifiedState, ANewHistoryForAModifiedEditorStaysModified) {
   EXPECT_TRUE(f.editor.is_modified());
   f.editor.mark_saved();
   EXPECT_FALSE(f.editor.is_modified());
+}
+
+// A long deletion is recorded in a rope and chunked lists; taking it back and
+// doing it again gives each document back exactly, and the records of whole
+// replacements share the document's storage.
+TEST(UndoRecords, LongDeletionsAndWholeReplacementsComeBackExactly) {
+  std::mt19937_64 random(5);
+  EditorFixture f(tessary::testing::random_document(random, 2000));
+  const document::ParsedDocument original = f.editor.document().to_parsed();
+  std::uint64_t end = f.editor.document().len() - f.editor.document().len() / 4;
+  while (!f.editor.document().is_valid_offset(end)) --end;
+  ASSERT_GT(end, RecordedText::INLINE_LIMIT);
+  f.editor.replace_range(0, end, "");
+  const document::ParsedDocument deleted = f.editor.document().to_parsed();
+  const auto& removal = std::get<EditOp::Delete>(f.editor.history().undo.back().ops.front().change);
+  EXPECT_TRUE(removal.text.in_rope());
+  EXPECT_EQ(removal.text.to_string(), original.text.substr(0, end));
+  f.editor.undo();
+  EXPECT_EQ(f.editor.document().to_parsed(), original);
+  f.editor.redo();
+  EXPECT_EQ(f.editor.document().to_parsed(), deleted);
+
+  const document::ParsedDocument other = tessary::testing::random_document(random, 500).to_parsed();
+  f.editor.replace_all(other, 0);
+  const auto& replacement = std::get<EditOp::ReplaceDocument>(f.editor.history().undo.back().ops.front().change);
+  EXPECT_TRUE(replacement.after.blocks.shares_root_with(f.editor.document().blocks()));
+  f.editor.undo();
+  EXPECT_EQ(f.editor.document().to_parsed(), deleted);
+  EXPECT_TRUE(replacement.before.spans.runs().shares_root_with(f.editor.document().spans().runs()));
+  f.editor.redo();
+  EXPECT_EQ(f.editor.document().text().to_string(), other.text);
 }
 
 }  // namespace

@@ -128,6 +128,49 @@ TEST(FenceIndex, AnswersLikeAFullScanThroughEditsAndCopies) {
   }
 }
 
+// Edits that leave the end of the text alone: the index keeps what it knew of
+// the unchanged tail and takes it over when a scan reaches it in the same
+// state, which must answer exactly like a full scan, whether or not an edit
+// opened or closed a block above the tail.
+TEST(FenceIndex, KeepsTheUnchangedTailThroughEdits) {
+  std::mt19937 random(29);
+  std::string text = random_text(random, 300);
+  Rope rope(text);
+  FenceIndex index;
+  index.state_before_line(rope, rope.len_lines());
+  for (int step = 0; step < 400; ++step) {
+    // One to three edits, then one scan, as a snapshot after a burst of keys.
+    std::uint64_t first_line = UINT64_MAX;
+    std::uint64_t tail = UINT64_MAX;
+    for (int edit = 0, edits = 1 + static_cast<int>(random() % 3); edit < edits; ++edit) {
+      std::uint64_t start = random() % (rope.len_bytes() + 1);
+      while (!rope.is_char_boundary(start)) --start;
+      std::uint64_t end = start;
+      if (random() % 2 == 0 && rope.len_bytes() > 0) {
+        end = std::min<std::uint64_t>(rope.len_bytes(), start + random() % 200);
+        while (!rope.is_char_boundary(end)) ++end;
+        rope.remove(start, end);
+        text.erase(start, end - start);
+        end = start;
+      } else {
+        const std::string inserted = random() % 2 ? random_line(random) + "\n" : std::string("x");
+        rope.insert(start, inserted);
+        text.insert(start, inserted);
+        end = start + inserted.size();
+      }
+      first_line = std::min(first_line, rope.line_of_offset(start));
+      tail = std::min(tail, rope.len_lines() - 1 - rope.line_of_offset(end));
+    }
+    index.invalidate_lines(first_line, tail, rope.len_lines());
+    const std::vector<FenceState> expected = model_states(text);
+    if (step % 2 == 0) index.state_before_line(rope, rope.len_lines());
+    for (std::uint64_t line = 0; line < rope.len_lines(); line += 1 + random() % 5) {
+      ASSERT_EQ(index.state_before_line(rope, line), expected[line]) << "step " << step << " line " << line;
+    }
+    ASSERT_EQ(index.state_before_line(rope, rope.len_lines()), expected.back()) << "step " << step;
+  }
+}
+
 TEST(FenceIndex, RemembersWhatItScannedAndForgetsFromAnEditedLine) {
   Rope rope("```\na\n```\nb\n~~~\nc");
   FenceIndex index;

@@ -84,7 +84,7 @@ RawEditRecord RawEditor::insert_recorded(std::uint64_t offset, std::string_view 
   const RawEditRecord record{inserted.size(), text_.line_of_offset(offset), count_line_feeds(inserted)};
   if (inserted.empty()) return record;
   text_.insert(offset, inserted);
-  note_change(offset);
+  note_change(offset, offset + inserted.size());
   history_.record(EditOp{EditOp::Insert{std::string(inserted), offset}});
   return record;
 }
@@ -99,7 +99,7 @@ RawEditRecord RawEditor::delete_range(std::uint64_t start, std::uint64_t end) {
   const RawEditRecord record{removed.size(), text_.line_of_offset(start), count_line_feeds(removed)};
   if (removed.empty()) return record;
   text_.remove(start, end);
-  note_change(start);
+  note_change(start, start);
   history_.record_delete(start, std::move(removed), {}, {});
   return record;
 }
@@ -142,10 +142,10 @@ void RawEditor::undo() {
   for (auto op = group->ops.rbegin(); op != group->ops.rend(); ++op) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op->change)) {
       text_.remove(insertion->pos, insertion->pos + insertion->text.size());
-      note_change(insertion->pos);
+      note_change(insertion->pos, insertion->pos);
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op->change)) {
-      text_.insert(deletion->pos, deletion->text);
-      note_change(deletion->pos);
+      text_.insert(deletion->pos, deletion->text.to_string());
+      note_change(deletion->pos, deletion->pos + deletion->text.size());
     }
   }
   set_selection(group->selection_before());
@@ -159,11 +159,11 @@ void RawEditor::redo() {
   if (group == nullptr) return;
   for (const EditOp& op : group->ops) {
     if (const auto* insertion = std::get_if<EditOp::Insert>(&op.change)) {
-      text_.insert(insertion->pos, insertion->text);
-      note_change(insertion->pos);
+      text_.insert(insertion->pos, insertion->text.to_string());
+      note_change(insertion->pos, insertion->pos + insertion->text.size());
     } else if (const auto* deletion = std::get_if<EditOp::Delete>(&op.change)) {
       text_.remove(deletion->pos, deletion->pos + deletion->text.size());
-      note_change(deletion->pos);
+      note_change(deletion->pos, deletion->pos);
     }
   }
   set_selection(group->selection_after());
@@ -175,8 +175,12 @@ void RawEditor::redo() {
 
 namespace tessary::editor {
 
-void RawEditor::note_change(std::uint64_t offset) {
+void RawEditor::note_change(std::uint64_t offset, std::uint64_t end) {
   ++edit_version_;
+  // The lines after the one where the change ends kept their content; a
+  // later change can only shorten that run.
+  const std::uint64_t tail = text_.len_lines() - 1 - text_.line_of_offset(end);
+  unchanged_tail_lines_ = changed_from_ ? std::min(unchanged_tail_lines_, tail) : tail;
   changed_from_ = changed_from_ ? std::min(*changed_from_, offset) : offset;
 }
 

@@ -99,6 +99,11 @@ class RawEditor {
   // caches of the source (the fence index of the colouring) can forget what
   // lies after it.
   std::optional<std::uint64_t> take_changed_from();
+  // The number of lines at the end of the text that no change since the
+  // last take_changed_from touched (their content is as it was, moved by
+  // the lines the changes added or removed), so that such a cache can keep
+  // what it knew of them.
+  std::uint64_t unchanged_tail_lines() const { return unchanged_tail_lines_; }
   bool is_modified() const { return history_.is_modified(); }
   void mark_saved() { history_.mark_saved(); }
 
@@ -207,9 +212,10 @@ class RawEditor {
   // `caret`, or stays where it is (with affinity and sticky x) when absent.
   void delete_step(std::uint64_t start, std::uint64_t end, std::optional<std::uint64_t> caret, bool mergeable);
 
-  // Every text change goes through here: the version and the lowest
-  // changed offset.
-  void note_change(std::uint64_t offset);
+  // Every text change goes through here: the version, the lowest changed
+  // offset and the unchanged lines after `end`, where the changed bytes end
+  // in the new text.
+  void note_change(std::uint64_t offset, std::uint64_t end);
 
   Rope text_;
   UndoHistory history_;
@@ -219,6 +225,7 @@ class RawEditor {
   const Clock* clock_;
   std::uint64_t edit_version_ = 0;
   std::optional<std::uint64_t> changed_from_;
+  std::uint64_t unchanged_tail_lines_ = 0;
 };
 
 // The text the caret moves over, for the caret steps both dispatchers share.

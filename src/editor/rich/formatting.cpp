@@ -38,7 +38,7 @@ LineSpan selection_lines(const WysiwygEditor& editor) {
 // After a toggle, the last line of the range carries a blank line after
 // when the line that follows is of another kind.
 void ensure_space_after(WysiwygEditor& editor, std::uint64_t line, const BlockKind& kind) {
-  const std::vector<Block>& blocks = editor.document().blocks();
+  const document::BlockList& blocks = editor.document().blocks();
   if (line + 1 >= blocks.size()) return;
   if (blocks[line + 1].kind == kind) return;
   if (blocks[line].space_after) return;
@@ -169,10 +169,7 @@ void WysiwygEditor::toggle_inline_attr(document::InlineAttr attr) {
       style = *typing_style;
     } else {
       // The span after the caret at a boundary; the last one at the end.
-      const std::vector<document::InlineSpan>& spans = document().spans();
-      auto holder = std::partition_point(spans.begin(), spans.end(),
-                                         [this](const document::InlineSpan& span) { return span.end <= caret_.head; });
-      style = holder == spans.end() ? spans.back().style : holder->style;
+      style = document().spans().style_at(caret_.head);
     }
     style.set(attr, !style.get(attr));
     typing_style = style;

@@ -101,10 +101,7 @@ void WysiwygEditor::type_char(char32_t typed) {
   place_caret_after_edit(end);
 
   if (style) {
-    auto holder = std::partition_point(document().spans().begin(), document().spans().end(),
-                                       [at](const InlineSpan& span) { return span.end <= at; });
-    const document::InlineStyle current =
-        holder == document().spans().end() ? document().spans().back().style : holder->style;
+    const document::InlineStyle current = document().spans().style_at(at);
     std::vector<InlineAttr> changed;
     for (InlineAttr attr : ATTRIBUTES_IN_ORDER) {
       if (current.get(attr) != style->get(attr)) changed.push_back(attr);

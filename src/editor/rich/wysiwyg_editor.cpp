@@ -209,13 +209,12 @@ void WysiwygEditor::replace_all(const document::ParsedDocument& contents, std::u
   commit_pending_edits();
   const std::uint64_t length_before = document_.len();
   const std::uint64_t line_feeds_before = document_.text().line_feed_count();
-  document::ParsedDocument before = document_.slice(0, length_before);
+  document::Fragment before = document_.contents();
   document_.replace_range(0, length_before, contents);
-  document::ParsedDocument after{contents.text, contents.blocks, contents.spans, contents.annotations, std::nullopt};
-  record_whole_replacement(std::move(before), std::move(after), length_before, line_feeds_before, caret);
+  record_whole_replacement(std::move(before), document_.contents(), length_before, line_feeds_before, caret);
 }
 
-void WysiwygEditor::record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
+void WysiwygEditor::record_whole_replacement(document::Fragment before, document::Fragment after,
                                              std::uint64_t length_before, std::uint64_t line_feeds_before,
                                              std::uint64_t caret) {
   begin_edit();

@@ -208,7 +208,7 @@ class WysiwygEditor {
   // Records a whole-content change already made to the document (from
   // `before`, which had the given length and line feeds, to `after`) as one
   // undo step with its hint, and puts the caret at `caret`.
-  void record_whole_replacement(document::ParsedDocument before, document::ParsedDocument after,
+  void record_whole_replacement(document::Fragment before, document::Fragment after,
                                 std::uint64_t length_before, std::uint64_t line_feeds_before, std::uint64_t caret);
   // Flips each attribute over [start, end) and records it as one restyle.
   void toggle_attrs_recorded(std::uint64_t start, std::uint64_t end, std::span<const document::InlineAttr> attrs);

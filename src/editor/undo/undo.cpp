@@ -2,6 +2,24 @@
 
 namespace tessary::editor {
 
+RecordedText::RecordedText(std::string text) {
+  if (text.size() > INLINE_LIMIT) {
+    text_ = Rope(text);
+  } else {
+    text_ = std::move(text);
+  }
+}
+
+std::uint64_t RecordedText::size() const {
+  if (const auto* inline_text = std::get_if<std::string>(&text_)) return inline_text->size();
+  return std::get<Rope>(text_).len_bytes();
+}
+
+std::string RecordedText::to_string() const {
+  if (const auto* inline_text = std::get_if<std::string>(&text_)) return *inline_text;
+  return std::get<Rope>(text_).to_string();
+}
+
 void UndoHistory::begin_edit(const Selection& before, SteadyInstant now) {
   if (pending) {
     // A clock that went backwards counts as no time at all.
@@ -45,12 +63,14 @@ void UndoHistory::record(EditOp op) {
 
 void UndoHistory::record_delete(std::uint64_t pos, std::string text, std::vector<document::InlineSpan> spans,
                                 std::vector<DeletedAnnotation> annotations) {
-  record(EditOp{EditOp::Delete{std::move(text), std::move(spans), std::move(annotations), {}, pos}});
+  record(EditOp{EditOp::Delete{std::move(text), document::SpanList(spans), std::move(annotations), {}, pos}});
 }
 
 void UndoHistory::attach_removed_blocks(std::vector<document::Block> blocks) {
   if (!pending || pending->empty() || blocks.empty()) return;
-  if (auto* deletion = std::get_if<EditOp::Delete>(&pending->back().change)) deletion->blocks = std::move(blocks);
+  if (auto* deletion = std::get_if<EditOp::Delete>(&pending->back().change)) {
+    deletion->blocks = document::BlockList(std::move(blocks));
+  }
 }
 
 void UndoHistory::record_set_block(std::uint64_t para, document::Block old_block, document::Block new_block) {

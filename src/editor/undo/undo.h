@@ -18,12 +18,15 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
 #include "core/clock.h"
+#include "document/storage.h"
 #include "document/types.h"
 #include "editor/shared/selection.h"
+#include "rope/rope.h"
 
 namespace tessary::editor {
 
@@ -32,22 +35,47 @@ namespace tessary::editor {
 using document::DeletedAnnotation;
 using document::PlacedAnnotation;
 
+// The text of a recorded insertion or deletion. Text longer than a short
+// line is kept in a rope, so that the record of a large edit is chunked and
+// a copy of it costs a reference count; a typed character stays inline,
+// where a rope would cost an allocation per keystroke.
+class RecordedText {
+ public:
+  static constexpr std::size_t INLINE_LIMIT = 256;
+
+  RecordedText() = default;
+  RecordedText(std::string text);  // NOLINT: recorded where a string is given
+  RecordedText(std::string_view text) : RecordedText(std::string(text)) {}  // NOLINT
+  RecordedText(const char* text) : RecordedText(std::string(text)) {}       // NOLINT
+
+  std::uint64_t size() const;
+  bool empty() const { return size() == 0; }
+  std::string to_string() const;
+  // True when held in a rope (longer than INLINE_LIMIT).
+  bool in_rope() const { return std::holds_alternative<Rope>(text_); }
+  bool operator==(const RecordedText& other) const { return to_string() == other.to_string(); }
+
+ private:
+  std::variant<std::string, Rope> text_;
+};
+
 // One recorded change. Offsets are those of the document at the moment of the
 // change.
 struct EditOp {
   struct Insert {
-    std::string text;
+    RecordedText text;
     std::uint64_t pos = 0;
     bool operator==(const Insert&) const = default;
   };
   struct Delete {
-    std::string text;
-    // The removed spans, clipped to the removed range, absolute offsets.
-    std::vector<document::InlineSpan> spans;
+    RecordedText text;
+    // The removed spans, clipped to the removed range: they tile
+    // [pos, pos + text.size()).
+    document::SpanList spans;
     // Every annotation that overlapped the removed range, whole.
     std::vector<DeletedAnnotation> annotations;
     // The blocks of the lines that the removal merged away, in line order.
-    std::vector<document::Block> blocks;
+    document::BlockList blocks;
     std::uint64_t pos = 0;
     bool operator==(const Delete&) const = default;
   };
@@ -64,9 +92,12 @@ struct EditOp {
     document::Block new_block;
     bool operator==(const SetBlock&) const = default;
   };
+  // The whole document replaced: both sides share the storage of the
+  // document they were taken from, so the record costs a few reference
+  // counts, not two copies of the document.
   struct ReplaceDocument {
-    document::ParsedDocument before;
-    document::ParsedDocument after;
+    document::Fragment before;
+    document::Fragment after;
     std::uint64_t pos = 0;
     bool operator==(const ReplaceDocument&) const = default;
   };

@@ -12,9 +12,17 @@ using document::Document;
 namespace {
 
 void restore_deletion(Document& document, const EditOp::Delete& deletion) {
-  document.insert_text(deletion.pos, deletion.text);
+  document.insert_text(deletion.pos, deletion.text.to_string());
   const std::uint64_t end = deletion.pos + deletion.text.size();
-  if (!deletion.spans.empty()) document.set_spans(deletion.pos, end, deletion.spans);
+  if (!deletion.spans.empty()) {
+    // The recorded spans tile the removed range: they start at its start.
+    std::vector<document::InlineSpan> spans;
+    spans.reserve(deletion.spans.size());
+    for (const document::InlineSpan& span : deletion.spans) {
+      spans.push_back({span.start + deletion.pos, span.end + deletion.pos, span.style});
+    }
+    document.set_spans(deletion.pos, end, std::move(spans));
+  }
   document.restore_deleted_annotations(deletion.annotations);
   if (!deletion.blocks.empty()) {
     const std::uint64_t line = document.text().line_of_offset(deletion.pos);
@@ -33,7 +41,7 @@ void apply_op(Document& document, const EditOp& op) {
       [&document](const auto& change) {
         using Change = std::decay_t<decltype(change)>;
         if constexpr (std::is_same_v<Change, EditOp::Insert>) {
-          document.insert_text(change.pos, change.text);
+          document.insert_text(change.pos, change.text.to_string());
         } else if constexpr (std::is_same_v<Change, EditOp::Delete>) {
           document.remove_range(change.pos, change.pos + change.text.size());
         } else if constexpr (std::is_same_v<Change, EditOp::Restyle>) {
@@ -41,7 +49,7 @@ void apply_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.new_block);
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
-          document.replace_range(change.pos, change.pos + change.before.text.size(), change.after);
+          document.replace_contents(change.after);
         } else {
           document.reinsert_placed_annotations(change.added);
         }
@@ -62,7 +70,7 @@ void revert_op(Document& document, const EditOp& op) {
         } else if constexpr (std::is_same_v<Change, EditOp::SetBlock>) {
           document::set_block(document, change.para, change.old_block);
         } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
-          document.replace_range(change.pos, change.pos + change.after.text.size(), change.before);
+          document.replace_contents(change.before);
         } else {
           document.remove_placed_annotations(change.added);
         }
@@ -112,7 +120,7 @@ EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t line
             op_end = change.end;
           } else if constexpr (std::is_same_v<Change, EditOp::ReplaceDocument>) {
             op_start = change.pos;
-            op_end = change.pos + (redo ? change.after.text.size() : change.before.text.size());
+            op_end = change.pos + (redo ? change.after.text.len_bytes() : change.before.text.len_bytes());
           }
           start = std::min(start, op_start);
           end = std::max(end, op_end);
