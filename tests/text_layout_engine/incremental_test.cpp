@@ -210,12 +210,10 @@ class IncrementalLayout : public testing::EngineTest {
       expect_same_layout(*followed, *full);
       if (HasFailure()) return;
     }
-    // The raw editor's hints always fit the text. The rich editor's undo of
-    // a change of line kinds alone names an inverted line range; the engine
-    // refuses it and lays out everything, which the comparison covers.
-    if (raw) {
-      EXPECT_EQ(engine_.counters().hints_refused, 0u);
-    }
+    // Every hint either editor gives, undo and redo of changes of line kinds
+    // alone included, fits the text it describes.
+    EXPECT_EQ(engine_.counters().hints_refused, 0u);
+    EXPECT_EQ(adopted.counters().hints_refused, 0u);
   }
 
   settings::TextSize saved_size_ = settings::text_size();

@@ -103,7 +103,17 @@ EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t line
                    std::uint64_t length_before, const Document& after) {
   std::uint64_t start = std::numeric_limits<std::uint64_t>::max();
   std::uint64_t end = 0;
+  // Changes of line kinds name their lines, not offsets: a step made of them
+  // alone must still name the lines it changed, or the range comes out
+  // inverted and readers of the hint redo the whole text.
+  std::uint64_t block_first = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t block_end = 0;
   for (const EditOp& op : ops) {
+    if (const auto* set_block = std::get_if<EditOp::SetBlock>(&op.change)) {
+      block_first = std::min(block_first, set_block->para);
+      block_end = std::max(block_end, set_block->para + 1);
+      continue;
+    }
     std::visit(
         [&](const auto& change) {
           using Change = std::decay_t<decltype(change)>;
@@ -130,10 +140,22 @@ EditHint step_hint(const std::vector<EditOp>& ops, bool redo, std::uint64_t line
   const std::uint64_t lines_after = after.text().len_lines();
   const std::uint64_t length_after = after.len();
   const std::uint64_t last_block = after.blocks().empty() ? 0 : after.blocks().size() - 1;
-  const std::uint64_t first_line = std::min(after.text().line_of_offset(start), last_block);
-  const std::uint64_t last_offset = length_after == 0 ? 0 : length_after - 1;
-  const std::uint64_t end_line =
-      std::min(lines_after, std::min(after.text().line_of_offset(std::min(end, last_offset)), last_block) + 1);
+  const bool text_changed = start <= end;
+  std::uint64_t first_line = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t end_line = 0;
+  if (text_changed) {
+    first_line = std::min(after.text().line_of_offset(start), last_block);
+    const std::uint64_t last_offset = length_after == 0 ? 0 : length_after - 1;
+    end_line = std::min(after.text().line_of_offset(std::min(end, last_offset)), last_block) + 1;
+  }
+  if (block_first < block_end) {
+    first_line = std::min(first_line, std::min(block_first, last_block));
+    end_line = std::max(end_line, std::min(block_end, last_block + 1));
+  }
+  if (first_line > end_line) first_line = end_line = 0;  // no operation named a place
+  end_line = std::min(end_line, lines_after);
+  first_line = std::min(first_line, end_line);
+  if (!text_changed) start = end = after.text().line_start(first_line);
   const std::int64_t line_delta = static_cast<std::int64_t>(lines_after) - static_cast<std::int64_t>(lines_before);
   const std::uint64_t new_len = end < start ? 0 : end - start;
   // old_len = new_len + T0 - T1, or 0 when that is not positive.
