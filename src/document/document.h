@@ -150,6 +150,14 @@ class Document {
   void replace_span_window(std::size_t first, std::size_t last, const std::vector<InlineSpan>& spans);
   // The spans [first, last), absolute offsets.
   std::vector<InlineSpan> span_window(std::size_t first, std::size_t last) const;
+  // The spans a change of styles over [start, end) can touch: those of the
+  // range and one neighbour on each side, split at start and end.
+  struct RestyleWindow {
+    std::size_t first = 0;
+    std::size_t last = 0;
+    std::vector<InlineSpan> spans;
+  };
+  RestyleWindow restyle_window(std::uint64_t start, std::uint64_t end) const;
 
   BlockList blocks_;
   SpanList spans_;

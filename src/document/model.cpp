@@ -387,17 +387,7 @@ void Document::replace_span_window(std::size_t first, std::size_t last, const st
 }
 
 std::vector<InlineSpan> normalize_spans(std::vector<InlineSpan> spans, std::uint64_t text_length) {
-  std::size_t out = 0;
-  for (std::size_t i = 0; i < spans.size(); ++i) {
-    const InlineSpan span = spans[i];
-    if (span.start >= span.end) continue;
-    if (out > 0 && spans[out - 1].style == span.style && spans[out - 1].end == span.start) {
-      spans[out - 1].end = span.end;
-      continue;
-    }
-    spans[out++] = span;
-  }
-  spans.resize(out);
+  spans = normalize_seam(std::move(spans));
   if (spans.empty()) spans.push_back({0, text_length, InlineStyle{}});
   return spans;
 }

@@ -65,6 +65,17 @@ bool annotations_within_text(const Document& document, const std::vector<Annotat
 
 }  // namespace
 
+Document::RestyleWindow Document::restyle_window(std::uint64_t start, std::uint64_t end) const {
+  const SpanIndexRange touched = spans_.indices_overlapping(start, end);
+  RestyleWindow window;
+  window.first = touched.first > 0 ? touched.first - 1 : 0;
+  window.last = std::min(touched.last + 1, spans_.size());
+  window.spans = span_window(window.first, window.last);
+  split_at(window.spans, start);
+  split_at(window.spans, end);
+  return window;
+}
+
 // Sets one flag, or all five when attr is absent, on every span of the range.
 std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64_t end, const InlineAttr* attr,
                                                 bool value) {
@@ -73,12 +84,7 @@ std::vector<InlineSpan> Document::restyle_range(std::uint64_t start, std::uint64
   std::vector<InlineSpan> previous = clipped_spans(*this, start, end);
   // The spans of the range with a neighbour on each side are all that can
   // change: they are restyled as a vector and put back in their place.
-  const SpanIndexRange touched = spans_.indices_overlapping(start, end);
-  const std::size_t window_first = touched.first > 0 ? touched.first - 1 : 0;
-  const std::size_t window_last = std::min(touched.last + 1, spans_.size());
-  std::vector<InlineSpan> spans = span_window(window_first, window_last);
-  split_at(spans, start);
-  split_at(spans, end);
+  auto [window_first, window_last, spans] = restyle_window(start, end);
   SpanIndexRange range = span_indices_overlapping(spans, start, end);
   for (std::size_t i = range.first; i < range.last; ++i) {
     if (attr != nullptr) {
@@ -131,12 +137,7 @@ void Document::set_spans(std::uint64_t start, std::uint64_t end, std::vector<Inl
     return;
   }
   // Only the spans of the range and one neighbour on each side change.
-  const SpanIndexRange touched = spans_.indices_overlapping(start, end);
-  const std::size_t window_first = touched.first > 0 ? touched.first - 1 : 0;
-  const std::size_t window_last = std::min(touched.last + 1, spans_.size());
-  std::vector<InlineSpan> spans = span_window(window_first, window_last);
-  split_at(spans, start);
-  split_at(spans, end);
+  auto [window_first, window_last, spans] = restyle_window(start, end);
   std::erase_if(spans, [start, end](const InlineSpan& span) { return span.start < end && span.end > start; });
   auto at = std::partition_point(spans.begin(), spans.end(),
                                  [start](const InlineSpan& span) { return span.end <= start; });

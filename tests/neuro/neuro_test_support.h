@@ -4,14 +4,12 @@
 
 #include <chrono>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include <spdlog/sinks/ostream_sink.h>
-
 #include "core/clock.h"
 #include "core/log.h"
+#include "support/log_capture.h"
 #include "neuro/history_store.h"
 
 namespace tessary::neuro::testing {
@@ -28,42 +26,11 @@ class MemoryStore final : public HistoryStore {
   }
 };
 
-// Collects the messages a target logs while it lives, at info level and up.
-class LogCapture {
+// Collects the messages a target logs while it lives, at info level and up,
+// without their level.
+class LogCapture : public tessary::testing::TargetLogCapture {
  public:
-  explicit LogCapture(std::string_view target)
-      : logger_(log::get(target)), sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(stream_)) {
-    sink_->set_pattern("%v");
-    previous_level_ = logger_->level();
-    logger_->set_level(spdlog::level::info);
-    logger_->sinks().push_back(sink_);
-  }
-  ~LogCapture() {
-    auto& sinks = logger_->sinks();
-    std::erase(sinks, sink_);
-    logger_->set_level(previous_level_);
-  }
-  LogCapture(const LogCapture&) = delete;
-  LogCapture& operator=(const LogCapture&) = delete;
-
-  std::vector<std::string> lines() const {
-    std::vector<std::string> result;
-    std::string text = stream_.str();
-    std::size_t start = 0;
-    while (start < text.size()) {
-      std::size_t end = text.find('\n', start);
-      if (end == std::string::npos) end = text.size();
-      result.push_back(text.substr(start, end - start));
-      start = end + 1;
-    }
-    return result;
-  }
-
- private:
-  std::shared_ptr<spdlog::logger> logger_;
-  std::ostringstream stream_;
-  std::shared_ptr<spdlog::sinks::ostream_sink_st> sink_;
-  spdlog::level::level_enum previous_level_;
+  explicit LogCapture(std::string_view target) : TargetLogCapture(target, "%v") {}
 };
 
 // A wall-clock instant at midnight UTC of a day number plus some seconds.

@@ -1,6 +1,7 @@
 #pragma once
 // Collects what one log target writes while the capture lives, at info level
-// and up, one message a line.
+// and up, one message a line ("level message" unless another spdlog pattern
+// is given).
 
 #include <memory>
 #include <sstream>
@@ -16,9 +17,9 @@ namespace tessary::testing {
 
 class TargetLogCapture {
  public:
-  explicit TargetLogCapture(std::string_view target)
+  explicit TargetLogCapture(std::string_view target, const std::string& pattern = "%l %v")
       : logger_(log::get(target)), sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(stream_)) {
-    sink_->set_pattern("%l %v");
+    sink_->set_pattern(pattern);
     previous_level_ = logger_->level();
     logger_->set_level(spdlog::level::info);
     logger_->sinks().push_back(sink_);
@@ -30,7 +31,7 @@ class TargetLogCapture {
   TargetLogCapture(const TargetLogCapture&) = delete;
   TargetLogCapture& operator=(const TargetLogCapture&) = delete;
 
-  // "level message" per line.
+  // One line per message, in the pattern's form.
   std::vector<std::string> lines() const {
     std::vector<std::string> result;
     std::istringstream in(stream_.str());
