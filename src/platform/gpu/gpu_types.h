@@ -152,9 +152,9 @@ struct PipelineDesc {
   // What the program was built from, as labels: the shader module, its
   // fragment entry point and the pipeline layout. The implementation only
   // names objects after them.
-  std::string module_label;
+  std::string module_label{};
   std::string fragment_entry = "fs_main";
-  std::string layout_label;
+  std::string layout_label{};
 };
 
 struct Color {
