@@ -592,7 +592,11 @@ class GlDevice final : public Device {
     if (!surface_texture_) return {SurfaceStatus::Outdated, nullptr};
     if (egl_->surface != EGL_NO_SURFACE) {
       std::uint32_t width = 0, height = 0;
-      if (!x11::window_size(egl_->x_display, egl_->window, width, height)) return {SurfaceStatus::Lost, nullptr};
+      if (!x11::window_size(egl_->x_display, egl_->window, width, height)) {
+        // The window went: its X error is this answer, not one for later.
+        x11::sync_and_take_error(egl_->x_display);
+        return {SurfaceStatus::Lost, nullptr};
+      }
       if (width == 0 || height == 0) return {SurfaceStatus::Occluded, nullptr};
       if (width != surface_texture_->width() || height != surface_texture_->height())
         return {SurfaceStatus::Outdated, nullptr};
