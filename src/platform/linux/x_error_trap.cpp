@@ -42,9 +42,14 @@ int chained_handler(Display* display, XErrorEvent* event) {
 
 }  // namespace
 
-void install_error_handler() {
+bool install_error_handler() {
   static std::once_flag once;
-  std::call_once(once, [] { previous_handler = XSetErrorHandler(chained_handler); });
+  bool installed = false;
+  std::call_once(once, [&] {
+    previous_handler = XSetErrorHandler(chained_handler);
+    installed = true;
+  });
+  return installed;
 }
 
 void register_display(void* display) {

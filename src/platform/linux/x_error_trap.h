@@ -10,9 +10,10 @@
 
 namespace tessary::gpu::x11 {
 
-// Installs the chained handler; later calls do nothing. The shell calls it
-// once GTK has opened its display, before the render thread starts.
-void install_error_handler();
+// Installs the chained handler; later calls do nothing and return false.
+// The shell calls it once GTK has opened its display, before the render
+// thread starts.
+bool install_error_handler();
 
 // Errors of `display` are recorded from now on, until unregistered.
 void register_display(void* display);
