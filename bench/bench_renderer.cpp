@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "core/clock.h"
@@ -82,12 +83,25 @@ Resident resident() {
   return r;
 }
 
-void BM_BringUpNoWindow(benchmark::State& state) {
+// The first bring-up of the process includes the EGL display's own
+// initialisation (kept for the process afterwards); run first.
+void BM_BringUpFirstInProcess(benchmark::State& state) {
   for (auto _ : state) {
-    rendering::RendererBringUp made = bring_up();
+    std::optional<rendering::RendererBringUp> made(bring_up());
     gpu::finish_gpu_work();
     state.PauseTiming();
-    made = {};
+    made.reset();  // pipelines before the device that made them
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_BringUpFirstInProcess)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+void BM_BringUpNoWindow(benchmark::State& state) {
+  for (auto _ : state) {
+    std::optional<rendering::RendererBringUp> made(bring_up());
+    gpu::finish_gpu_work();
+    state.PauseTiming();
+    made.reset();  // pipelines before the device that made them
     state.ResumeTiming();
   }
 }

@@ -58,7 +58,9 @@ std::unique_ptr<Renderer> Renderer::create(GpuContext context, RendererPipelines
                               r->metrics_, editor::EditHint::none(), band);
     r->document_layout_ = r->text_->engine.current();
   }
-  // The quads were built with the final uvs; nothing was held before.
+  // The band's own quads carry the final uvs already; what the renderer held
+  // from before (nothing yet, here) follows the growths.
+  r->after_atlas_growth(first.growths);
   push_glyph_quad(first.text_quads, first.layout.column_left_x, r->scratch_vertices_, r->scratch_indices_);
   QuadLayer& glyphs = r->layers_[static_cast<std::size_t>(Layer::Glyph)];
   glyphs = create_instance_buffer(device, LAYER_SPECS[0].label, LAYER_SPECS[0].capacity);

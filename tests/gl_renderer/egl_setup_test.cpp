@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/linux/egl_setup.h"
+#include "platform/linux/gl_device.h"
 
 namespace tessary::gpu {
 namespace {
@@ -99,6 +100,12 @@ TEST(EglSetup, AFailedWindowLeavesTheContextAsItWas) {
   ASSERT_TRUE(run_bring_up(egl, std::string()).has_value());
   EXPECT_TRUE(run_attach_window(egl, 0x1234).has_value());
   EXPECT_TRUE(egl.current_with_surface());
+}
+
+TEST(EglSetup, NoXConnectionFailsToCreateTheSurface) {
+  auto device = bring_up_device(std::string(":987"));
+  ASSERT_FALSE(device.has_value());
+  EXPECT_EQ(device.error().message, "failed to create surface");
 }
 
 }  // namespace
