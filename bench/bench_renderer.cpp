@@ -7,6 +7,7 @@
 // for the cold-cache bring-up figure.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -60,12 +61,18 @@ rendering::RendererBringUp bring_up() {
   return rendering::bring_up_renderer(std::move(*device));
 }
 
-std::unique_ptr<rendering::Renderer> first_document(rendering::RendererBringUp made, bool adopt) {
-  rendering::configure_surface(made.context, kWidth, kHeight);
-  auto styles = corpus_editor().style_snapshot();
+// The document as the render thread receives it: its text and styling,
+// made by the UI thread before the renderer is asked for.
+struct DocumentSnapshot {
   Rope text = corpus_editor().text();
-  return rendering::Renderer::create(std::move(made), {text, *styles, adopt ? ui_layout() : nullptr}, 1.0f,
-                                     bench_clock());
+  std::unique_ptr<editor::StyleSnapshot> styles = corpus_editor().style_snapshot();
+};
+
+std::unique_ptr<rendering::Renderer> first_document(rendering::RendererBringUp made, DocumentSnapshot& document,
+                                                    bool adopt) {
+  rendering::configure_surface(made.context, kWidth, kHeight);
+  return rendering::Renderer::create(std::move(made), {document.text, *document.styles, adopt ? ui_layout() : nullptr},
+                                     1.0f, bench_clock());
 }
 
 struct Resident {
@@ -111,27 +118,38 @@ void first_document_bench(benchmark::State& state, bool adopt) {
   corpus_editor();
   if (adopt) ui_layout();
   std::size_t glyphs = 0;
+  double build_ms = 0, finish_ms = 0;
   for (auto _ : state) {
     state.PauseTiming();
     rendering::RendererBringUp made = bring_up();
     gpu::finish_gpu_work();
+    DocumentSnapshot document;
     state.ResumeTiming();
-    auto renderer = first_document(std::move(made), adopt);
+    auto started = std::chrono::steady_clock::now();
+    auto renderer = first_document(std::move(made), document, adopt);
+    auto built = std::chrono::steady_clock::now();
     gpu::finish_gpu_work();
+    auto finished = std::chrono::steady_clock::now();
     state.PauseTiming();
+    build_ms += std::chrono::duration<double, std::milli>(built - started).count();
+    finish_ms += std::chrono::duration<double, std::milli>(finished - built).count();
     glyphs = renderer->text().atlas.entry_count();
     renderer.reset();
     state.ResumeTiming();
   }
   state.counters["atlas_glyphs"] = static_cast<double>(glyphs);
+  // Building on the CPU, and waiting for the GPU work it queued.
+  state.counters["build_ms"] = build_ms / static_cast<double>(state.iterations());
+  state.counters["gpu_wait_ms"] = finish_ms / static_cast<double>(state.iterations());
 }
 void BM_FirstDocument1280x800Adopting(benchmark::State& state) { first_document_bench(state, true); }
 void BM_FirstDocument1280x800LayingOut(benchmark::State& state) { first_document_bench(state, false); }
-BENCHMARK(BM_FirstDocument1280x800Adopting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
-BENCHMARK(BM_FirstDocument1280x800LayingOut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_FirstDocument1280x800Adopting)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_FirstDocument1280x800LayingOut)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_ResizeTargets1280To1281(benchmark::State& state) {
-  auto renderer = first_document(bring_up(), true);
+  DocumentSnapshot document;
+  auto renderer = first_document(bring_up(), document, true);
   std::uint32_t width = kWidth;
   for (auto _ : state) {
     width = width == kWidth ? kWidth + 1 : kWidth;
@@ -151,7 +169,8 @@ void BM_ResidentMemory(benchmark::State& state) {
     rendering::RendererBringUp made = bring_up();
     gpu::finish_gpu_work();
     Resident context = resident();
-    auto renderer = first_document(std::move(made), true);
+    DocumentSnapshot document;
+    auto renderer = first_document(std::move(made), document, true);
     gpu::finish_gpu_work();
     Resident with_renderer = resident();
     state.counters["before_VmRSS_MB"] = before.vm_rss_mb;
