@@ -41,6 +41,7 @@ std::unique_ptr<gpu::Texture> create_atlas_texture(gpu::Device& device, std::uin
 GlyphAtlas::GlyphAtlas(gpu::Device& device, GlyphRasteriser rasteriser, std::uint32_t initial_edge)
     : device_(device),
       rasteriser_(std::move(rasteriser)),
+      initial_edge_(initial_edge),
       edge_(initial_edge),
       max_edge_(std::max(device.capabilities().max_texture_edge, initial_edge)),
       texture_(create_atlas_texture(device, initial_edge)),
@@ -52,6 +53,16 @@ const text_layout::AtlasEntry* GlyphAtlas::entry_for(const text_layout::GlyphKey
 }
 
 std::vector<AtlasGrowth> GlyphAtlas::take_growths() { return std::exchange(growths_, {}); }
+
+void GlyphAtlas::reset() {
+  texture_ = create_atlas_texture(device_, initial_edge_);
+  edge_ = initial_edge_;
+  packer_ = SkylinePacker(initial_edge_);
+  entries_.clear();
+  not_fitting_.clear();
+  warned_full_ = false;
+  growths_.clear();
+}
 
 bool GlyphAtlas::grow() {
   if (std::uint64_t{edge_} * 2 > max_edge_) return false;

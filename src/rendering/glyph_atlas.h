@@ -79,9 +79,15 @@ class GlyphAtlas final : public text_layout::GlyphAtlasLookup {
   // device's largest texture. The atlas calls it itself when full.
   bool grow();
 
+  // Empty again, in a new texture of the initial edge (a scale change makes
+  // every rasterised glyph the wrong size). Pending growths are dropped: no
+  // uv of the old texture is worth rescaling.
+  void reset();
+
  private:
   gpu::Device& device_;
   GlyphRasteriser rasteriser_;
+  std::uint32_t initial_edge_ = INITIAL_ATLAS_EDGE;
   std::uint32_t edge_ = INITIAL_ATLAS_EDGE;
   std::uint32_t max_edge_;
   std::unique_ptr<gpu::Texture> texture_;

@@ -81,6 +81,7 @@ Vec4 round_to_format(const Vec4& v, gpu::TextureFormat format) {
   switch (format) {
     case gpu::TextureFormat::R8Unorm: return {round_unorm8(v[0]), 0, 0, 1};
     case gpu::TextureFormat::Rgba8Unorm:
+    case gpu::TextureFormat::Rgba8UnormSrgb:
       return {round_unorm8(v[0]), round_unorm8(v[1]), round_unorm8(v[2]), round_unorm8(v[3])};
     case gpu::TextureFormat::Rgba16Float: return {round_half(v[0]), round_half(v[1]), round_half(v[2]), round_half(v[3])};
     case gpu::TextureFormat::Rg11B10Float: return {round_float11(v[0]), round_float11(v[1]), round_float10(v[2]), 1};
@@ -119,6 +120,7 @@ Image decode(std::span<const std::byte> bytes, std::uint32_t width, std::uint32_
     switch (format) {
       case gpu::TextureFormat::R8Unorm: t = {data[i] / 255.0f, 0, 0, 1}; break;
       case gpu::TextureFormat::Rgba8Unorm:
+      case gpu::TextureFormat::Rgba8UnormSrgb:
         for (std::size_t c = 0; c < 4; ++c) t[c] = data[i * 4 + c] / 255.0f;
         break;
       case gpu::TextureFormat::Rgba16Float:
@@ -148,6 +150,7 @@ std::vector<std::byte> encode(const Image& image, gpu::TextureFormat format) {
     switch (format) {
       case gpu::TextureFormat::R8Unorm: data[i] = static_cast<std::uint8_t>(std::nearbyint(clamp01(t[0]) * 255)); break;
       case gpu::TextureFormat::Rgba8Unorm:
+      case gpu::TextureFormat::Rgba8UnormSrgb:
         for (std::size_t c = 0; c < 4; ++c)
           data[i * 4 + c] = static_cast<std::uint8_t>(std::nearbyint(clamp01(t[c]) * 255));
         break;

@@ -16,7 +16,22 @@ enum class TextureFormat : std::uint8_t {
   Rgba8Unorm,   // the window surface (no sRGB conversion)
   Rgba16Float,  // the HDR scene
   Rg11B10Float, // the bloom chain
+  Rgba8UnormSrgb,  // a surface that encodes to sRGB on write (never chosen when another is offered)
 };
+
+constexpr bool is_srgb(TextureFormat format) { return format == TextureFormat::Rgba8UnormSrgb; }
+
+// The format's name as log lines give it.
+constexpr const char* format_name(TextureFormat format) {
+  switch (format) {
+    case TextureFormat::R8Unorm: return "R8Unorm";
+    case TextureFormat::Rgba8Unorm: return "Rgba8Unorm";
+    case TextureFormat::Rgba16Float: return "Rgba16Float";
+    case TextureFormat::Rg11B10Float: return "Rg11b10Ufloat";
+    case TextureFormat::Rgba8UnormSrgb: return "Rgba8UnormSrgb";
+  }
+  return "unknown";
+}
 
 // Bytes per texel of each format as read back and written.
 constexpr std::uint32_t bytes_per_texel(TextureFormat format) {
@@ -25,6 +40,7 @@ constexpr std::uint32_t bytes_per_texel(TextureFormat format) {
     case TextureFormat::Rgba8Unorm: return 4;
     case TextureFormat::Rgba16Float: return 8;
     case TextureFormat::Rg11B10Float: return 4;
+    case TextureFormat::Rgba8UnormSrgb: return 4;
   }
   return 4;
 }
@@ -133,6 +149,12 @@ struct PipelineDesc {
   VertexInput vertex_input = VertexInput::GlyphVertex;
   std::optional<BlendState> blend;  // none: fragments replace the target
   TextureFormat target_format = TextureFormat::Rgba16Float;
+  // What the program was built from, as labels: the shader module, its
+  // fragment entry point and the pipeline layout. The implementation only
+  // names objects after them.
+  std::string module_label{};
+  std::string fragment_entry = "fs_main";
+  std::string layout_label{};
 };
 
 struct Color {
@@ -151,6 +173,7 @@ enum class SurfaceStatus : std::uint8_t { Ok, Suboptimal, Timeout, Occluded, Out
 
 struct Capabilities {
   bool hdr = false;  // Rgba16Float renders and samples
+  // Rg11B10Float when the device renders to it, else Rgba16Float.
   TextureFormat bloom_format = TextureFormat::Rg11B10Float;
   bool copy_to_surface = false;  // the surface image accepts texture copies
   std::vector<TextureFormat> surface_formats;

@@ -9,12 +9,15 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 #include "core/check.h"
 #include "core/log.h"
 #include "core/try.h"
+#include "platform/linux/egl_setup.h"
 #include "platform/linux/shader_sources.h"
+#include "platform/linux/x_error_trap.h"
 #include "platform/linux/x11_window.h"
 
 namespace tessary::gpu {
@@ -39,6 +42,7 @@ GlFormat gl_format(TextureFormat format) {
     case TextureFormat::Rgba8Unorm: return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
     case TextureFormat::Rgba16Float: return {GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT};
     case TextureFormat::Rg11B10Float: return {GL_R11F_G11F_B10F, GL_RGB, GL_UNSIGNED_INT_10F_11F_11F_REV};
+    case TextureFormat::Rgba8UnormSrgb: return {GL_SRGB8_ALPHA8, GL_RGBA, GL_UNSIGNED_BYTE};
   }
   return {GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE};
 }
@@ -207,19 +211,181 @@ class GlPipeline final : public Pipeline {
   GLuint program = 0;
 };
 
-struct EglState {
+constexpr std::array<EGLint, 7> CONTEXT_ATTRIBUTES = {
+    EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
+    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+
+std::string egl_error_name(EGLint error) {
+  switch (error) {
+    case EGL_SUCCESS: return "EGL_SUCCESS";
+    case EGL_NOT_INITIALIZED: return "EGL_NOT_INITIALIZED";
+    case EGL_BAD_ACCESS: return "EGL_BAD_ACCESS";
+    case EGL_BAD_ALLOC: return "EGL_BAD_ALLOC";
+    case EGL_BAD_ATTRIBUTE: return "EGL_BAD_ATTRIBUTE";
+    case EGL_BAD_CONFIG: return "EGL_BAD_CONFIG";
+    case EGL_BAD_CONTEXT: return "EGL_BAD_CONTEXT";
+    case EGL_BAD_CURRENT_SURFACE: return "EGL_BAD_CURRENT_SURFACE";
+    case EGL_BAD_DISPLAY: return "EGL_BAD_DISPLAY";
+    case EGL_BAD_MATCH: return "EGL_BAD_MATCH";
+    case EGL_BAD_NATIVE_PIXMAP: return "EGL_BAD_NATIVE_PIXMAP";
+    case EGL_BAD_NATIVE_WINDOW: return "EGL_BAD_NATIVE_WINDOW";
+    case EGL_BAD_PARAMETER: return "EGL_BAD_PARAMETER";
+    case EGL_BAD_SURFACE: return "EGL_BAD_SURFACE";
+    case EGL_CONTEXT_LOST: return "EGL_CONTEXT_LOST";
+    default: return fmt::format("EGL error 0x{:x}", error);
+  }
+}
+
+// The render side's own X connection to a display, opened on first need and
+// kept for the process: an EGL display initialised on a connection that was
+// closed would be handed out again for a new connection at the same address.
+void* shared_x_display(const std::string& name) {
+  static std::mutex mutex;
+  static std::vector<std::pair<std::string, void*>> connections;
+  std::lock_guard lock(mutex);
+  for (const auto& [opened, display] : connections)
+    if (opened == name) return display;
+  void* display = x11::open_display(name);
+  if (display == nullptr) return nullptr;
+  x11::register_display(display);
+  connections.emplace_back(name, display);
+  return display;
+}
+
+// The EGL calls of set-up, on the render thread's own X connection or on
+// the surfaceless platform; what they made is released by the destructor.
+class RealEgl final : public EglPlatform {
+ public:
+  ~RealEgl() override {
+    if (display != EGL_NO_DISPLAY) eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    destroy_window_surface();
+    destroy_context();
+    terminate();
+    close_x_display();
+  }
+
+  bool open_x_display(const std::string& name) override {
+    // Errors of our own connection become values; the shell has opened
+    // GTK's display by now, so ours is chained in front of GDK's handler.
+    x11::install_error_handler();
+    x_display = shared_x_display(name);
+    if (x_display == nullptr) {
+      error_ = "the X display cannot be opened";
+      return false;
+    }
+    return true;
+  }
+  void close_x_display() override { x_display = nullptr; }
+  bool get_display(bool headless) override {
+    if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base") ||
+        !epoxy_has_egl_extension(EGL_NO_DISPLAY, headless ? "EGL_MESA_platform_surfaceless" : "EGL_EXT_platform_x11")) {
+      error_ = headless ? "EGL has no surfaceless platform" : "EGL has no X11 platform";
+      return false;
+    }
+    // The EXT entry point: libepoxy aborts on the core one when the client
+    // library's version is older than 1.5.
+    display = headless ? eglGetPlatformDisplayEXT(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr)
+                       : eglGetPlatformDisplayEXT(EGL_PLATFORM_X11_KHR, x_display, nullptr);
+    return display != EGL_NO_DISPLAY || fail();
+  }
+  bool initialize() override {
+    EGLint major = 0, minor = 0;
+    if (eglInitialize(display, &major, &minor) != EGL_TRUE) {
+      fail();
+      display = EGL_NO_DISPLAY;
+      return false;
+    }
+    return true;
+  }
+  // EGL keeps one display per native display for the whole process, and the
+  // render connection is kept as long (shared_x_display), so neither is ever
+  // terminated: another device may be using it, and Mesa's terminate on X11
+  // leaves allocations behind.
+  void terminate() override { display = EGL_NO_DISPLAY; }
+  bool bind_opengl() override { return eglBindAPI(EGL_OPENGL_API) == EGL_TRUE || fail(); }
+  bool create_context() override {
+    if (!epoxy_has_egl_extension(display, "EGL_KHR_no_config_context") ||
+        !epoxy_has_egl_extension(display, "EGL_KHR_surfaceless_context")) {
+      error_ = "EGL cannot make a context without a surface";
+      return false;
+    }
+    context = eglCreateContext(display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, CONTEXT_ATTRIBUTES.data());
+    return context != EGL_NO_CONTEXT || fail();
+  }
+  void destroy_context() override {
+    if (context != EGL_NO_CONTEXT) eglDestroyContext(display, context);
+    context = EGL_NO_CONTEXT;
+  }
+  bool make_current_without_surface() override {
+    return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE || fail();
+  }
+  bool choose_window_config() override {
+    const std::array<EGLint, 13> attributes = {
+        EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+        EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE, 0, EGL_NONE};
+    EGLint count = 0;
+    if (eglChooseConfig(display, attributes.data(), &config, 1, &count) != EGL_TRUE) return fail();
+    if (count == 0) {
+      error_ = "no EGL configuration for an 8-bit RGB window";
+      return false;
+    }
+    return true;
+  }
+  bool create_window_surface(unsigned long xid) override {
+    if (x_display == nullptr) {
+      error_ = "no X connection";
+      return false;
+    }
+    // Mesa's software path dereferences what it asks of the window without
+    // checking the reply, so a window id that names no window must not get
+    // that far: asked here first, the X error comes back as a value.
+    std::uint32_t width = 0, height = 0;
+    bool exists = x11::window_size(x_display, xid, width, height);
+    if (auto x_error = x11::sync_and_take_error(x_display); x_error || !exists) {
+      error_ = fmt::format("no window 0x{:x} (X error {})", xid, x_error ? x_error->error_code : 0);
+      return false;
+    }
+    window = xid;
+    surface = eglCreatePlatformWindowSurfaceEXT(display, config, &window, nullptr);
+    // A window that does not exist (or went) is an X error on our connection.
+    auto x_error = x11::sync_and_take_error(x_display);
+    if (surface == EGL_NO_SURFACE) return fail();
+    if (x_error) {
+      error_ = fmt::format("X error {} on window 0x{:x}", x_error->error_code, xid);
+      destroy_window_surface();
+      return false;
+    }
+    return true;
+  }
+  void destroy_window_surface() override {
+    if (surface != EGL_NO_SURFACE) eglDestroySurface(display, surface);
+    surface = EGL_NO_SURFACE;
+  }
+  bool make_current_with_surface() override {
+    return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE || fail();
+  }
+  std::string last_error() override { return std::exchange(error_, ""); }
+
   EGLDisplay display = EGL_NO_DISPLAY;
   EGLContext context = EGL_NO_CONTEXT;
   EGLSurface surface = EGL_NO_SURFACE;
+  EGLConfig config = nullptr;
   void* x_display = nullptr;
   unsigned long window = 0;
+
+ private:
+  bool fail() {
+    error_ = egl_error_name(eglGetError());
+    return false;
+  }
+  std::string error_;
 };
 
-std::string egl_error(std::string_view what) { return fmt::format("{} (EGL error 0x{:x})", what, eglGetError()); }
+std::string egl_error(std::string_view what) { return fmt::format("{} ({})", what, egl_error_name(eglGetError())); }
 
 class GlDevice final : public Device {
  public:
-  explicit GlDevice(EglState egl) : egl_(egl) {
+  explicit GlDevice(std::unique_ptr<RealEgl> egl) : egl_(std::move(egl)) {
     glGenVertexArrays(1, &quad_vao_);
     glGenVertexArrays(1, &empty_vao_);
     glBindVertexArray(quad_vao_);
@@ -238,25 +404,38 @@ class GlDevice final : public Device {
                                               DEFAULT_TEXTURE_EDGE_LIMIT);
     const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     renderer_ = renderer != nullptr ? renderer : "";
-    if (egl_.surface != EGL_NO_SURFACE) {
-      int interval = swap_interval_for(renderer_);
-      eglSwapInterval(egl_.display, interval);
-      log::get(LOG_TARGET)->info("swap interval {} on {}: {}", interval, renderer_,
-                                 interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
-                                               : "a GPU with a display refresh to wait for");
-    }
+  }
+
+  // The window's surface, made current with the context; its size as EGL
+  // sees it (the toolkit's numbers differ under GDK_SCALE).
+  std::expected<std::array<std::uint32_t, 2>, GpuError> attach_window(unsigned long window) {
+    if (egl_->x_display == nullptr || egl_->surface != EGL_NO_SURFACE)
+      return std::unexpected(GpuError{std::string(setup_failure_message(SetupFailure::Surface))});
+    TESSARY_TRY(run_attach_window(*egl_, window));
+    // A context first made current without a surface starts with no draw
+    // or read buffer; the window's back buffer is what frames draw into.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    int interval = swap_interval_for(renderer_);
+    eglSwapInterval(egl_->display, interval);
+    log::get(LOG_TARGET)->info("swap interval {} on {}: {}", interval, renderer_,
+                               interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
+                                             : "a GPU with a display refresh to wait for");
+    EGLint width = 0, height = 0;
+    eglQuerySurface(egl_->display, egl_->surface, EGL_WIDTH, &width);
+    eglQuerySurface(egl_->display, egl_->surface, EGL_HEIGHT, &height);
+    std::array<std::uint32_t, 2> size{static_cast<std::uint32_t>(std::max(width, 0)),
+                                      static_cast<std::uint32_t>(std::max(height, 0))};
+    configure_surface(std::max(size[0], 1u), std::max(size[1], 1u));
+    return size;
   }
 
   ~GlDevice() override {
     surface_texture_.reset();
     glDeleteVertexArrays(1, &quad_vao_);
     glDeleteVertexArrays(1, &empty_vao_);
-    eglMakeCurrent(egl_.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-    if (egl_.surface != EGL_NO_SURFACE) eglDestroySurface(egl_.display, egl_.surface);
-    eglDestroyContext(egl_.display, egl_.context);
-    // The display stays initialised: EGL keeps one per native display for
-    // the whole process, and another device may still be using it.
-    x11::close_display(egl_.x_display);
+    // The EGL objects go with egl_.
   }
 
   Capabilities capabilities() const override { return capabilities_; }
@@ -406,14 +585,18 @@ class GlDevice final : public Device {
     surface_texture_.reset();
     TextureDesc desc{"surface", width, height, TextureFormat::Rgba8Unorm,
                      TEXTURE_RENDER_TARGET | TEXTURE_COPY_DST | TEXTURE_COPY_SRC};
-    surface_texture_ = std::make_unique<GlTexture>(desc, egl_.surface != EGL_NO_SURFACE);
+    surface_texture_ = std::make_unique<GlTexture>(desc, egl_->surface != EGL_NO_SURFACE);
   }
 
   SurfaceFrame acquire() override {
     if (!surface_texture_) return {SurfaceStatus::Outdated, nullptr};
-    if (egl_.surface != EGL_NO_SURFACE) {
+    if (egl_->surface != EGL_NO_SURFACE) {
       std::uint32_t width = 0, height = 0;
-      if (!x11::window_size(egl_.x_display, egl_.window, width, height)) return {SurfaceStatus::Lost, nullptr};
+      if (!x11::window_size(egl_->x_display, egl_->window, width, height)) {
+        // The window went: its X error is this answer, not one for later.
+        x11::sync_and_take_error(egl_->x_display);
+        return {SurfaceStatus::Lost, nullptr};
+      }
       if (width == 0 || height == 0) return {SurfaceStatus::Occluded, nullptr};
       if (width != surface_texture_->width() || height != surface_texture_->height())
         return {SurfaceStatus::Outdated, nullptr};
@@ -422,8 +605,8 @@ class GlDevice final : public Device {
   }
 
   void present() override {
-    if (egl_.surface != EGL_NO_SURFACE) {
-      if (eglSwapBuffers(egl_.display, egl_.surface) != EGL_TRUE)
+    if (egl_->surface != EGL_NO_SURFACE) {
+      if (eglSwapBuffers(egl_->display, egl_->surface) != EGL_TRUE)
         log::get(LOG_TARGET)->warn("{}", egl_error("presenting the frame failed"));
     } else {
       glFlush();
@@ -497,7 +680,7 @@ class GlDevice final : public Device {
     (void)TESSARY_PRECONDITION(error == GL_NO_ERROR, LOG_TARGET);
   }
 
-  EglState egl_;
+  std::unique_ptr<RealEgl> egl_;
   Capabilities capabilities_;
   std::string renderer_;
   GLuint quad_vao_ = 0;
@@ -505,24 +688,6 @@ class GlDevice final : public Device {
   bool in_pass_ = false;
   std::unique_ptr<GlTexture> surface_texture_;
 };
-
-constexpr std::array<EGLint, 7> CONTEXT_ATTRIBUTES = {
-    EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3,
-    EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
-
-std::expected<EGLDisplay, GpuError> initialise_display(EGLenum platform, void* native) {
-  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_base"))
-    return std::unexpected(GpuError{"EGL has no platform displays (EGL_EXT_platform_base)"});
-  // The EXT entry point: libepoxy aborts on the core one when the client
-  // library's version is older than 1.5.
-  EGLDisplay display = eglGetPlatformDisplayEXT(platform, native, nullptr);
-  if (display == EGL_NO_DISPLAY) return std::unexpected(GpuError{egl_error("no EGL display")});
-  EGLint major = 0, minor = 0;
-  if (eglInitialize(display, &major, &minor) != EGL_TRUE)
-    return std::unexpected(GpuError{egl_error("EGL does not initialise")});
-  if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) return std::unexpected(GpuError{egl_error("EGL offers no OpenGL")});
-  return display;
-}
 
 }  // namespace
 
@@ -564,67 +729,39 @@ std::vector<UniformBlockLayout> uniform_blocks(const Pipeline& pipeline) {
 
 void finish_gpu_work() { glFinish(); }
 
+std::uint32_t take_gl_error() {
+  GLenum first = glGetError();
+  if (first != GL_NO_ERROR)
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  return first;
+}
+
 std::string gl_renderer_name() {
   const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
   return renderer != nullptr ? renderer : "";
 }
 
+std::expected<std::unique_ptr<Device>, GpuError> bring_up_device(const std::optional<std::string>& x_display) {
+  auto egl = std::make_unique<RealEgl>();
+  TESSARY_TRY(run_bring_up(*egl, x_display));
+  return std::make_unique<GlDevice>(std::move(egl));
+}
+
+std::expected<std::array<std::uint32_t, 2>, GpuError> attach_window(Device& device, unsigned long window) {
+  return static_cast<GlDevice&>(device).attach_window(window);
+}
+
 std::expected<std::unique_ptr<Device>, GpuError> create_headless_device(std::uint32_t width, std::uint32_t height) {
-  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_MESA_platform_surfaceless"))
-    return std::unexpected(GpuError{"EGL has no surfaceless platform (EGL_MESA_platform_surfaceless)"});
-  EglState egl;
-  egl.display = TESSARY_TRY(initialise_display(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY));
-  if (!epoxy_has_egl_extension(egl.display, "EGL_KHR_no_config_context") ||
-      !epoxy_has_egl_extension(egl.display, "EGL_KHR_surfaceless_context"))
-    return std::unexpected(GpuError{"EGL cannot make a context without a surface"});
-  egl.context = eglCreateContext(egl.display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, CONTEXT_ATTRIBUTES.data());
-  if (egl.context == EGL_NO_CONTEXT) return std::unexpected(GpuError{egl_error("no OpenGL 3.3 core context")});
-  if (eglMakeCurrent(egl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, egl.context) != EGL_TRUE) {
-    eglDestroyContext(egl.display, egl.context);
-    return std::unexpected(GpuError{egl_error("the context cannot be made current")});
-  }
-  auto device = std::make_unique<GlDevice>(egl);
+  auto device = TESSARY_TRY(bring_up_device(std::nullopt));
   device->configure_surface(width, height);
   return device;
 }
 
 std::expected<std::unique_ptr<Device>, GpuError> create_x11_device(const std::string& display_name,
                                                                    unsigned long window) {
-  EglState egl;
-  egl.window = window;
-  egl.x_display = x11::open_display(display_name);
-  if (egl.x_display == nullptr) return std::unexpected(GpuError{"the X display cannot be opened"});
-  auto fail = [&](std::string message) {
-    x11::close_display(egl.x_display);
-    return std::unexpected(GpuError{std::move(message)});
-  };
-  if (!epoxy_has_egl_extension(EGL_NO_DISPLAY, "EGL_EXT_platform_x11")) return fail("EGL has no X11 platform");
-  auto display = initialise_display(EGL_PLATFORM_X11_KHR, egl.x_display);
-  if (!display) return fail(display.error().message);
-  egl.display = *display;
-  const std::array<EGLint, 13> config_attributes = {
-      EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-      EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE, 0, EGL_NONE};
-  EGLConfig config = nullptr;
-  EGLint count = 0;
-  if (eglChooseConfig(egl.display, config_attributes.data(), &config, 1, &count) != EGL_TRUE || count == 0)
-    return fail(egl_error("no EGL configuration for an 8-bit RGB window"));
-  egl.surface = eglCreatePlatformWindowSurfaceEXT(egl.display, config, &egl.window, nullptr);
-  if (egl.surface == EGL_NO_SURFACE) return fail(egl_error("no EGL surface on the window"));
-  egl.context = eglCreateContext(egl.display, config, EGL_NO_CONTEXT, CONTEXT_ATTRIBUTES.data());
-  if (egl.context == EGL_NO_CONTEXT) {
-    eglDestroySurface(egl.display, egl.surface);
-    return fail(egl_error("no OpenGL 3.3 core context"));
-  }
-  if (eglMakeCurrent(egl.display, egl.surface, egl.surface, egl.context) != EGL_TRUE) {
-    eglDestroyContext(egl.display, egl.context);
-    eglDestroySurface(egl.display, egl.surface);
-    return fail(egl_error("the context cannot be made current"));
-  }
-  std::uint32_t width = 0, height = 0;
-  x11::window_size(egl.x_display, window, width, height);
-  auto device = std::make_unique<GlDevice>(egl);
-  device->configure_surface(width, height);
+  auto device = TESSARY_TRY(bring_up_device(display_name));
+  TESSARY_TRY(attach_window(*device, window));
   return device;
 }
 

@@ -12,9 +12,8 @@ void close_display(void* display) {
 
 bool window_size(void* display, unsigned long window, std::uint32_t& width, std::uint32_t& height) {
   auto* dpy = static_cast<Display*>(display);
-  // The window outlives the render thread that asks (it is stopped before the
-  // window goes), so no error handler of ours is needed: the process-wide
-  // handler is GTK's and stays so.
+  // A window that went is an X error on this connection, which the handler
+  // of x_error_trap.h records (the device's connection is registered there).
   Window root = 0;
   int x = 0, y = 0;
   unsigned int w = 0, h = 0, border = 0, depth = 0;
