@@ -54,7 +54,7 @@ void write_record(gpu::Device& device, const gpu::Buffer& buffer, const T& recor
   device.write_buffer(buffer, 0, std::as_bytes(std::span(&record, 1)));
 }
 
-PostProcessing create_post_processing(GpuContext& context, const gpu::Sampler& /*sampler*/) {
+PostProcessing create_post_processing(GpuContext& context) {
   gpu::Device& device = *context.device;
   auto theme = theme::current_theme();
   PostProcessing post;
@@ -146,7 +146,7 @@ RendererPipelines create_renderer_pipelines(GpuContext& context) {
                      gpu::Program::Paper, gpu::VertexInput::FromIndex, std::nullopt, scene);
 
   if (context.hdr_supported) {
-    p.post = create_post_processing(context, *p.sampler);
+    p.post = create_post_processing(context);
   } else {
     log::get(RENDERER_LOG_TARGET)->info("Rgba16Float not supported — running without HDR/bloom");
   }
