@@ -20,6 +20,7 @@
 #include "chronicle/diff.h"
 #include "chronicle/git_history.h"
 #include "chronicle/line_diff.h"
+#include "core/utf8.h"
 #include "corpus/corpus.h"
 
 namespace {
@@ -107,10 +108,15 @@ BENCHMARK(BM_CommitSnapshotAfterOneEdit)->Unit(benchmark::kMillisecond);
 // edit: what a writer would run by hand.
 void BM_GitProgramAddAndCommitAfterOneEdit(benchmark::State& state) {
   ScratchFolder folder;
-  const std::string quoted = "'" + folder.path().string() + "'";
-  const std::string git = "cd " + quoted + " && HOME=" + quoted +
-                          " GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=b GIT_AUTHOR_EMAIL=b@b GIT_COMMITTER_NAME=b"
-                          " GIT_COMMITTER_EMAIL=b@b git ";
+  std::string quoted = "'";
+  quoted += folder.path().string();
+  quoted += "'";
+  std::string git = "cd ";
+  git += quoted;
+  git += " && HOME=";
+  git += quoted;
+  git += " GIT_CONFIG_NOSYSTEM=1 GIT_AUTHOR_NAME=b GIT_AUTHOR_EMAIL=b@b GIT_COMMITTER_NAME=b"
+         " GIT_COMMITTER_EMAIL=b@b git ";
   SnapshotFiles files = chapters();
   auto write_file = [&](const std::string& name, const std::string& text) {
     std::ofstream(folder.path() / name, std::ios::binary) << text;
@@ -220,7 +226,9 @@ std::vector<LostPassage> ten_thousand_passages() {
   std::vector<LostPassage> lost;
   const std::string novel = corpus::generate_novel();
   for (std::size_t i = 0; i < 10000; ++i) {
-    lost.push_back(LostPassage{novel.substr((i * 997) % (novel.size() - 300), 280), std::string(40, 'c'),
+    // Cut anywhere, a piece may split a character: mend it as a read from
+    // history would.
+    lost.push_back(LostPassage{utf8::lossy(novel.substr((i * 997) % (novel.size() - 300), 280)), std::string(40, 'c'),
                                "chapter-" + std::to_string(i % 40) + ".md",
                                std::chrono::system_clock::time_point{std::chrono::seconds(1700000000 + i)}});
   }
@@ -238,7 +246,14 @@ BENCHMARK(BM_SaveDeletionsIndex)->Unit(benchmark::kMillisecond);
 void BM_LoadDeletionsIndex(benchmark::State& state) {
   ScratchFolder folder;
   save_deletions_index(folder.path(), std::string(40, 'd'), ten_thousand_passages());
-  for (auto _ : state) benchmark::DoNotOptimize(load_deletions_index(folder.path()));
+  std::size_t passages = 0;
+  for (auto _ : state) {
+    const auto loaded = load_deletions_index(folder.path());
+    passages = loaded ? loaded->lost.size() : 0;
+    benchmark::DoNotOptimize(passages);
+  }
+  if (passages != 10000) state.SkipWithError("the index did not load");
+  state.counters["passages"] = static_cast<double>(passages);
 }
 BENCHMARK(BM_LoadDeletionsIndex)->Unit(benchmark::kMillisecond);
 

@@ -13,9 +13,17 @@ namespace {
 
 constexpr char HEX_DIGITS[] = "0123456789abcdef";
 
+bool needs_escape(char c) { return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20; }
+
 void append_json_string(std::string& out, std::string_view text) {
   out += '"';
-  for (const char c : text) {
+  std::size_t run_start = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (!needs_escape(c)) continue;
+    // Runs of characters written as they are go in at once.
+    out.append(text.substr(run_start, i - run_start));
+    run_start = i + 1;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -25,15 +33,12 @@ void append_json_string(std::string& out, std::string_view text) {
       case '\f': out += "\\f"; break;
       case '\r': out += "\\r"; break;
       default:
-        if (static_cast<unsigned char>(c) < 0x20) {
-          out += "\\u00";
-          out += HEX_DIGITS[static_cast<unsigned char>(c) >> 4];
-          out += HEX_DIGITS[static_cast<unsigned char>(c) & 0xF];
-        } else {
-          out += c;
-        }
+        out += "\\u00";
+        out += HEX_DIGITS[static_cast<unsigned char>(c) >> 4];
+        out += HEX_DIGITS[static_cast<unsigned char>(c) & 0xF];
     }
   }
+  out.append(text.substr(run_start));
   out += '"';
 }
 
@@ -61,14 +66,14 @@ std::vector<PersistedHunk> to_persisted_hunks(const std::vector<LostPassage>& lo
   return hunks;
 }
 
-std::optional<std::vector<LostPassage>> from_persisted_hunks(const std::vector<PersistedHunk>& hunks) {
+std::optional<std::vector<LostPassage>> from_persisted_hunks(std::vector<PersistedHunk> hunks) {
   std::vector<LostPassage> lost;
   lost.reserve(hunks.size());
-  for (const PersistedHunk& hunk : hunks) {
+  for (PersistedHunk& hunk : hunks) {
     if (hunk.at_secs > LATEST_REPRESENTABLE_SECONDS) return std::nullopt;
     const std::chrono::system_clock::time_point at{
         std::chrono::seconds(static_cast<std::chrono::seconds::rep>(hunk.at_secs))};
-    lost.push_back(LostPassage{hunk.text, hunk.rev, hunk.path, at});
+    lost.push_back(LostPassage{std::move(hunk.text), std::move(hunk.rev), std::move(hunk.path), at});
   }
   return lost;
 }
@@ -115,7 +120,7 @@ std::optional<DeletionsIndex> load_deletions_index(const std::filesystem::path& 
   if (!text) return std::nullopt;
   std::optional<PersistedIndex> parsed = parse_deletions_index(*text);
   if (!parsed) return std::nullopt;
-  std::optional<std::vector<LostPassage>> lost = from_persisted_hunks(parsed->lost);
+  std::optional<std::vector<LostPassage>> lost = from_persisted_hunks(std::move(parsed->lost));
   if (!lost) return std::nullopt;
   return DeletionsIndex{std::move(parsed->head), std::move(*lost)};
 }

@@ -52,7 +52,7 @@ std::vector<PersistedHunk> to_persisted_hunks(const std::vector<LostPassage>& lo
 
 // Back to passages. Absent when a time lies beyond what the clock's time type
 // can hold: such a file is unusable as a whole rather than wrapped.
-std::optional<std::vector<LostPassage>> from_persisted_hunks(const std::vector<PersistedHunk>& hunks);
+std::optional<std::vector<LostPassage>> from_persisted_hunks(std::vector<PersistedHunk> hunks);
 
 // The file's bytes: one object, keys in field order, no white space, no line
 // feed at the end; strings with the standard escapes, control characters as

@@ -59,12 +59,14 @@ class IndexReader : public nlohmann::json_sax<nlohmann::json> {
     return slot == Slot::Skip;
   }
 
+  // The value is the lexer's own buffer: copied, not moved, so that the
+  // buffer keeps its capacity and the next string is not grown afresh.
   bool string(string_t& value) override {
     switch (take_slot()) {
-      case Slot::Head: index_.head = std::move(value); return true;
-      case Slot::Text: index_.lost.back().text = std::move(value); return true;
-      case Slot::Rev: index_.lost.back().rev = std::move(value); return true;
-      case Slot::Path: index_.lost.back().path = std::move(value); return true;
+      case Slot::Head: index_.head = value; return true;
+      case Slot::Text: index_.lost.back().text = value; return true;
+      case Slot::Rev: index_.lost.back().rev = value; return true;
+      case Slot::Path: index_.lost.back().path = value; return true;
       case Slot::Skip: return true;
       default: return false;
     }

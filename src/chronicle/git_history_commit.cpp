@@ -31,8 +31,10 @@ void remove_leftovers(const std::filesystem::path& folder) {
        it.increment(error)) {
     if (it->path().extension() == ".lock" && !it->is_directory()) remove_quietly(it->path());
   }
+  // libgit2 makes its temporary object files in "objects" itself, so the
+  // loose objects below it (which grow with every snapshot) are not walked.
   error.clear();
-  for (std::filesystem::recursive_directory_iterator it(folder / "objects", error), end; !error && it != end;
+  for (std::filesystem::directory_iterator it(folder / "objects", error), end; !error && it != end;
        it.increment(error)) {
     if (it->path().filename().string().starts_with(TEMPORARY_OBJECT_PREFIX)) remove_quietly(it->path());
   }

@@ -155,6 +155,9 @@ TEST_F(CrashSafety, CommitLoopKilledAtRandomMoments) {
     auto id = history->commit_snapshot(next, SNAPSHOT_MESSAGE, history_signature(std::chrono::system_clock::now()));
     ASSERT_TRUE(id) << display_text(id.error());
     EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const auto& entry : std::filesystem::directory_iterator(repository_ / "objects")) {
+      EXPECT_FALSE(entry.path().filename().string().starts_with("tmp_object_git2_")) << entry.path();
+    }
     EXPECT_EQ(head_files(), next);
     previous = next;
   }

@@ -310,7 +310,7 @@ TEST_F(HistoryRepository, LeftoversOfAKilledWriterAreCleared) {
   const std::string branch = trimmed(git({"symbolic-ref", "HEAD"}));
   const std::vector<std::filesystem::path> leftovers = {
       repository / "HEAD.lock", repository / "packed-refs.lock", repository / (branch + ".lock"),
-      repository / "objects" / "ab" / "tmp_object_git2_Xy12Ab"};
+      repository / "objects" / "tmp_object_git2_Xy12Ab"};
   for (const auto& path : leftovers) {
     std::filesystem::create_directories(path.parent_path());
     tessary::testing::write_text_file(path, "left behind");
