@@ -117,11 +117,15 @@ bool crash_points_built() {
 HistoryResult<GitHistory> open_or_init_repo(const std::filesystem::path& given_folder) {
   git::ensure_library();
   // The folder's own name and its parent are used below ("history.init-",
-  // the locks), so a trailing separator or "." must not hide them.
-  std::filesystem::path repository_folder = given_folder.lexically_normal();
+  // the locks), so a relative path, a trailing separator or a "." must not
+  // hide them.
+  std::error_code error;
+  std::filesystem::path repository_folder = std::filesystem::absolute(given_folder, error);
+  if (error) repository_folder = given_folder;
+  repository_folder = repository_folder.lexically_normal();
   if (!repository_folder.has_filename()) repository_folder = repository_folder.parent_path();
-  std::error_code ignored;
-  std::filesystem::create_directories(repository_folder, ignored);
+  // A folder that cannot be made shows in the opening or making below.
+  std::filesystem::create_directories(repository_folder, error);
   if (auto opened = open_exactly(repository_folder)) return GitHistory(*opened, repository_folder);
   auto made = initialise(repository_folder);
   if (!made) return std::unexpected(made.error());

@@ -79,9 +79,13 @@ TEST_F(HistoryRepository, EmptyFolderBecomesBareRepositoryWithUnbornHead) {
     beside.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(beside, std::vector<std::string>{"history"});
-  // Opened again, it is the same repository.
+  // Opened again, even through a path ending in a separator, it is the same
+  // repository, and it takes commits.
   const std::string first = commit(history, {{"a.md", "a\n"}});
-  EXPECT_EQ(open().head_revision(), first);
+  auto again = open_or_init_repo(repository_path_ + "/");
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->head_revision(), first);
+  EXPECT_TRUE(again->commit_snapshot({{"a.md", "b\n"}}, SNAPSHOT_MESSAGE, history_signature(T0)));
 }
 
 TEST_F(HistoryRepository, ForeignFolderIsRefused) {
