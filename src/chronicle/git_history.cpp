@@ -18,8 +18,8 @@ std::string blob_text(const git_blob* blob) {
 // when the object cannot be read as a tree.
 HistoryResult<git::Tree> resolve_tree(git_repository* repository, std::string_view revision) {
   git_object* found = nullptr;
-  const std::string spec(revision);
-  if (git_revparse_single(&found, repository, spec.c_str()) < 0) return std::unexpected(HistoryError::not_found());
+  const std::string revision_text(revision);
+  if (git_revparse_single(&found, repository, revision_text.c_str()) < 0) return std::unexpected(HistoryError::not_found());
   const git::Object object(found);
   git_object* peeled = nullptr;
   const int code = git_object_peel(&peeled, object.get(), GIT_OBJECT_TREE);
