@@ -28,7 +28,7 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # for the fuzz targets and ThreadSanitizer...). A tool a new test needs goes
 # here, not above: the run command must not install it. The test command
 # installs this group and makes a test whose tool is missing fail.
-test_packages=(xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev)
+test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi
