@@ -81,17 +81,8 @@ TEST_F(GlyphBlendTest, CorpusParagraphOverPaperMatchesTheReference) {
   rendering::Uniforms view{{2.0f / float(width), 0, 0, 0, 0, -2.0f / float(height), 0, 0, 0, 0, 1, 0, -1,
                             1 + 2 * y_top / float(height), 0, 1}};
   auto view_buffer = uniform_of(view);
-  LightParams light;
-  light.cursor_pos = {200 + x_offset, top + 10};
-  light.light_radius = 120;
-  light.intensity = 0.6f;
-  light.atlas_size = static_cast<float>(state.atlas.edge());
-  light.specular_power = 4;
-  light.tint_r = 1, light.tint_g = 0.85f, light.tint_b = 0.5f;
-  light.scale_factor = 1;
-  light.ink_strike_depth = 0.5f;
-  light.ink_roughness = 0.6f;
-  light.jump_fade = 1;
+  const LightParams light =
+      ref::test_light({200 + x_offset, top + 10}, static_cast<float>(state.atlas.edge()));
   auto light_buffer = uniform_of(light);
   auto sampler = device().create_sampler({"atlas sampler"});
   auto text = pipeline(gpu::Program::Text, gpu::BLEND_ALPHA, kHdr);

@@ -133,17 +133,7 @@ TEST_F(RendererGlTest, FirstGlyphLayerOverThePaperMatchesTheReference) {
   paper.vignette_strength = 0.3f;
   paper.vignette_color = {0.8f, 0.75f, 0.7f, 1};
   device().write_buffer(*p.paper_params, 0, std::as_bytes(std::span(&paper, 1)));
-  LightParams light;
-  light.cursor_pos = {300, 120};
-  light.light_radius = 120;
-  light.intensity = 0.6f;
-  light.atlas_size = static_cast<float>(text.atlas.edge());
-  light.specular_power = 4;
-  light.tint_r = 1, light.tint_g = 0.85f, light.tint_b = 0.5f;
-  light.scale_factor = 1;
-  light.ink_strike_depth = 0.5f;
-  light.ink_roughness = 0.6f;
-  light.jump_fade = 1;
+  const LightParams light = ref::test_light({300, 120}, static_cast<float>(text.atlas.edge()));
   device().write_buffer(*p.light_params, 0, std::as_bytes(std::span(&light, 1)));
 
   full_screen("paper", hdr.hdr.view(), *p.paper, *p.paper_group);

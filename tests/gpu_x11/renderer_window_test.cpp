@@ -25,17 +25,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "gpu_x11/window_pixels.h"
+
 namespace tessary::testing {
 namespace {
-
-unsigned long window_pixel(Display* display, Window window, int x, int y) {
-  XSync(display, False);
-  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xdeadbeef;
-  unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
-  XDestroyImage(image);
-  return value;
-}
 
 class RendererWindowTest : public ::testing::Test {
  protected:

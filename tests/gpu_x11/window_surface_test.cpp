@@ -15,18 +15,10 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "gpu_x11/window_pixels.h"
+
 namespace tessary::testing {
 namespace {
-
-// The window's pixel at (x, y) as 0xRRGGBB, read by the test's own connection.
-unsigned long window_pixel(Display* display, Window window, int x, int y) {
-  XSync(display, False);
-  XImage* image = XGetImage(display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-  if (image == nullptr) return 0xdeadbeef;
-  unsigned long value = XGetPixel(image, 0, 0) & 0xffffff;
-  XDestroyImage(image);
-  return value;
-}
 
 TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   const char* name = std::getenv("DISPLAY");

@@ -457,4 +457,19 @@ Image bloom_chain(const Image& hdr, float threshold, std::uint32_t max_levels, g
   return up;
 }
 
+rendering::LightParams test_light(Vec2 cursor, float atlas_edge) {
+  rendering::LightParams light;
+  light.cursor_pos = cursor;
+  light.light_radius = 120;
+  light.intensity = 0.6f;
+  light.atlas_size = atlas_edge;
+  light.specular_power = 4;
+  light.tint_r = 1, light.tint_g = 0.85f, light.tint_b = 0.5f;
+  light.scale_factor = 1;
+  light.ink_strike_depth = 0.5f;
+  light.ink_roughness = 0.6f;
+  light.jump_fade = 1;
+  return light;
+}
+
 }  // namespace tessary::testing::reference

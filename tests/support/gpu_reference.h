@@ -65,6 +65,9 @@ Vec4 scrollbar(Vec2 local, const Vec4& params, float fwidth_d);
 Vec4 selection(Vec2 uv, const Vec4& color, Vec2 frag, const rendering::SelectionParams& params, float fwidth_corner);
 Vec4 sample_gradient(float t, const rendering::SelectionParams& params);
 Vec4 text(const Image& atlas, Vec2 uv, const Vec4& color, Vec2 world_pos, const rendering::LightParams& light);
+// The caret light the end-to-end text tests draw with: warm, every ink
+// effect on, centred on `cursor` (document px) over an atlas `atlas_edge` wide.
+rendering::LightParams test_light(Vec2 cursor, float atlas_edge);
 // `frag` is the fragment's centre in px from the top-left.
 Vec4 paper(Vec2 frag, const rendering::PaperParams& params);
 float tonemap_channel(float x, float shoulder);
