@@ -8,6 +8,12 @@ namespace {
 
 using document::BlockTag;
 
+// Every paragraph of the document is visited for its lines, and each visit
+// starts with two dependent cache misses (the paragraph, then its lines):
+// fetching them this many paragraphs ahead keeps the walk from waiting on
+// memory one paragraph at a time.
+constexpr std::size_t PREFETCH_AHEAD = 8;
+
 // The flat glyph records of one paragraph's band lines.
 void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float top, TextLayout& out) {
   const ShapedParagraph& shaped = *paragraph.shaped;
@@ -124,6 +130,8 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   std::vector<CodeRun> code_runs;
   bool any_in_band = false;
   for (std::size_t index = 0; index < count; ++index) {
+    if (index + 2 * PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + 2 * PREFETCH_AHEAD].get());
+    if (index + PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + PREFETCH_AHEAD]->lines.data());
     const ParagraphLayout& paragraph = *layout.paragraphs[index];
     if (paragraph.kind.tag == BlockTag::CodeBlock) {
       if (code_runs.empty() || code_runs.back().last + 1 != index) code_runs.push_back({index, index, 0});
