@@ -1,6 +1,7 @@
 #include "text_layout/engine/detail/shaping.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -34,9 +35,17 @@ std::int16_t to_64ths(float px) {
   return static_cast<std::int16_t>(scaled);
 }
 
-bool maps(hb_font_t* font, char32_t code_point) {
-  hb_codepoint_t glyph = 0;
-  return hb_font_get_nominal_glyph(font, code_point, &glyph) != 0;
+// The code points whose white-space property is looked up once.
+constexpr char32_t TABLED_WHITE_SPACE = 0x250;
+
+bool is_white_space(char32_t code_point) {
+  static const std::bitset<TABLED_WHITE_SPACE> tabled = [] {
+    std::bitset<TABLED_WHITE_SPACE> table;
+    for (char32_t at = 0; at < TABLED_WHITE_SPACE; ++at) table[at] = u_isUWhiteSpace(static_cast<UChar32>(at)) != 0;
+    return table;
+  }();
+  if (code_point < TABLED_WHITE_SPACE) return tabled[code_point];
+  return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0;
 }
 
 struct Segment {
@@ -54,19 +63,18 @@ void split_run(const ShapingFaces& faces, std::string_view text, const document:
     segments.push_back({run.start, run.end, run.face});
     return;
   }
-  hb_font_t* own = faces.font(run.face, run.size);
-  hb_font_t* fallback = faces.font(static_cast<std::uint8_t>(run.face + 4), run.size);
+  const auto fallback = static_cast<std::uint8_t>(run.face + 4);
   std::optional<std::uint8_t> current;
   std::uint64_t segment_start = run.start;
   std::uint64_t position = run.start;
   while (position < run.end) {
     const utf8::Decoded decoded = utf8::next(text, position);
     std::uint8_t choice = current.value_or(run.face);
-    if (!u_isUWhiteSpace(static_cast<UChar32>(decoded.code_point))) {
-      if (maps(own, decoded.code_point)) {
+    if (!is_white_space(decoded.code_point)) {
+      if (faces.has_glyph(run.face, decoded.code_point)) {
         choice = run.face;
-      } else if (maps(fallback, decoded.code_point)) {
-        choice = static_cast<std::uint8_t>(run.face + 4);
+      } else if (faces.has_glyph(fallback, decoded.code_point)) {
+        choice = fallback;
       } else {
         choice = run.face;
       }
