@@ -188,7 +188,8 @@ std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
 ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                 std::span<const document::StyledRun> runs) {
   ShapedParagraph shaped;
-  shaped.glyphs.reserve(text.size());
+  std::vector<ShapedGlyph>& glyphs = buffer.glyphs();
+  glyphs.clear();
   float pen_x = 0;
   std::vector<Segment> segments;
   for (const document::StyledRun& run : runs) {
@@ -200,15 +201,15 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
       // The space a tab is measured with is shaped once per segment.
       std::optional<std::pair<std::uint32_t, float>> space;
       ShapedSegment shaped_segment;
-      shaped_segment.first_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
-      shape_range(font, buffer.get(), text, segment.start, segment.end, scale, pen_x, shaped.glyphs, space);
-      shaped_segment.end_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
+      shaped_segment.first_glyph = static_cast<std::uint32_t>(glyphs.size());
+      shape_range(font, buffer.get(), text, segment.start, segment.end, scale, pen_x, glyphs, space);
+      shaped_segment.end_glyph = static_cast<std::uint32_t>(glyphs.size());
       shaped_segment.pixel_size = run.size;
       shaped_segment.face_key = segment.face_key;
       shaped.segments.push_back(shaped_segment);
     }
   }
-  shaped.glyphs.shrink_to_fit();
+  shaped.glyphs.assign(glyphs.begin(), glyphs.end());
   return shaped;
 }
 

@@ -17,7 +17,11 @@
 
 namespace tessary::text_layout::detail {
 
-// A HarfBuzz buffer kept between calls, one per thread that shapes.
+// A HarfBuzz buffer kept between calls, one per thread that shapes, and
+// the list a paragraph's glyphs are shaped into before they are copied out
+// at their exact size: shaping straight into the paragraph's own list would
+// write every glyph twice, into a list sized for the worst case and again
+// into the shrunk one, both in memory not yet in the cache.
 class ShapingBuffer {
  public:
   ShapingBuffer() : buffer_(hb_buffer_create()) {}
@@ -25,9 +29,11 @@ class ShapingBuffer {
   ShapingBuffer(const ShapingBuffer&) = delete;
   ShapingBuffer& operator=(const ShapingBuffer&) = delete;
   hb_buffer_t* get() { return buffer_; }
+  std::vector<ShapedGlyph>& glyphs() { return glyphs_; }
 
  private:
   hb_buffer_t* buffer_;
+  std::vector<ShapedGlyph> glyphs_;
 };
 
 // The offset itself when a character starts there (or at the text's ends),
