@@ -119,6 +119,14 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   // Most paragraphs of prose take one to three lines. Counting them first
   // would visit every paragraph twice.
   out.lines.reserve(2 * count);
+  // The band's glyphs are counted first: its few paragraphs are visited
+  // again below anyway, and the list then never grows by copying.
+  std::size_t band_glyphs = 0;
+  for (std::size_t index = band_first; index < band_end; ++index) {
+    const ParagraphLayout& paragraph = *layout.paragraphs[index];
+    if (paragraph.shaped) band_glyphs += paragraph.shaped->glyphs.size();
+  }
+  out.glyphs.reserve(band_glyphs);
   std::vector<CodeBackground> inline_code;
   // Runs of consecutive code paragraphs: whether they meet the band is
   // known once the band is.
