@@ -35,7 +35,9 @@ void push_glyph(const text_layout::GlyphQuad& quad, float x_offset, QuadVertices
                                       {{x0, y1}, {left, bottom}, quad.color}};
   vertices.insert(vertices.end(), std::begin(corners), std::end(corners));
   fx::QuadIndex corner_indices[fx::QUAD_CORNER_ORDER.size()];
-  for (std::size_t at = 0; at < fx::QUAD_CORNER_ORDER.size(); ++at) corner_indices[at] = base + fx::QUAD_CORNER_ORDER[at];
+  for (std::size_t at = 0; at < fx::QUAD_CORNER_ORDER.size(); ++at) {
+    corner_indices[at] = base + fx::QUAD_CORNER_ORDER[at];
+  }
   indices.insert(indices.end(), std::begin(corner_indices), std::end(corner_indices));
 }
 

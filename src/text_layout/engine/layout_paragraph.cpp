@@ -156,7 +156,9 @@ std::shared_ptr<const ShapedParagraph> ReplacedParagraphs::shaped_by_key(std::ui
   std::call_once(indexed_, [this] {
     by_key_.reserve(paragraphs_.size());
     for (const SharedParagraphLayout& paragraph : paragraphs_) {
-      if (paragraph && paragraph->shaped && paragraph->cache_key != 0) by_key_.emplace_back(paragraph->cache_key, paragraph.get());
+      if (paragraph && paragraph->shaped && paragraph->cache_key != 0) {
+        by_key_.emplace_back(paragraph->cache_key, paragraph.get());
+      }
     }
     // Stable: of several paragraphs with one key the first answers, as the
     // text they were shaped from is the same.
