@@ -176,8 +176,10 @@ namespace {
 void break_into_lines(const ParagraphContext& context, std::string_view text, bool has_newline,
                       ParagraphLayout& paragraph) {
   const ShapedParagraph& shaped = *paragraph.shaped;
-  const SegmentClusters clusters = clusters_of(shaped);
-  std::vector<std::span<const ShapedCluster>> spans(clusters.clusters.begin(), clusters.clusters.end());
+  SegmentClusters& clusters = context.buffer->clusters();
+  clusters_of(shaped, clusters);
+  std::vector<std::span<const ShapedCluster>>& spans = context.buffer->cluster_spans();
+  spans.assign(clusters.clusters.begin(), clusters.clusters.end());
   const std::vector<LineBreak> breaks = break_lines(spans, text, context.column_width - paragraph.indent);
 
   LayoutLine current;

@@ -224,10 +224,11 @@ std::vector<ShapedGlyph> shape_marker(const ShapingFaces& faces, ShapingBuffer& 
   return glyphs;
 }
 
-SegmentClusters clusters_of(const ShapedParagraph& shaped) {
-  SegmentClusters result;
+void clusters_of(const ShapedParagraph& shaped, SegmentClusters& result) {
   result.clusters.resize(shaped.segments.size());
   result.first_glyph.resize(shaped.segments.size());
+  for (auto& clusters : result.clusters) clusters.clear();
+  for (auto& firsts : result.first_glyph) firsts.clear();
   // The x of each cluster from the paragraph's start, as the shaper's pen
   // ran over the whole paragraph.
   float pen_x = 0;
@@ -245,7 +246,6 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
       pen_x += shaped_glyph.advance;
     }
   }
-  return result;
 }
 
 }  // namespace tessary::text_layout::detail
