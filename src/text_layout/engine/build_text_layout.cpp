@@ -9,10 +9,11 @@ namespace {
 using document::BlockTag;
 
 // Every paragraph of the document is visited for its lines, and each visit
-// starts with two dependent cache misses (the paragraph, then its lines):
-// fetching them this many paragraphs ahead keeps the walk from waiting on
-// memory one paragraph at a time.
-constexpr std::size_t PREFETCH_AHEAD = 8;
+// starts with a cache miss on the paragraph's record: fetching the record
+// this many paragraphs ahead keeps the walk from waiting on memory one
+// paragraph at a time. (Fetching the lines ahead as well needs the record
+// loaded first, and measured slower.)
+constexpr std::size_t PREFETCH_AHEAD = 16;
 
 // The flat glyph records of one paragraph's band lines.
 void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float top, TextLayout& out) {
@@ -138,8 +139,7 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   std::vector<CodeRun> code_runs;
   bool any_in_band = false;
   for (std::size_t index = 0; index < count; ++index) {
-    if (index + 2 * PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + 2 * PREFETCH_AHEAD].get());
-    if (index + PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + PREFETCH_AHEAD]->lines.data());
+    if (index + PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + PREFETCH_AHEAD].get());
     const ParagraphLayout& paragraph = *layout.paragraphs[index];
     if (paragraph.kind.tag == BlockTag::CodeBlock) {
       if (code_runs.empty() || code_runs.back().last + 1 != index) code_runs.push_back({index, index, 0});
