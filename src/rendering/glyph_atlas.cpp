@@ -86,8 +86,15 @@ bool GlyphAtlas::grow() {
 
 std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::GlyphKey& key,
                                                          text_layout::FontFaces& fonts) {
-  if (auto found = entries_.find(key); found != entries_.end()) return found->second;
-  if (not_fitting_.contains(key)) return std::nullopt;
+  const text_layout::AtlasEntry* entry = glyph_entry(key, fonts);
+  if (entry == nullptr) return std::nullopt;
+  return *entry;
+}
+
+const text_layout::AtlasEntry* GlyphAtlas::glyph_entry(const text_layout::GlyphKey& key,
+                                                       text_layout::FontFaces& fonts) {
+  if (auto found = entries_.find(key); found != entries_.end()) return &found->second;
+  if (not_fitting_.contains(key)) return nullptr;
 
   auto rasterised = rasteriser_(fonts, key);
   if (!rasterised) {
@@ -95,14 +102,14 @@ std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::Glyp
     // error must not end the render thread, and the writer's text with it.
     log::get(LOG_TARGET)->error("{} (glyph {} of face {} at {} px)", rasterised.error(), key.glyph_id, key.face_key,
                                 key.pixel_size);
-    return entries_.emplace(key, text_layout::AtlasEntry{}).first->second;
+    return &entries_.emplace(key, text_layout::AtlasEntry{}).first->second;
   }
-  if (!rasterised->has_value()) return std::nullopt;
+  if (!rasterised->has_value()) return nullptr;
   const RasterisedGlyph& bitmap = **rasterised;
 
   text_layout::AtlasEntry entry;
   entry.advance = bitmap.advance;
-  if (bitmap.width == 0 || bitmap.rows == 0) return entries_.emplace(key, entry).first->second;
+  if (bitmap.width == 0 || bitmap.rows == 0) return &entries_.emplace(key, entry).first->second;
 
   const std::uint32_t w = bitmap.width, h = bitmap.rows;
   // One texel of spacing right and below keeps neighbours from bleeding
@@ -121,7 +128,7 @@ std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::Glyp
                                      edge_, edge_);
         }
       }
-      return std::nullopt;
+      return nullptr;
     }
   }
 
@@ -137,7 +144,7 @@ std::optional<text_layout::AtlasEntry> GlyphAtlas::glyph(const text_layout::Glyp
   entry.top_bearing = static_cast<float>(bitmap.top);
   entry.width = w;
   entry.height = h;
-  return entries_.emplace(key, entry).first->second;
+  return &entries_.emplace(key, entry).first->second;
 }
 
 }  // namespace tessary::rendering

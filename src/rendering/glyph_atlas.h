@@ -66,6 +66,9 @@ class GlyphAtlas final : public text_layout::GlyphAtlasLookup {
   // The key's entry, rasterising it on first need; nothing when its face
   // does not exist or it does not fit.
   std::optional<text_layout::AtlasEntry> glyph(const text_layout::GlyphKey& key, text_layout::FontFaces& fonts);
+  // The same, as the atlas's own entry: it stays valid, and follows the
+  // atlas's growths, as long as the atlas lives.
+  const text_layout::AtlasEntry* glyph_entry(const text_layout::GlyphKey& key, text_layout::FontFaces& fonts);
 
   const text_layout::AtlasEntry* entry_for(const text_layout::GlyphKey& key) const override;
   std::uint32_t edge() const override { return edge_; }

@@ -1,6 +1,7 @@
 #include "rendering/quad_geometry.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace tessary::rendering {
 
@@ -16,12 +17,28 @@ void shrink_to(std::vector<T>& list, std::size_t capacity) {
   list.swap(smaller);
 }
 
+// The same corners and indices as push_quad gives, but each list takes the
+// quad as one block: one capacity check and one copy per list, where a push
+// per corner and per index made each list's end a chain of loads and stores.
+// (Measured: push_quad written the same way and called from here was slower
+// than either.)
 void push_glyph(const text_layout::GlyphQuad& quad, float x_offset, QuadVertices& vertices, QuadIndices& indices) {
   const float x0 = quad.x + x_offset;
   const float y0 = quad.y;
+  const float x1 = x0 + quad.width;
+  const float y1 = y0 + quad.height;
   const auto& [left, top, right, bottom] = quad.uv;
-  push_quad(x0, y0, x0 + quad.width, y0 + quad.height, {{{left, top}, {right, top}, {right, bottom}, {left, bottom}}},
-            quad.color, vertices, indices);
+  const auto base = static_cast<fx::QuadIndex>(vertices.size());
+  const fx::GlyphVertex corners[4] = {{{x0, y0}, {left, top}, quad.color},
+                                      {{x1, y0}, {right, top}, quad.color},
+                                      {{x1, y1}, {right, bottom}, quad.color},
+                                      {{x0, y1}, {left, bottom}, quad.color}};
+  vertices.insert(vertices.end(), std::begin(corners), std::end(corners));
+  fx::QuadIndex corner_indices[fx::QUAD_CORNER_ORDER.size()];
+  for (std::size_t at = 0; at < fx::QUAD_CORNER_ORDER.size(); ++at) {
+    corner_indices[at] = base + fx::QUAD_CORNER_ORDER[at];
+  }
+  indices.insert(indices.end(), std::begin(corner_indices), std::end(corner_indices));
 }
 
 }  // namespace

@@ -55,6 +55,17 @@ TEST(LayoutThreads, WorkersGiveTheSameLayoutAndBandsAreBuiltElsewhere) {
   }
   EXPECT_EQ(pooled.counters().paragraphs_shaped, alone.counters().paragraphs_shaped);
 
+  // The unchanged text laid out again goes through the workers once more,
+  // each paragraph keeping the shaped text and the lines of the one it
+  // replaces: the same layout, nothing reshaped.
+  const std::uint64_t shaped_before = pooled.counters().paragraphs_shaped;
+  layout = lay_out(pooled, fonts, editor, editor::EditHint::none());
+  ASSERT_EQ(layout->paragraphs.size(), expected->paragraphs.size());
+  for (std::size_t index = 0; index < layout->paragraphs.size(); ++index) {
+    ASSERT_TRUE(*layout->paragraphs[index] == *expected->paragraphs[index]) << index;
+  }
+  EXPECT_EQ(pooled.counters().paragraphs_shaped, shaped_before);
+
   // A render thread takes each layout and builds bands from it.
   std::mutex mutex;
   std::condition_variable ready;

@@ -8,6 +8,13 @@ namespace {
 
 using document::BlockTag;
 
+// Every paragraph of the document is visited for its lines, and each visit
+// starts with a cache miss on the paragraph's record: fetching the record
+// this many paragraphs ahead keeps the walk from waiting on memory one
+// paragraph at a time. (Fetching the lines ahead as well needs the record
+// loaded first, and measured slower.)
+constexpr std::size_t PREFETCH_AHEAD = 16;
+
 // The flat glyph records of one paragraph's band lines.
 void append_glyphs(const ParagraphLayout& paragraph, std::uint64_t start, float top, TextLayout& out) {
   const ShapedParagraph& shaped = *paragraph.shaped;
@@ -113,6 +120,14 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   // Most paragraphs of prose take one to three lines. Counting them first
   // would visit every paragraph twice.
   out.lines.reserve(2 * count);
+  // The band's glyphs are counted first: its few paragraphs are visited
+  // again below anyway, and the list then never grows by copying.
+  std::size_t band_glyphs = 0;
+  for (std::size_t index = band_first; index < band_end; ++index) {
+    const ParagraphLayout& paragraph = *layout.paragraphs[index];
+    if (paragraph.shaped) band_glyphs += paragraph.shaped->glyphs.size();
+  }
+  out.glyphs.reserve(band_glyphs);
   std::vector<CodeBackground> inline_code;
   // Runs of consecutive code paragraphs: whether they meet the band is
   // known once the band is.
@@ -124,6 +139,7 @@ TextLayout build_text_layout(const DocumentLayout& layout, std::optional<LayoutB
   std::vector<CodeRun> code_runs;
   bool any_in_band = false;
   for (std::size_t index = 0; index < count; ++index) {
+    if (index + PREFETCH_AHEAD < count) __builtin_prefetch(layout.paragraphs[index + PREFETCH_AHEAD].get());
     const ParagraphLayout& paragraph = *layout.paragraphs[index];
     if (paragraph.kind.tag == BlockTag::CodeBlock) {
       if (code_runs.empty() || code_runs.back().last + 1 != index) code_runs.push_back({index, index, 0});

@@ -224,6 +224,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
 
   const std::size_t count = text.len_lines();
   bool everything = engine.paragraphs_.empty() || hint.kind == EditHintKind::None;
+  const float cached_column_width = engine.column_width_;
   if (engine.column_width_ != geometry.width || engine.scale_ != geometry.scale ||
       engine.base_pixel_size_ != geometry.pixel_size || engine.line_height_scale_ != metrics.line_height_scale) {
     everything = true;
@@ -253,13 +254,11 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
     }
   }
 
-  // The shaped text of the paragraphs a full layout replaces stays reachable
-  // by cache key until this layout ends, so unchanged text is not reshaped.
-  std::unordered_map<std::uint64_t, std::shared_ptr<const ShapedParagraph>> dropped;
+  // The paragraphs a full layout replaces stay reachable until this layout
+  // ends, so unchanged text is neither reshaped nor broken into lines again.
+  std::optional<detail::ReplacedParagraphs> replaced;
   if (everything) {
-    for (const SharedParagraphLayout& paragraph : engine.paragraphs_) {
-      if (paragraph && paragraph->shaped && paragraph->cache_key != 0) dropped.emplace(paragraph->cache_key, paragraph->shaped);
-    }
+    replaced.emplace(engine.paragraphs_.publish());
     engine.paragraphs_.assign(count);
     engine.starts_.assign(count, 0);
     range = {0, count};
@@ -275,7 +274,13 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
   context.pixel_size = geometry.pixel_size;
   context.line_height_scale = metrics.line_height_scale;
   context.colors = colors;
-  context.dropped = everything ? &dropped : nullptr;
+  context.replaced = replaced ? &*replaced : nullptr;
+  context.cached_column_width = cached_column_width;
+  // The entry a new paragraph replaces: the cache's own, or after a full
+  // layout's reset the one that stood at its index.
+  const auto cached_at = [&](std::size_t index) {
+    return replaced ? replaced->at(index) : engine.paragraphs_[index].get();
+  };
   std::atomic<std::uint64_t> shaped_here{0};
   context.paragraphs_shaped = &shaped_here;
 
@@ -311,7 +316,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
         detail::ParagraphContext own = context;
         own.fonts = tools.fonts;
         own.buffer = &tools.buffer;
-        laid_out[at] = detail::layout_paragraph(own, lines[at], paragraphs[range.first + at].get(), numbers[at]);
+        laid_out[at] = detail::layout_paragraph(own, lines[at], cached_at(range.first + at), numbers[at]);
       });
       for (std::size_t at = 0; at < lines.size(); ++at) {
         paragraphs.set(range.first + at, std::move(laid_out[at]));
@@ -322,7 +327,7 @@ SharedDocumentLayout layout_document(LayoutEngine& engine, const Rope& text, edi
         const document::StyledLine line = styles.style_line(text, index, geometry.pixel_size, metrics.text_color);
         const std::uint64_t number =
             line.kind.tag == BlockTag::OrderedListItem ? detail::list_number_at(paragraphs, index, line.depth) : 0;
-        paragraphs.set(index, detail::layout_paragraph(context, line, paragraphs[index].get(), number));
+        paragraphs.set(index, detail::layout_paragraph(context, line, cached_at(index), number));
         starts[index] = line.start;
       }
     }

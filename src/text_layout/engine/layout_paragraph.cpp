@@ -1,6 +1,7 @@
 #include "text_layout/engine/detail/layout_paragraph.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "text_layout/engine/layout_engine.h"
@@ -130,11 +131,73 @@ bool is_empty_line(const document::StyledLine& line) { return line.start >= line
 std::shared_ptr<const ShapedParagraph> reusable(const ParagraphContext& context, const ParagraphLayout* cached,
                                                 std::uint64_t key) {
   if (cached != nullptr && cached->cache_key != 0 && cached->cache_key == key && cached->shaped) return cached->shaped;
-  if (context.dropped != nullptr) {
-    auto found = context.dropped->find(key);
-    if (found != context.dropped->end()) return found->second;
-  }
+  if (context.replaced != nullptr) return context.replaced->shaped_by_key(key);
   return nullptr;
+}
+
+// Equal to the bit, so that a kept line never differs from a remade one,
+// not even in the sign of a zero.
+bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+// Whether the cached paragraph's lines are those breaking this one would
+// give: the same text with the same faces and sizes (the cache key), broken
+// at the same width, with lines of the same height, ending alike.
+bool lines_reusable(const ParagraphContext& context, const ParagraphLayout* cached, const ParagraphLayout& paragraph,
+                    bool has_newline) {
+  return cached != nullptr && cached->cache_key != 0 && cached->cache_key == paragraph.cache_key && cached->shaped &&
+         !cached->lines.empty() && same_bits(context.cached_column_width, context.column_width) &&
+         same_bits(cached->indent, paragraph.indent) && same_bits(cached->line_height, paragraph.line_height) &&
+         same_bits(cached->leading, paragraph.leading) && cached->lines.back().has_newline == (has_newline ? 1 : 0);
+}
+
+}  // namespace
+
+std::shared_ptr<const ShapedParagraph> ReplacedParagraphs::shaped_by_key(std::uint64_t key) const {
+  std::call_once(indexed_, [this] {
+    by_key_.reserve(paragraphs_.size());
+    for (const SharedParagraphLayout& paragraph : paragraphs_) {
+      if (paragraph && paragraph->shaped && paragraph->cache_key != 0) {
+        by_key_.emplace_back(paragraph->cache_key, paragraph.get());
+      }
+    }
+    // Stable: of several paragraphs with one key the first answers, as the
+    // text they were shaped from is the same.
+    std::stable_sort(by_key_.begin(), by_key_.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  });
+  auto found = std::lower_bound(by_key_.begin(), by_key_.end(), key,
+                                [](const auto& entry, std::uint64_t wanted) { return entry.first < wanted; });
+  if (found == by_key_.end() || found->first != key) return nullptr;
+  return found->second->shaped;
+}
+
+namespace {
+
+void break_into_lines(const ParagraphContext& context, std::string_view text, bool has_newline,
+                      ParagraphLayout& paragraph) {
+  const ShapedParagraph& shaped = *paragraph.shaped;
+  SegmentClusters& clusters = context.buffer->clusters();
+  clusters_of(shaped, clusters);
+  std::vector<std::span<const ShapedCluster>>& spans = context.buffer->cluster_spans();
+  spans.assign(clusters.clusters.begin(), clusters.clusters.end());
+  const std::vector<LineBreak> breaks = break_lines(spans, text, context.column_width - paragraph.indent);
+
+  LayoutLine current;
+  current.height = paragraph.line_height;
+  current.leading = paragraph.leading;
+  for (const LineBreak& line_break : breaks) {
+    const std::uint32_t glyph = clusters.first_glyph[line_break.run][line_break.cluster];
+    current.end = shaped.glyphs[glyph].offset;
+    current.end_glyph = glyph;
+    paragraph.lines.push_back(current);
+    current.start = current.end;
+    current.first_glyph = glyph;
+    current.top += paragraph.line_height;
+  }
+  current.end = text.size() + (has_newline ? 1 : 0);
+  current.end_glyph = shaped.glyphs.size();
+  current.has_newline = has_newline ? 1 : 0;
+  paragraph.lines.push_back(current);
 }
 
 }  // namespace
@@ -190,27 +253,11 @@ SharedParagraphLayout layout_paragraph(const ParagraphContext& context, const do
   paragraph->leading = line_height - natural;
   paragraph->baseline = paragraph->leading / 2 + ascent;
 
-  const ShapedParagraph& shaped = *paragraph->shaped;
-  const SegmentClusters clusters = clusters_of(shaped);
-  std::vector<std::span<const ShapedCluster>> spans(clusters.clusters.begin(), clusters.clusters.end());
-  const std::vector<LineBreak> breaks = break_lines(spans, text, context.column_width - paragraph->indent);
-
-  LayoutLine current;
-  current.height = line_height;
-  current.leading = paragraph->leading;
-  for (const LineBreak& line_break : breaks) {
-    const std::uint32_t glyph = clusters.first_glyph[line_break.run][line_break.cluster];
-    current.end = shaped.glyphs[glyph].offset;
-    current.end_glyph = glyph;
-    paragraph->lines.push_back(current);
-    current.start = current.end;
-    current.first_glyph = glyph;
-    current.top += line_height;
+  if (lines_reusable(context, cached, *paragraph, line.has_newline)) {
+    paragraph->lines = cached->lines;
+  } else {
+    break_into_lines(context, text, line.has_newline, *paragraph);
   }
-  current.end = text.size() + (line.has_newline ? 1 : 0);
-  current.end_glyph = shaped.glyphs.size();
-  current.has_newline = line.has_newline ? 1 : 0;
-  paragraph->lines.push_back(current);
   paragraph->height = static_cast<float>(paragraph->lines.size()) * line_height;
 
   const float s = context.scale;

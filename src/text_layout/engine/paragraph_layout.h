@@ -66,26 +66,29 @@ struct RunPaint {
 };
 
 struct ParagraphLayout {
+  // First what placing the paragraphs and building a band read of every
+  // paragraph of the document, together, so that each visit touches as few
+  // cache lines as it can.
+  // Offsets relative to the paragraph start, tops to the paragraph top; the
+  // glyph range indexes `shaped->glyphs`. Each line starts at the indent.
+  std::vector<LayoutLine> lines;
+  float height = 0;
+  float space_before = 0;
+  float space_after = 0;
+  std::uint8_t space_after_flag = 0;
+  std::uint8_t depth = 0;
+  document::BlockKind kind;
   std::shared_ptr<const ShapedParagraph> shaped;  // none for an empty paragraph
   std::vector<RunPaint> paints;                   // the styled runs, in order
   float line_height = 0;
   float baseline = 0;  // below a line's top
   float leading = 0;   // line height minus the natural height
   float indent = 0;
-  // Offsets relative to the paragraph start, tops to the paragraph top; the
-  // glyph range indexes `shaped->glyphs`. Each line starts at the indent.
-  std::vector<LayoutLine> lines;
   std::vector<LayoutGlyph> marker_glyphs;  // ordered-list number, scene-break asterisks
   std::vector<LayoutRect> decorations;     // rules, quote bars
   std::vector<LayoutRect> bullets;
-  document::BlockKind kind;
   std::uint64_t cache_key = 0;  // 0 for a paragraph without text
   std::uint64_t list_number = 0;  // the number shown by an ordered-list item, else 0
-  float height = 0;
-  float space_before = 0;
-  float space_after = 0;
-  std::uint8_t space_after_flag = 0;
-  std::uint8_t depth = 0;
 
   // Field by field, the shaped glyphs by value.
   bool operator==(const ParagraphLayout& other) const;

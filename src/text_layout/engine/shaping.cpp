@@ -1,6 +1,7 @@
 #include "text_layout/engine/detail/shaping.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -34,9 +35,17 @@ std::int16_t to_64ths(float px) {
   return static_cast<std::int16_t>(scaled);
 }
 
-bool maps(hb_font_t* font, char32_t code_point) {
-  hb_codepoint_t glyph = 0;
-  return hb_font_get_nominal_glyph(font, code_point, &glyph) != 0;
+// The code points whose white-space property is looked up once.
+constexpr char32_t TABLED_WHITE_SPACE = 0x250;
+
+bool is_white_space(char32_t code_point) {
+  static const std::bitset<TABLED_WHITE_SPACE> tabled = [] {
+    std::bitset<TABLED_WHITE_SPACE> table;
+    for (char32_t at = 0; at < TABLED_WHITE_SPACE; ++at) table[at] = u_isUWhiteSpace(static_cast<UChar32>(at)) != 0;
+    return table;
+  }();
+  if (code_point < TABLED_WHITE_SPACE) return tabled[code_point];
+  return u_isUWhiteSpace(static_cast<UChar32>(code_point)) != 0;
 }
 
 struct Segment {
@@ -54,19 +63,18 @@ void split_run(const ShapingFaces& faces, std::string_view text, const document:
     segments.push_back({run.start, run.end, run.face});
     return;
   }
-  hb_font_t* own = faces.font(run.face, run.size);
-  hb_font_t* fallback = faces.font(static_cast<std::uint8_t>(run.face + 4), run.size);
+  const auto fallback = static_cast<std::uint8_t>(run.face + 4);
   std::optional<std::uint8_t> current;
   std::uint64_t segment_start = run.start;
   std::uint64_t position = run.start;
   while (position < run.end) {
     const utf8::Decoded decoded = utf8::next(text, position);
     std::uint8_t choice = current.value_or(run.face);
-    if (!u_isUWhiteSpace(static_cast<UChar32>(decoded.code_point))) {
-      if (maps(own, decoded.code_point)) {
+    if (!is_white_space(decoded.code_point)) {
+      if (faces.has_glyph(run.face, decoded.code_point)) {
         choice = run.face;
-      } else if (maps(fallback, decoded.code_point)) {
-        choice = static_cast<std::uint8_t>(run.face + 4);
+      } else if (faces.has_glyph(fallback, decoded.code_point)) {
+        choice = fallback;
       } else {
         choice = run.face;
       }
@@ -180,7 +188,8 @@ std::vector<document::StyledRun> runs_on_boundaries(std::string_view text,
 ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                 std::span<const document::StyledRun> runs) {
   ShapedParagraph shaped;
-  shaped.glyphs.reserve(text.size());
+  std::vector<ShapedGlyph>& glyphs = buffer.glyphs();
+  glyphs.clear();
   float pen_x = 0;
   std::vector<Segment> segments;
   for (const document::StyledRun& run : runs) {
@@ -192,15 +201,15 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
       // The space a tab is measured with is shaped once per segment.
       std::optional<std::pair<std::uint32_t, float>> space;
       ShapedSegment shaped_segment;
-      shaped_segment.first_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
-      shape_range(font, buffer.get(), text, segment.start, segment.end, scale, pen_x, shaped.glyphs, space);
-      shaped_segment.end_glyph = static_cast<std::uint32_t>(shaped.glyphs.size());
+      shaped_segment.first_glyph = static_cast<std::uint32_t>(glyphs.size());
+      shape_range(font, buffer.get(), text, segment.start, segment.end, scale, pen_x, glyphs, space);
+      shaped_segment.end_glyph = static_cast<std::uint32_t>(glyphs.size());
       shaped_segment.pixel_size = run.size;
       shaped_segment.face_key = segment.face_key;
       shaped.segments.push_back(shaped_segment);
     }
   }
-  shaped.glyphs.shrink_to_fit();
+  shaped.glyphs.assign(glyphs.begin(), glyphs.end());
   return shaped;
 }
 
@@ -215,10 +224,11 @@ std::vector<ShapedGlyph> shape_marker(const ShapingFaces& faces, ShapingBuffer& 
   return glyphs;
 }
 
-SegmentClusters clusters_of(const ShapedParagraph& shaped) {
-  SegmentClusters result;
+void clusters_of(const ShapedParagraph& shaped, SegmentClusters& result) {
   result.clusters.resize(shaped.segments.size());
   result.first_glyph.resize(shaped.segments.size());
+  for (auto& clusters : result.clusters) clusters.clear();
+  for (auto& firsts : result.first_glyph) firsts.clear();
   // The x of each cluster from the paragraph's start, as the shaper's pen
   // ran over the whole paragraph.
   float pen_x = 0;
@@ -236,7 +246,6 @@ SegmentClusters clusters_of(const ShapedParagraph& shaped) {
       pen_x += shaped_glyph.advance;
     }
   }
-  return result;
 }
 
 }  // namespace tessary::text_layout::detail

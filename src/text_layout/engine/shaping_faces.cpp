@@ -18,6 +18,20 @@ ShapingFaces::ShapingFaces() {
       source_code_[key - 4] = detail::make_font(fonts.file, fonts.weight, std::nullopt);
     }
   }
+  for (std::uint8_t key = 0; key < FACE_KEY_COUNT; ++key) {
+    hb_font_t* made = font(key, INITIAL_OPTICAL_SIZE);
+    for (char32_t code_point = 0; code_point < TABLED_CODE_POINTS; ++code_point) {
+      hb_codepoint_t glyph = 0;
+      tabled_glyphs_[key][code_point] = hb_font_get_nominal_glyph(made, code_point, &glyph) != 0;
+    }
+  }
+}
+
+bool ShapingFaces::has_glyph(std::uint8_t face_key, char32_t code_point) const {
+  if (face_key >= FACE_KEY_COUNT) face_key = 0;
+  if (code_point < TABLED_CODE_POINTS) return tabled_glyphs_[face_key][code_point];
+  hb_codepoint_t glyph = 0;
+  return hb_font_get_nominal_glyph(font(face_key, INITIAL_OPTICAL_SIZE), code_point, &glyph) != 0;
 }
 
 ShapingFaces::~ShapingFaces() {

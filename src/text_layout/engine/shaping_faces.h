@@ -6,6 +6,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cstdint>
 
 #include <hb.h>
@@ -32,11 +33,20 @@ class ShapingFaces {
   // font of key 0.
   hb_font_t* font(std::uint8_t face_key, std::uint32_t pixel_size) const;
 
+  // Whether the face of a key (0..7) has a glyph for a code point, as
+  // hb_font_get_nominal_glyph answers for any of its fonts (the character
+  // map does not vary with the axes). The code points most text is made of
+  // are answered from a table made once, not looked up for every character.
+  bool has_glyph(std::uint8_t face_key, char32_t code_point) const;
+
  private:
   static constexpr std::size_t OPTICAL_SIZES = MAX_OPTICAL_SIZE - MIN_OPTICAL_SIZE + 1;
   // Keys 0..3 per optical size, then keys 4..7.
   mutable std::array<std::array<std::atomic<hb_font_t*>, OPTICAL_SIZES>, 4> literata_{};
   std::array<hb_font_t*, 4> source_code_{};
+  // Latin, up to the end of Latin Extended-B.
+  static constexpr char32_t TABLED_CODE_POINTS = 0x250;
+  std::array<std::bitset<TABLED_CODE_POINTS>, FACE_KEY_COUNT> tabled_glyphs_{};
 };
 
 }  // namespace tessary::text_layout

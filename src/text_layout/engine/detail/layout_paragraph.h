@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <span>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "document/style.h"
 #include "text_layout/engine/detail/shaping.h"
@@ -15,6 +17,27 @@
 #include "text_layout/engine/shaping_faces.h"
 
 namespace tessary::text_layout::detail {
+
+// The paragraphs a full layout replaces, offered back to it: by index, as
+// the entry each new paragraph replaces, and by cache key for their shaped
+// text, so that text which moved to another line is not reshaped either.
+class ReplacedParagraphs {
+ public:
+  explicit ReplacedParagraphs(ParagraphList paragraphs) : paragraphs_(std::move(paragraphs)) {}
+
+  const ParagraphLayout* at(std::size_t index) const {
+    return index < paragraphs_.size() ? paragraphs_[index].get() : nullptr;
+  }
+  // The shaped text of a replaced paragraph with that key, if any. The index
+  // by key is built on first need (most full layouts find every paragraph
+  // at its own index); any thread may ask.
+  std::shared_ptr<const ShapedParagraph> shaped_by_key(std::uint64_t key) const;
+
+ private:
+  ParagraphList paragraphs_;
+  mutable std::once_flag indexed_;
+  mutable std::vector<std::pair<std::uint64_t, const ParagraphLayout*>> by_key_;
+};
 
 // What every paragraph of one layout run is laid out with.
 struct ParagraphContext {
@@ -26,9 +49,13 @@ struct ParagraphContext {
   std::uint32_t pixel_size = 0;
   float line_height_scale = 0;
   LayoutColors colors;
-  // Shaped text of paragraphs the cache no longer holds (after a change of
-  // parameters or theme), by cache key, for this run only.
-  const std::unordered_map<std::uint64_t, std::shared_ptr<const ShapedParagraph>>* dropped = nullptr;
+  // Paragraphs the cache no longer holds (after a change of parameters or
+  // theme), for this run only.
+  const ReplacedParagraphs* replaced = nullptr;
+  // The column width the cached paragraphs were broken into lines for: a
+  // paragraph whose text, faces and sizes, indent and line height did not
+  // change either keeps its lines.
+  float cached_column_width = 0;
   std::atomic<std::uint64_t>* paragraphs_shaped = nullptr;
 };
 

@@ -17,7 +17,20 @@
 
 namespace tessary::text_layout::detail {
 
-// A HarfBuzz buffer kept between calls, one per thread that shapes.
+// The clusters of each segment, for line breaking, with the index of each
+// cluster's first glyph.
+struct SegmentClusters {
+  std::vector<std::vector<ShapedCluster>> clusters;
+  std::vector<std::vector<std::uint32_t>> first_glyph;
+};
+
+// A HarfBuzz buffer kept between calls, one per thread that shapes, and
+// the list a paragraph's glyphs are shaped into before they are copied out
+// at their exact size: shaping straight into the paragraph's own list would
+// write every glyph twice, into a list sized for the worst case and again
+// into the shrunk one, both in memory not yet in the cache. The clusters
+// line breaking reads are made in lists kept here too, warm and allocated
+// once rather than for every paragraph.
 class ShapingBuffer {
  public:
   ShapingBuffer() : buffer_(hb_buffer_create()) {}
@@ -25,9 +38,15 @@ class ShapingBuffer {
   ShapingBuffer(const ShapingBuffer&) = delete;
   ShapingBuffer& operator=(const ShapingBuffer&) = delete;
   hb_buffer_t* get() { return buffer_; }
+  std::vector<ShapedGlyph>& glyphs() { return glyphs_; }
+  SegmentClusters& clusters() { return clusters_; }
+  std::vector<std::span<const ShapedCluster>>& cluster_spans() { return cluster_spans_; }
 
  private:
   hb_buffer_t* buffer_;
+  std::vector<ShapedGlyph> glyphs_;
+  SegmentClusters clusters_;
+  std::vector<std::span<const ShapedCluster>> cluster_spans_;
 };
 
 // The offset itself when a character starts there (or at the text's ends),
@@ -54,12 +73,8 @@ ShapedParagraph shape_paragraph(const ShapingFaces& faces, ShapingBuffer& buffer
 std::vector<ShapedGlyph> shape_marker(const ShapingFaces& faces, ShapingBuffer& buffer, std::string_view text,
                                       std::uint32_t pixel_size);
 
-// The clusters of each segment, for line breaking, with the index of each
-// cluster's first glyph.
-struct SegmentClusters {
-  std::vector<std::vector<ShapedCluster>> clusters;
-  std::vector<std::vector<std::uint32_t>> first_glyph;
-};
-SegmentClusters clusters_of(const ShapedParagraph& shaped);
+// The clusters of each segment of the shaped text. Fills `result` (whatever it held before), keeping the lists it already
+// has: one record per thread serves every paragraph without allocating.
+void clusters_of(const ShapedParagraph& shaped, SegmentClusters& result);
 
 }  // namespace tessary::text_layout::detail
