@@ -191,6 +191,10 @@ class Renderer {
   // offset this pulls back requests a full frame.
   void update_scroll_extent();
   void install_layout(text_layout::SharedTextLayout layout);
+  // The tick's caret target: the caret at `head` in the current layout,
+  // with the column's left x, the snap a caret check left and the scroll
+  // jump under way (if any).
+  void update_caret_target(std::uint64_t head, std::uint8_t affinity, bool drag_selecting);
   bool take_caret_snapped() { return std::exchange(caret_snapped_, false); }
   void set_bottom_padding(float logical) { bottom_padding_ = logical; }
   void set_scrollbar_hovered(bool hovered) { scrollbar_hovered_ = hovered; }

@@ -144,6 +144,14 @@ bool Renderer::scroll_rebuild() {
   return true;
 }
 
+void Renderer::update_caret_target(std::uint64_t head, std::uint8_t affinity, bool drag_selecting) {
+  if (!layout_) return;
+  const text_layout::CaretPosition at = text_layout::caret_position(*layout_, head, affinity);
+  const bool jumping = scroll_.phase() == fx::ScrollPhase::Jump;
+  set_caret_target(caret_, at.x, at.y, at.height, layout_->column_left_x, take_caret_snapped(), drag_selecting,
+                   {scroll_.offset(), static_cast<float>(context_.config.height), jumping, scroll_.jump_to()});
+}
+
 void Renderer::install_layout(text_layout::SharedTextLayout layout) {
   layout_ = std::move(layout);
   ++layout_generation_;

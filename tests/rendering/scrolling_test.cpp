@@ -177,6 +177,35 @@ TEST_F(ScrollingTest, A2000PxCaretIsFollowedAnd3000PxIsJumpedToWithACrossFade) {
   EXPECT_EQ(renderer->scroll().offset(), renderer->scroll().jump_to());
 }
 
+// The caret follows the scroll: shown at once the first time, jumped to
+// without a trail after a caret check that snapped, and with two arcs when
+// the view jumps with it.
+TEST_F(ScrollingTest, TheCaretTargetFollowsTheLayoutAndTheScroll) {
+  build(long_document(300));
+  const float column = renderer->layout()->column_left_x;
+  renderer->update_caret_target(0, 1, false);
+  const CaretState& caret = renderer->caret();
+  EXPECT_TRUE(caret.initialised);
+  EXPECT_EQ(caret.display.x, caret_at(0).x + column);
+  EXPECT_FALSE(caret.trail.active);
+
+  const std::uint64_t lower = head_at(500);
+  renderer->ensure_caret_visible(lower, 1, false);
+  renderer->update_caret_target(lower, 1, false);
+  EXPECT_EQ(caret.display.y, caret_at(lower).y);
+  EXPECT_FALSE(caret.trail.active) << "a snapped check leaves no trail";
+  EXPECT_FALSE(renderer->caret_snapped()) << "taken";
+
+  const std::uint64_t far = head_at(6000);
+  renderer->ensure_caret_visible(far, 1, true);
+  ASSERT_EQ(renderer->scroll().phase(), fx::ScrollPhase::Jump);
+  renderer->update_caret_target(far, 1, false);
+  EXPECT_TRUE(caret.jump_trail.active);
+  EXPECT_FALSE(caret.trail.active);
+  EXPECT_FLOAT_EQ(caret.jump_trail.arrive.y,
+                  caret_at(far).y + caret_at(far).height / 2 - renderer->scroll().jump_to());
+}
+
 TEST_F(ScrollingTest, AViewportSmallerThanItsMarginsScrollsForNoCaret) {
   build(long_document(50), 1280, 100);
   renderer->ensure_caret_visible(head_at(2000), 1, true);
