@@ -40,6 +40,14 @@ bool step_doc_transition(DocTransition& transition, bool jump_started, float dt)
   return false;
 }
 
+std::optional<ContentSlide> take_sidebar_slide(SidebarSlide& pending, float new_column_left_x) {
+  if (pending.active == 0) return std::nullopt;
+  pending.active = 0;
+  const float from = pending.from_x - new_column_left_x;
+  if (from == 0 || !(pending.duration > 0)) return std::nullopt;
+  return ContentSlide{fx::ease_out_cubic, from, 0, pending.duration, 0};
+}
+
 float step_content_slide(std::optional<ContentSlide>& slide, float dt) {
   if (!slide) return 0;
   slide->elapsed += dt;

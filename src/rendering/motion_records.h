@@ -57,6 +57,12 @@ struct ContentSlide {
   float elapsed = 0;
 };
 
+// The pending sidebar slide as the column's slide, taken by the upload that
+// lays the text out at its new place: from where the column was drawn
+// (`from_x`) relative to its new left x, back to 0. Nothing when none is
+// pending or the column did not move.
+std::optional<ContentSlide> take_sidebar_slide(SidebarSlide& pending, float new_column_left_x);
+
 // Ages the slide by `dt` and answers the column's offset now; the slide is
 // gone once it has run its duration (the offset is 0 then).
 float step_content_slide(std::optional<ContentSlide>& slide, float dt);

@@ -43,6 +43,19 @@ TEST(MotionRecordsTest, AScrollJumpsCrossFadeSwapsAtThreeHundredFiftyMillisecond
   EXPECT_EQ(stalled.elapsed, 0.0f);
 }
 
+TEST(MotionRecordsTest, APendingSidebarSlideIsTakenOnce) {
+  SidebarSlide pending{1, 320, SLIDE_OPEN_SECS};
+  const auto slide = take_sidebar_slide(pending, 460);
+  ASSERT_TRUE(slide.has_value());
+  EXPECT_EQ(slide->from, -140.0f) << "drawn where the column was";
+  EXPECT_EQ(slide->to, 0.0f);
+  EXPECT_EQ(slide->duration, 0.28f);
+  EXPECT_FALSE(take_sidebar_slide(pending, 460).has_value());
+  SidebarSlide still{1, 460, SLIDE_CLOSE_SECS};
+  EXPECT_FALSE(take_sidebar_slide(still, 460).has_value()) << "a column that did not move";
+  EXPECT_EQ(still.active, 0u);
+}
+
 TEST(MotionRecordsTest, TheSlideAndTheFlashTakeTheFullStep) {
   std::optional<ContentSlide> slide = ContentSlide{fx::ease_out_cubic, -140, 0, 0.28f, 0};
   EXPECT_FLOAT_EQ(step_content_slide(slide, 0.14f), -140 * (1 - fx::ease_out_cubic(0.5f)));
