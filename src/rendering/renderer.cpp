@@ -11,11 +11,12 @@
 
 namespace tessary::rendering {
 
-Uniforms projection_for(std::uint32_t width, std::uint32_t height, float scroll) {
+Uniforms projection_for(std::uint32_t width, std::uint32_t height, float scroll, float content_offset_x) {
   const float w = static_cast<float>(std::max(width, 1u));
   const float h = static_cast<float>(std::max(height, 1u));
   Uniforms u;
-  u.projection = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, -1, 1 + 2.0f * scroll / h, 0, 1};
+  u.projection = {2.0f / w, 0, 0, 0, 0, -2.0f / h, 0, 0, 0, 0, 1, 0, 2.0f * content_offset_x / w - 1,
+                  1 + 2.0f * scroll / h, 0, 1};
   return u;
 }
 
@@ -91,6 +92,8 @@ std::unique_ptr<Renderer> Renderer::create(GpuContext context, RendererPipelines
   r->content_height_ = first.layout.content_height;
   r->marker_quads_ = std::move(first.marker_quads);
   r->first_layout_ = std::move(first.layout);
+  r->install_layout(std::make_shared<const text_layout::TextLayout>(r->first_layout_));
+  r->caret_.scale = scale_factor;
   r->scroll_ = fx::ScrollController(r->bottom_padding_ * scale_factor + r->content_height_,
                                     std::max(static_cast<float>(height) - r->bottom_reserve_, 0.0f));
   return r;
@@ -104,12 +107,6 @@ void Renderer::rebuild_text_group() {
                                                      {1, nullptr, &text_->atlas.texture(), nullptr},
                                                      {2, nullptr, nullptr, p.sampler.get()},
                                                      {3, p.light_params.get(), nullptr, nullptr}}});
-}
-
-void Renderer::update_scroll_extent() {
-  float total = bottom_padding_ * scale_factor_ + content_height_;
-  float viewport = std::max(static_cast<float>(context_.config.height) - bottom_reserve_, 0.0f);
-  scroll_.set_extent(total, viewport);
 }
 
 ResizeOutcome Renderer::resize_targets(std::uint32_t width, std::uint32_t height) {
@@ -129,6 +126,7 @@ bool Renderer::set_scale_factor(double scale) {
   const auto factor = static_cast<float>(scale);
   if (std::fabs(factor - scale_factor_) < std::numeric_limits<float>::epsilon()) return false;
   scale_factor_ = factor;
+  caret_.scale = factor;
   particles_.set_scale(factor);
   text_->atlas.reset();
   rebuild_text_group();

@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
@@ -20,12 +21,16 @@
 #include "fx/animation/break_transition.h"
 #include "fx/particles/particle_system.h"
 #include "fx/scroll/scroll_controller.h"
+#include "rendering/caret_state.h"
 #include "rendering/frame_pacer.h"
 #include "rendering/gpu_context.h"
 #include "rendering/hdr_targets.h"
 #include "rendering/quad_geometry.h"
 #include "rendering/render_layout.h"
+#include "rendering/motion_records.h"
 #include "rendering/renderer_pipelines.h"
+#include "rendering/scrollbar_fade.h"
+#include "rendering/scrolling.h"
 #include "rendering/uniforms.h"
 #include "rope/rope.h"
 #include "techniques/intensities.h"
@@ -100,8 +105,8 @@ struct RendererBringUp {
 RendererBringUp bring_up_renderer(std::unique_ptr<gpu::Device> device);
 
 // Column-major projection of document px at `scroll` onto a width × height
-// surface.
-Uniforms projection_for(std::uint32_t width, std::uint32_t height, float scroll);
+// surface, the column moved right by `content_offset_x`.
+Uniforms projection_for(std::uint32_t width, std::uint32_t height, float scroll, float content_offset_x = 0);
 
 class Renderer {
  public:
@@ -165,11 +170,55 @@ class Renderer {
   bool swap_due() const { return swap_due_; }
   bool caret_snapped() const { return caret_snapped_; }
 
+  // Scrolling, and the caret and motion records the frame tick advances
+  // (scrolling.cpp, caret_state.h, motion_records.h, scrollbar_fade.h).
+  // The view transform from the surface size, the column's slide and the
+  // offset; the next frame is full.
+  void write_view_uniform();
+  void scroll_to_offset(float target);
+  void reset_scroll();
+  // Brings the caret at `head` into view: at once (and without a caret
+  // trail) unless `animated`, else by a smooth follow or a long jump.
+  void ensure_caret_visible(std::uint64_t head, std::uint8_t affinity, bool animated);
+  // Absent while the content does not overflow.
+  std::optional<ScrollbarGeometry> scrollbar_geometry() const;
+  // The fade's tick step (`dt` capped at 0.1 s), with its rate and damage.
+  void advance_scrollbar_fade(float dt);
+  // A new band when the view nears the edge of the laid-out one; true when
+  // it laid one out.
+  bool scroll_rebuild();
+  // The scroll extents after the content height or viewport changed; an
+  // offset this pulls back requests a full frame.
+  void update_scroll_extent();
+  void install_layout(text_layout::SharedTextLayout layout);
+  // The tick's caret target: the caret at `head` in the current layout,
+  // with the column's left x, the snap a caret check left and the scroll
+  // jump under way (if any).
+  void update_caret_target(std::uint64_t head, std::uint8_t affinity, bool drag_selecting);
+  bool take_caret_snapped() { return std::exchange(caret_snapped_, false); }
+  void set_bottom_padding(float logical) { bottom_padding_ = logical; }
+  void set_scrollbar_hovered(bool hovered) { scrollbar_hovered_ = hovered; }
+
+  float viewport_height() const;
+  float content_offset_x() const { return content_offset_x_; }
+  const text_layout::SharedTextLayout& layout() const { return layout_; }
+  std::uint64_t layout_generation() const { return layout_generation_; }
+  bool scrollbar_hovered() const { return scrollbar_hovered_; }
+  struct StaticBand {
+    float top = 0, bottom = 0;
+  };
+  const StaticBand& static_band() const { return static_band_; }
+  CaretState& caret() { return caret_; }
+  ScrollbarFade& scrollbar_fade() { return scrollbar_fade_; }
+  DocTransition& doc_transition() { return doc_transition_; }
+  SidebarSlide& sidebar_slide() { return sidebar_slide_; }
+  std::optional<ContentSlide>& content_slide() { return content_slide_; }
+  SelectionFlash& selection_flash() { return selection_flash_; }
+
  private:
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
 
   void rebuild_text_group();
-  void update_scroll_extent();
 
   GpuContext context_;
   RendererPipelines pipelines_;
@@ -206,6 +255,18 @@ class Renderer {
   bool quads_dirty_ = false;
   bool swap_due_ = false;
   bool caret_snapped_ = false;
+
+  // Scrolling, the caret and the motion records.
+  text_layout::SharedTextLayout layout_;  // the band on screen
+  std::uint64_t layout_generation_ = 0;
+  StaticBand static_band_;
+  CaretState caret_;
+  ScrollbarFade scrollbar_fade_;
+  bool scrollbar_hovered_ = false;
+  DocTransition doc_transition_;
+  SidebarSlide sidebar_slide_;
+  std::optional<ContentSlide> content_slide_;
+  SelectionFlash selection_flash_;
 };
 
 }  // namespace tessary::rendering
