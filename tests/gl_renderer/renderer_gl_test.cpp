@@ -152,7 +152,7 @@ TEST_F(RendererGlTest, FirstGlyphLayerOverThePaperMatchesTheReference) {
   device().end_pass();
 
   // The reference: the first layout's inked glyphs, as the layer holds them.
-  const text_layout::TextLayout& layout = renderer->first_layout();
+  const text_layout::TextLayout& layout = *renderer->current_layout();
   std::vector<text_layout::GlyphQuad> quads;
   for (const text_layout::LayoutGlyph& glyph : layout.glyphs)
     if (const auto* entry = text.atlas.entry_for(text_layout::glyph_key_of(glyph)); entry && entry->has_ink())
