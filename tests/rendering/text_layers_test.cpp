@@ -320,6 +320,23 @@ TEST_F(TextLayersTest, AColumnShiftEasesOnlyWhenItIsWorthIt) {
   EXPECT_EQ(std::get<fx::Eased<float>>(renderer->column_tween()->tween).from, -40.0f);
 }
 
+TEST_F(TextLayersTest, TheStatisticsFrameIsKeptAndOnlyANewMaskRedrawsEverything) {
+  build(paragraphs(1));
+  neuro::NeuroStats stats;
+  stats.momentum = 1.7f;
+  renderer->set_neuro_stats(stats);
+  EXPECT_EQ(renderer->animations().momentum, 1.0f);
+  const std::vector<neuro::Milestone> first{neuro::Milestone::words(50)};
+  renderer->set_technique_mask({}, first);
+  EXPECT_FALSE(renderer->pacer().full_frame) << "the same switches";
+  neuro::TechniqueMask no_bloom;
+  no_bloom.bloom = false;
+  renderer->set_technique_mask(no_bloom, std::vector<neuro::Milestone>{neuro::Milestone::first_burst()});
+  EXPECT_TRUE(renderer->pacer().full_frame);
+  EXPECT_EQ(renderer->pending_milestones(),
+            (std::vector<neuro::Milestone>{neuro::Milestone::words(50), neuro::Milestone::first_burst()}));
+}
+
 // The decoration builders on a layout whose every line is known.
 TEST(DecorationBuilders, UnderlinesPerLineAndCodeBackgroundsThatStretch) {
   // Lines of ten characters, 20 px high with 4 px of leading.
