@@ -188,6 +188,44 @@ void BM_RebuildAnimatedTextSevenViewports(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildAnimatedTextSevenViewports)->Unit(benchmark::kMicrosecond);
 
+// A selection of two lines in view, damaged again on a frame that redraws
+// it: the rectangles come from the cache.
+void BM_DamageSelectionFromCache(benchmark::State& state) {
+  Typing typing;
+  const std::uint64_t anchor = typing.caret;
+  const std::uint64_t head = anchor + 120;
+  rendering::FramePacer& pacer = typing.renderer->pacer();
+  pacer.full_frame = false;
+  typing.renderer->damage_selection(anchor, head);
+  for (auto _ : state) {
+    pacer.damage.clear();
+    typing.renderer->damage_selection(anchor, head);
+    benchmark::DoNotOptimize(pacer.damage.data());
+  }
+  state.counters["rects"] = static_cast<double>(pacer.damage.size());
+}
+BENCHMARK(BM_DamageSelectionFromCache)->Unit(benchmark::kNanosecond);
+
+// A chapter's worth (a fortieth of the corpus, about 225 paragraphs)
+// selected for the first time: its rectangles computed and kept.
+void BM_DamageSelectionChapterFirstTime(benchmark::State& state) {
+  Typing typing;
+  const std::size_t first = typing.layout->paragraphs.size() / 2;
+  const std::uint64_t anchor = typing.layout->starts[first];
+  const std::uint64_t end = typing.layout->starts[first + typing.layout->paragraphs.size() / 40];
+  rendering::FramePacer& pacer = typing.renderer->pacer();
+  pacer.full_frame = false;
+  std::uint64_t head = end;
+  for (auto _ : state) {
+    pacer.damage.clear();
+    head = head == end ? end - 1 : end;  // another selection: the cache does not hold it
+    typing.renderer->damage_selection(anchor, head);
+    benchmark::DoNotOptimize(pacer.damage.data());
+  }
+  state.counters["paragraphs"] = static_cast<double>(typing.layout->paragraphs.size() / 40);
+}
+BENCHMARK(BM_DamageSelectionChapterFirstTime)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
