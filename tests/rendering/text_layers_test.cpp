@@ -23,6 +23,7 @@
 #include "support/fake_layout.h"
 #include "text_layout/engine/layout_engine.h"
 #include "text_layout/query.h"
+#include "theme/theme.h"
 
 namespace tessary::rendering {
 namespace {
@@ -186,6 +187,38 @@ TEST_F(TextLayersTest, ATypedCharacterDamagesItsParagraphOnlyAndANewLineEverythi
   EXPECT_LE(damage_top(renderer->pacer()), top + 1);
   EXPECT_GE(damage_bottom(renderer->pacer()), std::min(renderer->document_layout()->tops.back(), 800.0f) - 1);
   EXPECT_GT(renderer->document_layout()->tops.back(), last_top);
+
+  // Joining two paragraphs with a deletion: from the joined one down, the
+  // rows they had and the rows they have.
+  present();
+  const auto joined = renderer->document_layout();
+  const std::uint64_t start = joined->starts[6];
+  editor->rich()->set_selection({start, start, 0});
+  editor->rich()->take_edit_hint();
+  act(actions::ActionKind::Backspace);
+  ASSERT_EQ(renderer->document_layout()->paragraphs.size(), joined->paragraphs.size() - 1);
+  ASSERT_FALSE(renderer->pacer().full_frame);
+  EXPECT_LE(damage_top(renderer->pacer()), joined->tops[5] + 1);
+  EXPECT_GT(damage_top(renderer->pacer()), joined->tops[4]);
+  EXPECT_GE(damage_bottom(renderer->pacer()), std::min(joined->tops.back(), 800.0f) - 1);
+}
+
+TEST_F(TextLayersTest, ANewThemeClearsTheAnimationsAndTakesItsBloomThreshold) {
+  build(paragraphs(3));
+  const auto saved = theme::current_theme();
+  theme::Theme brighter = *saved;
+  brighter.bloom_threshold = saved->bloom_threshold + 0.25f;
+  theme::set_current_theme(brighter);
+  type_at(renderer->document_layout()->starts[1], U'z');
+  ASSERT_TRUE(fx::animation::has_running_animations(renderer->animations()));
+  renderer->refresh_theme();
+  theme::set_current_theme(*saved);
+  EXPECT_FALSE(fx::animation::has_running_animations(renderer->animations()));
+  EXPECT_TRUE(renderer->instances_stale());
+  EXPECT_TRUE(renderer->pacer().full_frame);
+  BloomParams params;
+  std::memcpy(&params, FakeGpu::contents(*renderer->pipelines().post->bloom_params).data(), sizeof params);
+  EXPECT_EQ(params.threshold, brighter.bloom_threshold);
 }
 
 TEST_F(TextLayersTest, RangesAndTheSelectionBecomeTheirRectangles) {
