@@ -203,6 +203,20 @@ TEST_F(TextLayersTest, ATypedCharacterDamagesItsParagraphOnlyAndANewLineEverythi
   EXPECT_GE(damage_bottom(renderer->pacer()), std::min(joined->tops.back(), 800.0f) - 1);
 }
 
+TEST_F(TextLayersTest, ACodeBlockThatGrowsIsDamagedWhole) {
+  build("Before.\n\n```\nline one\nline two\nline three\n```\n\nAfter.\n");
+  const auto before = renderer->current_layout();
+  ASSERT_FALSE(before->code_backgrounds.empty());
+  const text_layout::LayoutRect block = before->code_backgrounds.front().rect;
+  const std::uint64_t end_of_block = renderer->document_layout()->starts[3] + 10;  // end of "line three"
+  editor->rich()->set_selection({end_of_block, end_of_block, 0});
+  editor->rich()->take_edit_hint();
+  act(actions::ActionKind::InsertNewline);
+  ASSERT_FALSE(renderer->pacer().full_frame) << "a new code line is a ranged edit";
+  ASSERT_NE(renderer->current_layout()->code_backgrounds.front().rect.height, block.height);
+  EXPECT_LE(damage_top(renderer->pacer()), block.y) << "the rounded top of the block is drawn again too";
+}
+
 TEST_F(TextLayersTest, ANewThemeClearsTheAnimationsAndTakesItsBloomThreshold) {
   build(paragraphs(3));
   const auto saved = theme::current_theme();
