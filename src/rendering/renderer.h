@@ -237,6 +237,9 @@ class Renderer {
   void record_edit(const editor::EditHint& hint);
   // The render loop takes the pending hint for the relayout it runs.
   editor::EditHint take_pending_edit();
+  // From the line holding the offset to the bottom of the view: the coarse
+  // damage of an edit for a caller that knows only where it happened (an
+  // upload compares layouts instead and damages only the rows that changed).
   void damage_below_offset(std::uint64_t offset);
   void damage_find_matches();
   void damage_selection(std::uint64_t anchor, std::uint64_t head);
