@@ -35,7 +35,9 @@ Renderer::Renderer(GpuContext context, RendererPipelines pipelines, float scale_
       intensities_(techniques::new_technique_intensities(clock)),
       last_full_frame_intensities_(intensities_),
       scale_factor_(scale_factor),
-      created_(clock.steady_now()) {}
+      created_(clock.steady_now()),
+      clock_(&clock),
+      last_activity_(created_) {}
 
 std::unique_ptr<Renderer> Renderer::create(GpuContext context, RendererPipelines pipelines,
                                            const FirstDocument& document, float scale_factor, const Clock& clock) {
@@ -62,40 +64,33 @@ std::unique_ptr<Renderer> Renderer::create(GpuContext context, RendererPipelines
   // The band's own quads carry the final uvs already; what the renderer held
   // from before (nothing yet, here) follows the growths.
   r->after_atlas_growth(first.growths);
-  push_glyph_quad(first.text_quads, first.layout.column_left_x, r->scratch_vertices_, r->scratch_indices_);
-  QuadLayer& glyphs = r->layers_[static_cast<std::size_t>(Layer::Glyph)];
-  glyphs = create_instance_buffer(device, LAYER_SPECS[0].label, LAYER_SPECS[0].capacity);
-  ensure_glyph_buffers(glyphs, device, r->scratch_vertices_, r->scratch_indices_);
 
-  Uniforms projection = projection_for(width, height, 0.0f);
-  device.write_buffer(*r->pipelines_.projection, 0, std::as_bytes(std::span(&projection, 1)));
-  r->rebuild_text_group();
-
-  if (r->pipelines_.post) r->hdr_ = create_hdr_targets(r->context_, r->pipelines_, width, height);
-  log::get(RENDERER_LOG_TARGET)
-      ->info("HDR supported: {}, HDR pipeline active: {}, blit mode: {}", r->context_.hdr_supported,
-             r->hdr_.has_value(), blit_mode_name(r->context_.copy_to_surface));
-
-  for (std::size_t i = 1; i < LAYER_COUNT; ++i)
+  for (std::size_t i = 0; i < LAYER_COUNT; ++i)
     r->layers_[i] = create_instance_buffer(device, LAYER_SPECS[i].label, LAYER_SPECS[i].capacity);
   // The jump wash is a fixed quad: its indices never change. The caret's get
   // the same with every frame's caret quad.
   const QuadLayer& wash = r->layers_[static_cast<std::size_t>(Layer::JumpWash)];
   device.write_buffer(*wash.indices, 0, std::as_bytes(std::span(fx::QUAD_CORNER_ORDER)));
 
-  // The first layout is what the first edit animates against.
-  fx::animation::plan_layout_animations(
-      r->animations_,
-      fx::animation::capture_glyph_instances(first.layout.glyphs, r->text_->atlas, first.layout.content_height),
-      editor::EditHint::none(), 0.0f, static_cast<float>(height));
+  Uniforms projection = projection_for(width, height, 0.0f);
+  device.write_buffer(*r->pipelines_.projection, 0, std::as_bytes(std::span(&projection, 1)));
+
+  if (r->pipelines_.post) r->hdr_ = create_hdr_targets(r->context_, r->pipelines_, width, height);
+  log::get(RENDERER_LOG_TARGET)
+      ->info("HDR supported: {}, HDR pipeline active: {}, blit mode: {}", r->context_.hdr_supported,
+             r->hdr_.has_value(), blit_mode_name(r->context_.copy_to_surface));
 
   r->content_height_ = first.layout.content_height;
-  r->marker_quads_ = std::move(first.marker_quads);
-  r->first_layout_ = std::move(first.layout);
-  r->install_layout(std::make_shared<const text_layout::TextLayout>(r->first_layout_));
   r->caret_.scale = scale_factor;
   r->scroll_ = fx::ScrollController(r->bottom_padding_ * scale_factor + r->content_height_,
                                     std::max(static_cast<float>(height) - r->bottom_reserve_, 0.0f));
+  // The first layout goes through the same upload as every later one: its
+  // glyphs, markers and decorations, and the snapshot the first edit
+  // animates against.
+  r->upload_text_instances(std::move(first), editor::EditHint::none());
+  // The first frame builds every layer it draws anyway: the flags start at
+  // rest.
+  r->quads_dirty_ = false;
   return r;
 }
 

@@ -22,6 +22,9 @@
 #include "fx/particles/particle_system.h"
 #include "fx/scroll/scroll_controller.h"
 #include "rendering/caret_state.h"
+#include "fx/tween/tween.h"
+#include "neuro/frame.h"
+#include "neuro/milestone.h"
 #include "rendering/frame_pacer.h"
 #include "rendering/gpu_context.h"
 #include "rendering/hdr_targets.h"
@@ -36,6 +39,7 @@
 #include "techniques/intensities.h"
 #include "text_layout/engine/paragraph_layout.h"
 #include "text_layout/engine/text_metrics.h"
+#include "text_offsets/text_offsets.h"
 
 namespace tessary::rendering {
 
@@ -82,6 +86,46 @@ inline constexpr std::array<LayerSpec, LAYER_COUNT> LAYER_SPECS{{
     {"scene break dinkus", 16},
     {"jump wash", 1},
 }};
+
+using ByteRange = text_offsets::ByteRange;
+
+// The break line an edit formed, as the document change reports it: the
+// byte offset of its marker glyphs and how it came (0 by a command, 1 typed
+// as a shortcut, 2 no break).
+struct BreakRecord {
+  std::uint64_t offset = 0;
+  std::uint8_t flag = 2;
+};
+
+// A column move the next text upload eases in (the sidebar opening).
+struct ColumnShift {
+  bool pending = false;
+  float previous_x = 0;  // the column's left x before the move
+  float duration = 0;    // seconds
+};
+
+// The column's offset from where the layout puts it, easing to 0.
+struct ColumnShiftTween {
+  fx::Tween tween;
+  float duration = 0;
+  float elapsed = 0;
+};
+
+// The document y range whose glyphs the glyph layer holds.
+struct ComposedBand {
+  float top = 0;
+  float bottom = 0;
+  bool operator==(const ComposedBand&) const = default;
+};
+
+// The selection's damage rectangles, kept for the selection and layout they
+// were computed for.
+struct SelectionDamageCache {
+  std::uint64_t anchor = 0;
+  std::uint64_t head = 0;
+  std::uint64_t layout_generation = 0;
+  std::vector<DamageRect> rects;
+};
 
 enum class ResizeOutcome : std::uint8_t { Unchanged = 0, HeightChanged = 1, WidthChanged = 2 };
 
@@ -151,7 +195,8 @@ class Renderer {
   RenderTextState& text() { return *text_; }
   const text_layout::TextMetrics& metrics() const { return metrics_; }
   const text_layout::SharedDocumentLayout& document_layout() const { return document_layout_; }
-  const text_layout::TextLayout& first_layout() const { return first_layout_; }
+  // The layout the layers were last built from (never empty once created).
+  const text_layout::SharedTextLayout& current_layout() const { return current_layout_; }
   const std::vector<text_layout::GlyphQuad>& marker_quads() const { return marker_quads_; }
 
   fx::ScrollController& scroll() { return scroll_; }
@@ -190,7 +235,6 @@ class Renderer {
   // The scroll extents after the content height or viewport changed; an
   // offset this pulls back requests a full frame.
   void update_scroll_extent();
-  void install_layout(text_layout::SharedTextLayout layout);
   // The tick's caret target: the caret at `head` in the current layout,
   // with the column's left x, the snap a caret check left and the scroll
   // jump under way (if any).
@@ -201,24 +245,74 @@ class Renderer {
 
   float viewport_height() const;
   float content_offset_x() const { return content_offset_x_; }
-  const text_layout::SharedTextLayout& layout() const { return layout_; }
-  std::uint64_t layout_generation() const { return layout_generation_; }
   bool scrollbar_hovered() const { return scrollbar_hovered_; }
-  struct StaticBand {
-    float top = 0, bottom = 0;
-  };
-  const StaticBand& static_band() const { return static_band_; }
   CaretState& caret() { return caret_; }
   ScrollbarFade& scrollbar_fade() { return scrollbar_fade_; }
   DocTransition& doc_transition() { return doc_transition_; }
   SidebarSlide& sidebar_slide() { return sidebar_slide_; }
   std::optional<ContentSlide>& content_slide() { return content_slide_; }
   SelectionFlash& selection_flash() { return selection_flash_; }
+  // ---- The text and decoration layers and the damage edits cause
+  // (text_layers.cpp, decoration_layers.cpp, damage.cpp) ----
+
+  // A document change with the UI thread's layout: keeps a far caret in
+  // view, builds the band and uploads it.
+  void relayout_on_render_thread(text_layout::SharedDocumentLayout layout, const editor::EditHint& hint,
+                                 std::uint64_t caret_offset);
+  // A full layout on the render thread (no layout came with the text).
+  void rebuild_layout_and_instances(const Rope& text, editor::LineStyleSource& styles,
+                                    const editor::EditHint& hint);
+  // After every new band: glyphs, animations, decorations, underlines and
+  // the damage the change needs.
+  void upload_text_instances(RenderLayout band, const editor::EditHint& hint);
+  // The five layers that follow the layout, then the layout becomes current.
+  void build_decoration_layers(text_layout::SharedTextLayout layout);
+  // The spelling underline layer from the misspelled ranges.
+  void build_range_layers();
+  // The glyph layer over seven viewports around [top, bottom], animated
+  // glyphs at their current state.
+  void rebuild_animated_text(float top, float bottom);
+  // A new theme or text size: everything is drawn again with it.
+  void refresh_theme();
+
+  // An edit arrived: its hint joins the pending one.
+  void record_edit(const editor::EditHint& hint);
+  // The render loop takes the pending hint for the relayout it runs.
+  editor::EditHint take_pending_edit();
+  // From the line holding the offset to the bottom of the view: the coarse
+  // damage of an edit for a caller that knows only where it happened (an
+  // upload compares layouts instead and damages only the rows that changed).
+  void damage_below_offset(std::uint64_t offset);
+  void damage_find_matches();
+  void damage_selection(std::uint64_t anchor, std::uint64_t head);
+  void set_spelling_ranges(std::span<const ByteRange> ranges);
+  void set_find_matches(std::vector<ByteRange> matches, std::optional<std::size_t> current);
+  void set_neuro_stats(const neuro::NeuroStats& stats);
+  void set_technique_mask(const neuro::TechniqueMask& mask, std::span<const neuro::Milestone> milestones);
+  // What the document and sidebar commands leave for the next upload.
+  void set_selection(std::uint64_t anchor, std::uint64_t head);
+  void set_pending_break(BreakRecord record) { pending_break_ = record; }
+  void set_pending_column_shift(float previous_x, float duration) { column_shift_ = {true, previous_x, duration}; }
+
+  std::uint64_t layout_generation() const { return layout_generation_; }
+  const std::vector<ByteRange>& spelling_ranges() const { return spelling_ranges_; }
+  const std::vector<ByteRange>& find_matches() const { return find_matches_; }
+  std::optional<std::size_t> current_match() const { return current_match_; }
+  const neuro::NeuroStats& neuro_stats() const { return neuro_stats_; }
+  const neuro::TechniqueMask& technique_mask() const { return technique_mask_; }
+  const std::vector<neuro::Milestone>& pending_milestones() const { return pending_milestones_; }
+  const std::optional<ColumnShiftTween>& column_tween() const { return column_tween_; }
+  ComposedBand composed_band() const { return composed_band_; }
+  bool text_animating() const { return text_animating_; }
+  SteadyInstant last_activity() const { return last_activity_; }
 
  private:
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
 
   void rebuild_text_group();
+  void remap_spelling_ranges(const editor::EditHint& hint);
+  void damage_layout_change(const text_layout::SharedDocumentLayout& before,
+                            const text_layout::SharedTextLayout& before_text);
 
   GpuContext context_;
   RendererPipelines pipelines_;
@@ -231,7 +325,7 @@ class Renderer {
 
   text_layout::TextMetrics metrics_;
   text_layout::SharedDocumentLayout document_layout_;
-  text_layout::TextLayout first_layout_;
+  text_layout::SharedTextLayout current_layout_;
   std::vector<text_layout::GlyphQuad> marker_quads_;
   editor::EditHint pending_edit_ = editor::EditHint::none();
 
@@ -257,9 +351,6 @@ class Renderer {
   bool caret_snapped_ = false;
 
   // Scrolling, the caret and the motion records.
-  text_layout::SharedTextLayout layout_;  // the band on screen
-  std::uint64_t layout_generation_ = 0;
-  StaticBand static_band_;
   CaretState caret_;
   ScrollbarFade scrollbar_fade_;
   bool scrollbar_hovered_ = false;
@@ -267,6 +358,29 @@ class Renderer {
   SidebarSlide sidebar_slide_;
   std::optional<ContentSlide> content_slide_;
   SelectionFlash selection_flash_;
+  // The text and decoration layers' own state.
+  const Clock* clock_;
+  SteadyInstant last_activity_;
+  std::uint64_t layout_generation_ = 0;
+  // The document layout the layers now show: what the next change is
+  // compared with for its damage.
+  text_layout::SharedDocumentLayout shown_document_layout_;
+  std::vector<text_layout::LayoutRect> scratch_rects_;
+  std::vector<ByteRange> spelling_ranges_;
+  std::vector<ByteRange> find_matches_;
+  std::optional<std::size_t> current_match_;
+  std::uint64_t selection_anchor_ = 0;
+  std::uint64_t selection_head_ = 0;
+  bool selection_changed_ = false;
+  std::optional<SelectionDamageCache> selection_damage_;
+  std::optional<BreakRecord> pending_break_;
+  ColumnShift column_shift_;
+  std::optional<ColumnShiftTween> column_tween_;
+  ComposedBand composed_band_;
+  bool text_animating_ = false;
+  neuro::NeuroStats neuro_stats_;
+  neuro::TechniqueMask technique_mask_;
+  std::vector<neuro::Milestone> pending_milestones_;
 };
 
 }  // namespace tessary::rendering

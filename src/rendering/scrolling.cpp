@@ -45,7 +45,7 @@ void Renderer::update_scroll_extent() {
 
 void Renderer::ensure_caret_visible(std::uint64_t head, std::uint8_t affinity, bool animated) {
   if (!animated) caret_snapped_ = true;
-  if (!layout_) {
+  if (!current_layout_) {
     if (animated) scroll_.stop_easing();
     return;
   }
@@ -56,7 +56,7 @@ void Renderer::ensure_caret_visible(std::uint64_t head, std::uint8_t affinity, b
     if (animated) scroll_.stop_easing();
     return;
   }
-  const text_layout::CaretPosition caret = text_layout::caret_position(*layout_, head, affinity);
+  const text_layout::CaretPosition caret = text_layout::caret_position(*current_layout_, head, affinity);
   const float offset = scroll_.offset();
   float target = 0;
   if (offset + margin > caret.y) {
@@ -102,11 +102,11 @@ void Renderer::advance_scrollbar_fade(float dt) {
 }
 
 bool Renderer::scroll_rebuild() {
-  if (!layout_ || !document_layout_) return false;
+  if (!current_layout_ || !document_layout_) return false;
   const float h = static_cast<float>(context_.config.height);
   const float margin = h / 2;
   const float offset = scroll_.offset();
-  const text_layout::TextLayout& band = *layout_;
+  const text_layout::TextLayout& band = *current_layout_;
   const bool short_at_top = band.band_top > band.first_top && band.band_top + margin > offset;
   const bool short_at_bottom = band.band_bottom - margin < offset + h && band.band_bottom < band.document_bottom;
   if (!short_at_top && !short_at_bottom) return false;
@@ -124,15 +124,23 @@ bool Renderer::scroll_rebuild() {
       animations_,
       fx::animation::capture_glyph_instances(fresh.layout.glyphs, text_->atlas, fresh.layout.content_height),
       editor::EditHint::none(), offset, offset + h);
+  marker_quads_ = std::move(fresh.marker_quads);
+  const float column_x = fresh.layout.column_left_x;
   if (!fx::animation::has_running_animations(animations_)) {
-    push_glyph_quad(fresh.text_quads, fresh.layout.column_left_x, scratch_vertices_, scratch_indices_);
+    push_glyph_quad(fresh.text_quads, column_x, scratch_vertices_, scratch_indices_);
+    push_solid_quad(marker_quads_, break_transition_.active != 0, break_transition_.key, column_x, scratch_vertices_,
+                    scratch_indices_);
     ensure_glyph_buffers(layers_[static_cast<std::size_t>(Layer::Glyph)], *context_.device, scratch_vertices_,
                          scratch_indices_);
-    static_band_ = {0.0f, std::numeric_limits<float>::infinity()};
+    composed_band_ = {0, LARGEST_FLOAT};
+    text_animating_ = false;
+  } else {
+    text_animating_ = true;
   }
   rebuild_text_group();
-  marker_quads_ = std::move(fresh.marker_quads);
-  install_layout(std::make_shared<const text_layout::TextLayout>(std::move(fresh.layout)));
+  // The new band's decorations and underlines; the band becomes current.
+  build_decoration_layers(std::make_shared<const text_layout::TextLayout>(std::move(fresh.layout)));
+  build_range_layers();
 
   quads_dirty_ = true;
   {
@@ -145,16 +153,12 @@ bool Renderer::scroll_rebuild() {
 }
 
 void Renderer::update_caret_target(std::uint64_t head, std::uint8_t affinity, bool drag_selecting) {
-  if (!layout_) return;
-  const text_layout::CaretPosition at = text_layout::caret_position(*layout_, head, affinity);
+  if (!current_layout_) return;
+  const text_layout::CaretPosition at = text_layout::caret_position(*current_layout_, head, affinity);
   const bool jumping = scroll_.phase() == fx::ScrollPhase::Jump;
-  set_caret_target(caret_, at.x, at.y, at.height, layout_->column_left_x, take_caret_snapped(), drag_selecting,
+  set_caret_target(caret_, at.x, at.y, at.height, current_layout_->column_left_x, take_caret_snapped(), drag_selecting,
                    {scroll_.offset(), static_cast<float>(context_.config.height), jumping, scroll_.jump_to()});
 }
 
-void Renderer::install_layout(text_layout::SharedTextLayout layout) {
-  layout_ = std::move(layout);
-  ++layout_generation_;
-}
 
 }  // namespace tessary::rendering

@@ -141,12 +141,14 @@ TEST_F(RendererGlTest, FirstGlyphLayerOverThePaperMatchesTheReference) {
   device().draw_indexed(*p.text, renderer->text_group(), renderer->layer(Layer::Glyph).draw());
   device().end_pass();
 
-  // The reference: the first layout's inked glyphs, as the layer holds them.
-  const text_layout::TextLayout& layout = renderer->first_layout();
+  // The reference: the first layout's inked glyphs and then its marker
+  // glyphs (list numbers, break asterisks), as the layer holds them.
+  const text_layout::TextLayout& layout = *renderer->current_layout();
   std::vector<text_layout::GlyphQuad> quads;
-  for (const text_layout::LayoutGlyph& glyph : layout.glyphs)
-    if (const auto* entry = text.atlas.entry_for(text_layout::glyph_key_of(glyph)); entry && entry->has_ink())
-      quads.push_back(text_layout::glyph_quad_from_entry(glyph, *entry));
+  for (const auto* glyphs : {&layout.glyphs, &layout.marker_glyphs})
+    for (const text_layout::LayoutGlyph& glyph : *glyphs)
+      if (const auto* entry = text.atlas.entry_for(text_layout::glyph_key_of(glyph)); entry && entry->has_ink())
+        quads.push_back(text_layout::glyph_quad_from_entry(glyph, *entry));
   ASSERT_GT(quads.size(), 50u);
   EXPECT_EQ(renderer->layer(Layer::Glyph).index_count, quads.size() * 6);
   auto atlas_bytes = device().read_texture(text.atlas.texture());

@@ -271,7 +271,7 @@ TEST_F(RendererTest, FirstWritesAndTheFlagsAtRest) {
   EXPECT_FALSE(renderer->caret_snapped());
   EXPECT_EQ(renderer->scroll().offset(), 0.0f);
   EXPECT_EQ(renderer->scroll().viewport_height(), 400.0f);
-  EXPECT_EQ(renderer->scroll().content_height(), renderer->first_layout().content_height);
+  EXPECT_EQ(renderer->scroll().content_height(), renderer->current_layout()->content_height);
   EXPECT_GT(renderer->content_height(), 0.0f);
   EXPECT_EQ(renderer->particles().scale(), 1.0f);
   ASSERT_TRUE(renderer->animations().snapshot.has_value()) << "the first edit animates against the first layout";

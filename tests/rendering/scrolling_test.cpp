@@ -52,11 +52,11 @@ class ScrollingTest : public ::testing::Test {
 
   // The start of the visual line nearest to document y.
   std::uint64_t head_at(float y) const {
-    const auto& layout = *renderer->layout();
+    const auto& layout = *renderer->current_layout();
     return layout.lines[text_layout::line_index_at_y(layout, y)].start;
   }
   text_layout::CaretPosition caret_at(std::uint64_t head) const {
-    return text_layout::caret_position(*renderer->layout(), head, 1);
+    return text_layout::caret_position(*renderer->current_layout(), head, 1);
   }
 
   // The scroll part of a frame tick.
@@ -182,7 +182,7 @@ TEST_F(ScrollingTest, A2000PxCaretIsFollowedAnd3000PxIsJumpedToWithACrossFade) {
 // the view jumps with it.
 TEST_F(ScrollingTest, TheCaretTargetFollowsTheLayoutAndTheScroll) {
   build(long_document(300));
-  const float column = renderer->layout()->column_left_x;
+  const float column = renderer->current_layout()->column_left_x;
   renderer->update_caret_target(0, 1, false);
   const CaretState& caret = renderer->caret();
   EXPECT_TRUE(caret.initialised);
@@ -248,7 +248,7 @@ TEST_F(ScrollingTest, TheScrollbarsGeometryAndItsFadeStep) {
 
 TEST_F(ScrollingTest, ANewBandNearTheEdgeButNotUnderARunningAnimation) {
   build(long_document(300));
-  const float first_bottom = renderer->layout()->band_bottom;
+  const float first_bottom = renderer->current_layout()->band_bottom;
   EXPECT_FALSE(renderer->scroll_rebuild()) << "the view is well inside its band";
   const std::uint64_t generation = renderer->layout_generation();
 
@@ -267,12 +267,12 @@ TEST_F(ScrollingTest, ANewBandNearTheEdgeButNotUnderARunningAnimation) {
   ASSERT_TRUE(renderer->scroll_rebuild());
   EXPECT_FALSE(fx::animation::has_running_animations(set)) << "the animations were cut short";
   EXPECT_EQ(renderer->layout_generation(), generation + 1);
-  const auto& band = *renderer->layout();
+  const auto& band = *renderer->current_layout();
   EXPECT_LE(band.band_top, renderer->scroll().offset());
   EXPECT_GE(band.band_bottom, renderer->scroll().offset() + 800);
   EXPECT_TRUE(renderer->quads_dirty());
   EXPECT_GT(renderer->layer(Layer::Glyph).index_count, 0u);
-  EXPECT_EQ(renderer->static_band().top, 0.0f);
+  EXPECT_EQ(renderer->composed_band().top, 0.0f);
   ASSERT_FALSE(renderer->pacer().damage.empty());
   EXPECT_EQ(renderer->pacer().damage[0], (DamageRect{0, renderer->scroll().offset(), 1280, 800}));
   EXPECT_FALSE(renderer->pacer().due_at_once()) << "the same text in the same place: paced with the scroll";
@@ -281,7 +281,7 @@ TEST_F(ScrollingTest, ANewBandNearTheEdgeButNotUnderARunningAnimation) {
   const float second_bottom = band.band_bottom;
   renderer->scroll_to_offset(second_bottom - 1000);
   EXPECT_TRUE(renderer->scroll_rebuild());
-  EXPECT_GT(renderer->layout()->band_bottom, second_bottom);
+  EXPECT_GT(renderer->current_layout()->band_bottom, second_bottom);
   EXPECT_FALSE(renderer->scroll_rebuild()) << "once is enough";
 }
 
@@ -315,13 +315,13 @@ TEST_F(ScrollingTest, AGrowthDuringANewBandRescalesHeldUvs) {
   build(markdown);
   RenderTextState& text = renderer->text();
   // Fill the atlas with the body size's glyphs until one more would grow it.
-  const auto& first = renderer->layout()->glyphs.front();
+  const auto& first = renderer->current_layout()->glyphs.front();
   std::vector<text_layout::LayoutGlyph> fillers;
   {
     FakeGpu probe_gpu;
     RenderTextState probe(probe_gpu);
     // The same glyphs in the same order as the renderer's atlas holds them.
-    for (const auto* glyphs : {&renderer->layout()->glyphs, &renderer->layout()->marker_glyphs})
+    for (const auto* glyphs : {&renderer->current_layout()->glyphs, &renderer->current_layout()->marker_glyphs})
       for (const auto& glyph : *glyphs) probe.atlas.glyph(text_layout::glyph_key_of(glyph), probe.fonts);
     // Large glyphs of every face: little room is left between them.
     text_layout::LayoutGlyph filler = first;

@@ -1,0 +1,231 @@
+// The render thread's CPU work between a document change and its frame, on a
+// GPU that only keeps the bytes uploaded to it (no drawing, no driver): one
+// typed character in the middle of the corpus at 1280 × 800 (band, quads,
+// glyph animation planning, decorations, underlines and damage), and the
+// glyph layer rebuilt over seven viewports while typed glyphs animate.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/clock.h"
+#include "corpus/corpus.h"
+#include "editor/target.h"
+#include "fx/animation/animation_set.h"
+#include "markdown/from_markdown.h"
+#include "rendering/renderer.h"
+#include "text_layout/engine/layout_engine.h"
+
+namespace {
+
+using namespace tessary;
+
+constexpr std::uint32_t kWidth = 1280, kHeight = 800;
+
+// Buffers keep what is written to them, as the recording GPU's do; the rest
+// is handed back empty.
+class BytesOnlyGpu final : public gpu::Device {
+ public:
+  struct Buffer final : gpu::Buffer {
+    explicit Buffer(const gpu::BufferDesc& desc) : gpu::Buffer(desc), bytes(desc.size) {}
+    std::vector<std::byte> bytes;
+  };
+
+  gpu::Capabilities capabilities() const override {
+    gpu::Capabilities caps;
+    caps.hdr = true;
+    caps.copy_to_surface = true;
+    caps.surface_formats = {gpu::TextureFormat::Rgba8Unorm};
+    caps.max_texture_edge = 8192;
+    return caps;
+  }
+  std::unique_ptr<gpu::Buffer> create_buffer(const gpu::BufferDesc& desc) override {
+    return std::make_unique<Buffer>(desc);
+  }
+  std::unique_ptr<gpu::Texture> create_texture(const gpu::TextureDesc& desc) override {
+    return std::make_unique<gpu::Texture>(desc);
+  }
+  std::unique_ptr<gpu::Sampler> create_sampler(const gpu::SamplerDesc& desc) override {
+    return std::make_unique<gpu::Sampler>(desc.label);
+  }
+  std::unique_ptr<gpu::BindGroupLayout> create_bind_group_layout(gpu::BindGroupLayoutDesc desc) override {
+    return std::make_unique<gpu::BindGroupLayout>(std::move(desc));
+  }
+  std::unique_ptr<gpu::BindGroup> create_bind_group(gpu::BindGroupDesc desc) override {
+    return std::make_unique<gpu::BindGroup>(std::move(desc));
+  }
+  std::unique_ptr<gpu::Pipeline> create_pipeline(const gpu::PipelineDesc& desc) override {
+    return std::make_unique<gpu::Pipeline>(desc);
+  }
+  void write_buffer(const gpu::Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data) override {
+    auto& bytes = const_cast<Buffer&>(static_cast<const Buffer&>(buffer)).bytes;
+    if (offset + data.size() <= bytes.size()) std::memcpy(bytes.data() + offset, data.data(), data.size());
+  }
+  void write_texture(const gpu::Texture&, gpu::Rect, std::span<const std::byte>, std::uint32_t) override {}
+  void begin_pass(const gpu::RenderPassDesc&) override {}
+  void draw_indexed(const gpu::Pipeline&, const gpu::BindGroup&, const gpu::IndexedDraw&) override {}
+  void draw_triangle(const gpu::Pipeline&, const gpu::BindGroup&) override {}
+  void end_pass() override {}
+  void copy_texture(const gpu::Texture&, gpu::Rect, const gpu::Texture&, std::uint32_t, std::uint32_t) override {}
+  void configure_surface(std::uint32_t, std::uint32_t) override {}
+  gpu::SurfaceFrame acquire() override { return {gpu::SurfaceStatus::Lost, nullptr}; }
+  void present() override {}
+  std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture&) override {
+    return std::vector<std::byte>{};
+  }
+};
+
+FakeClock& bench_clock() {
+  static FakeClock clock;
+  return clock;
+}
+
+// The corpus, the UI thread's engine and a renderer showing the middle of
+// the document, with the caret in the view.
+struct Typing {
+  editor::Editor editor{editor::WysiwygEditor(
+      document::Document::from_parsed(markdown::from_markdown(corpus::generate_novel())), bench_clock())};
+  text_layout::FontFaces fonts;
+  text_layout::LayoutEngine engine = text_layout::load_shaping_font();
+  text_layout::TextMetrics metrics = text_layout::text_metrics_for_size(0);
+  text_layout::SharedDocumentLayout layout;
+  std::unique_ptr<rendering::Renderer> renderer;
+  std::uint64_t caret = 0;
+
+  Typing() {
+    auto styles = editor.style_snapshot();
+    layout = text_layout::layout_document(engine, editor.text(), *styles, kWidth, 1, fonts, metrics,
+                                          editor::EditHint::none());
+    auto context = rendering::make_gpu_context(std::make_unique<BytesOnlyGpu>(), kWidth, kHeight);
+    auto pipelines = rendering::create_renderer_pipelines(context);
+    const Rope text = editor.text();
+    renderer = rendering::Renderer::create(std::move(context), std::move(pipelines), {text, *styles, layout}, 1.0f,
+                                           bench_clock());
+    // A paragraph in the middle of the document, a little below the top of
+    // the view.
+    const std::size_t middle = layout->paragraphs.size() / 2;
+    renderer->scroll().scroll_to(layout->tops[middle] - 200);
+    caret = layout->starts[middle] + 5;
+    renderer->relayout_on_render_thread(layout, editor::EditHint::none(), caret);
+  }
+
+  // The UI thread's part of a keystroke, left out of the figures.
+  editor::EditHint type_one() {
+    editor.rich()->set_selection({caret, caret, 0});
+    editor.rich()->type_char(U'e');
+    ++caret;
+    const editor::EditHint hint = editor.rich()->take_edit_hint();
+    auto styles = editor.style_snapshot();
+    layout = text_layout::layout_document(engine, editor.text(), *styles, kWidth, 1, fonts, metrics, hint);
+    return hint;
+  }
+
+  // What the frames between two keystrokes do to the animations (a tenth of
+  // a second at a brisk typing pace).
+  void frames_between_keys() {
+    fx::animation::advance_animations(renderer->animations(), 0.1f);
+    renderer->pacer().full_frame = false;
+    renderer->pacer().damage.clear();
+  }
+};
+
+void report_percentiles(benchmark::State& state, std::vector<double>& micros) {
+  std::sort(micros.begin(), micros.end());
+  if (micros.empty()) return;
+  state.counters["median_us"] = micros[micros.size() / 2];
+  state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
+void BM_TypedCharacterRelayout(benchmark::State& state) {
+  Typing typing;
+  std::vector<double> micros;
+  for (auto _ : state) {
+    const editor::EditHint hint = typing.type_one();
+    typing.frames_between_keys();
+    const auto started = std::chrono::steady_clock::now();
+    typing.renderer->record_edit(hint);
+    typing.renderer->relayout_on_render_thread(typing.layout, typing.renderer->take_pending_edit(), typing.caret);
+    const auto ended = std::chrono::steady_clock::now();
+    const double seconds = std::chrono::duration<double>(ended - started).count();
+    state.SetIterationTime(seconds);
+    micros.push_back(seconds * 1e6);
+    // Start a new word now and then, so the paragraph does not grow without end.
+    if (micros.size() % 40 == 0) typing.caret = typing.layout->starts[typing.layout->paragraphs.size() / 2 + micros.size() / 40 % 8] + 5;
+  }
+  // Slow keystrokes, and those of them that were the first in a new place.
+  double slow = 0, slow_first = 0;
+  for (std::size_t i = 0; i < micros.size(); ++i) {
+    if (micros[i] < 2000) continue;
+    ++slow;
+    if (i % 40 == 0) ++slow_first;
+  }
+  state.counters["over_2ms"] = slow;
+  state.counters["over_2ms_first_in_place"] = slow_first;
+  report_percentiles(state, micros);
+  state.counters["damage_rects"] = static_cast<double>(typing.renderer->pacer().damage.size());
+}
+BENCHMARK(BM_TypedCharacterRelayout)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(400);
+
+void BM_RebuildAnimatedTextSevenViewports(benchmark::State& state) {
+  Typing typing;
+  for (int i = 0; i < 6; ++i) {
+    const editor::EditHint hint = typing.type_one();
+    typing.renderer->record_edit(hint);
+    typing.renderer->relayout_on_render_thread(typing.layout, typing.renderer->take_pending_edit(), typing.caret);
+    fx::animation::advance_animations(typing.renderer->animations(), 0.03f);
+  }
+  const float top = typing.renderer->scroll().offset();
+  std::size_t quads = 0;
+  for (auto _ : state) {
+    typing.renderer->rebuild_animated_text(top, top + kHeight);
+    quads = typing.renderer->layer(rendering::Layer::Glyph).index_count / 6;
+  }
+  state.counters["glyph_quads"] = static_cast<double>(quads);
+  state.counters["animating"] = fx::animation::has_running_animations(typing.renderer->animations()) ? 1 : 0;
+}
+BENCHMARK(BM_RebuildAnimatedTextSevenViewports)->Unit(benchmark::kMicrosecond);
+
+// A selection of two lines in view, damaged again on a frame that redraws
+// it: the rectangles come from the cache.
+void BM_DamageSelectionFromCache(benchmark::State& state) {
+  Typing typing;
+  const std::uint64_t anchor = typing.caret;
+  const std::uint64_t head = anchor + 120;
+  rendering::FramePacer& pacer = typing.renderer->pacer();
+  pacer.full_frame = false;
+  typing.renderer->damage_selection(anchor, head);
+  for (auto _ : state) {
+    pacer.damage.clear();
+    typing.renderer->damage_selection(anchor, head);
+    benchmark::DoNotOptimize(pacer.damage.data());
+  }
+  state.counters["rects"] = static_cast<double>(pacer.damage.size());
+}
+BENCHMARK(BM_DamageSelectionFromCache)->Unit(benchmark::kNanosecond);
+
+// A chapter's worth (a fortieth of the corpus, about 225 paragraphs)
+// selected for the first time: its rectangles computed and kept.
+void BM_DamageSelectionChapterFirstTime(benchmark::State& state) {
+  Typing typing;
+  const std::size_t first = typing.layout->paragraphs.size() / 2;
+  const std::uint64_t anchor = typing.layout->starts[first];
+  const std::uint64_t end = typing.layout->starts[first + typing.layout->paragraphs.size() / 40];
+  rendering::FramePacer& pacer = typing.renderer->pacer();
+  pacer.full_frame = false;
+  std::uint64_t head = end;
+  for (auto _ : state) {
+    pacer.damage.clear();
+    head = head == end ? end - 1 : end;  // another selection: the cache does not hold it
+    typing.renderer->damage_selection(anchor, head);
+    benchmark::DoNotOptimize(pacer.damage.data());
+  }
+  state.counters["paragraphs"] = static_cast<double>(typing.layout->paragraphs.size() / 40);
+}
+BENCHMARK(BM_DamageSelectionChapterFirstTime)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

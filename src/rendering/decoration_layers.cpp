@@ -1,0 +1,117 @@
+#include "rendering/decoration_layers.h"
+
+#include <algorithm>
+
+#include "text_layout/query.h"
+
+namespace tessary::rendering {
+
+namespace {
+
+using fx::animation::DisplacedGlyph;
+using text_layout::LayoutLine;
+using text_layout::TextLayout;
+
+// The line whose start is the last at or before the offset (the first line
+// for an offset before every start).
+std::size_t line_starting_at_or_before(const TextLayout& layout, std::uint64_t offset) {
+  const auto after = std::upper_bound(layout.lines.begin(), layout.lines.end(), offset,
+                                      [](std::uint64_t value, const LayoutLine& line) { return value < line.start; });
+  return after == layout.lines.begin() ? 0 : static_cast<std::size_t>(after - layout.lines.begin()) - 1;
+}
+
+// How far the first displaced glyph of [start, end) is drawn from its place.
+float displacement_in(std::span<const DisplacedGlyph> displaced, std::uint64_t start, std::uint64_t end) {
+  for (const DisplacedGlyph& glyph : displaced) {
+    if (glyph.key >= start && glyph.key < end) return glyph.dy;
+  }
+  return 0;
+}
+
+// The x of an offset on a line: an animated quad's when one starts there,
+// else the layout's.
+float x_of(std::span<const text_layout::GlyphQuad> quads, const TextLayout& layout, std::size_t line,
+           std::uint64_t offset) {
+  for (const text_layout::GlyphQuad& quad : quads) {
+    if (quad.key == offset) return quad.x;
+  }
+  return text_layout::x_at_offset(layout, line, offset);
+}
+
+// r over the side, 0.5 for a side of zero length (a degenerate rounding the
+// program handles as a circle's).
+float radius_ratio(float radius, float side) { return side > 0 ? radius / side : 0.5f; }
+
+}  // namespace
+
+void build_block_decorations(const TextLayout& layout, std::span<const DisplacedGlyph> displaced, float column_x,
+                             float corner_radius, gpu::Device& device, QuadLayer& layer, BuilderScratch scratch) {
+  scratch.rects.clear();
+  if (layout.code_backgrounds.empty() || layout.lines.empty()) {
+    layer.index_count = 0;
+    return;
+  }
+  for (const text_layout::CodeBackground& background : layout.code_backgrounds) {
+    text_layout::LayoutRect rect = background.rect;
+    if (!displaced.empty()) {
+      const LayoutLine& first = layout.lines[line_starting_at_or_before(layout, background.start)];
+      const LayoutLine& last = layout.lines[line_starting_at_or_before(layout, background.end)];
+      const float dy_first = displacement_in(displaced, first.start, first.end);
+      const float dy_last = displacement_in(displaced, last.start, last.end);
+      rect.y += dy_first;
+      rect.height += dy_last - dy_first;
+    }
+    scratch.rects.push_back(rect);
+  }
+  size_quad_lists(scratch.rects.size(), scratch.vertices, scratch.indices);
+  const QuadUvs unit{{{0, 0}, {1, 0}, {1, 1}, {0, 1}}};
+  for (const text_layout::LayoutRect& rect : scratch.rects) {
+    const float radius = std::min(corner_radius, rect.height / 2);
+    const float x0 = rect.x + column_x;
+    push_quad(x0, rect.y, x0 + rect.width, rect.y + rect.height, unit,
+              {radius_ratio(radius, rect.width), radius_ratio(radius, rect.height), 0, 0}, scratch.vertices,
+              scratch.indices);
+  }
+  ensure_glyph_buffers(layer, device, scratch.vertices, scratch.indices);
+}
+
+void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_quads, const TextLayout& layout,
+                             std::span<const DisplacedGlyph> displaced, std::span<const text_offsets::ByteRange> ranges,
+                             float thickness, const std::array<float, 4>& color,
+                             std::vector<text_layout::LayoutRect>& out) {
+  if (layout.lines.empty()) return;
+  for (const auto& [a, b] : ranges) {
+    if (a >= b) continue;
+    const std::size_t first = text_layout::line_index_at(layout, a);
+    const std::size_t last = text_layout::line_index_at(layout, b - 1);
+    for (std::size_t index = first; index <= last && index < layout.lines.size(); ++index) {
+      const LayoutLine& line = layout.lines[index];
+      const std::uint64_t lo = std::max(a, line.start);
+      const std::uint64_t hi = std::min(b, line.end);
+      if (lo >= hi) continue;
+      const float dy = displacement_in(displaced, line.start, line.end);
+      float x0 = x_of(animated_quads, layout, index, lo);
+      float x1 = b < line.end ? x_of(animated_quads, layout, index, hi) : text_layout::x_at_offset(layout, index, hi);
+      if (!(x0 < x1)) {
+        x0 = text_layout::x_at_offset(layout, index, lo);
+        x1 = text_layout::x_at_offset(layout, index, hi);
+        if (!(x0 < x1)) continue;
+      }
+      out.push_back({color, x0, dy + line.top + line.leading / 2 + (line.height - line.leading) - thickness, x1 - x0,
+                     thickness});
+    }
+  }
+}
+
+void draw_quads(gpu::Device& pass, const DrawnLayer& drawn) {
+  if (!drawn.layer.vertices || !drawn.layer.indices) return;
+  pass.draw_indexed(drawn.pipeline, drawn.group, drawn.layer.draw());
+}
+
+void draw_quad_buffers(gpu::Device& pass, const gpu::Pipeline& pipeline, const gpu::BindGroup& group,
+                       const QuadLayer& layer) {
+  if (layer.index_count == 0) return;
+  draw_quads(pass, {pipeline, group, layer});
+}
+
+}  // namespace tessary::rendering

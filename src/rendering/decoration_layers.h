@@ -1,0 +1,59 @@
+#pragma once
+// The layers drawn from a layout's rectangles rather than its glyphs: code
+// backgrounds with rounded corners, underlines of byte ranges, and the one
+// routine that records a quad layer into a pass.
+
+#include <array>
+#include <span>
+#include <vector>
+
+#include "fx/animation/animation_set.h"
+#include "platform/gpu/gpu_device.h"
+#include "rendering/quad_geometry.h"
+#include "rendering/quad_layer.h"
+#include "text_layout/glyph/glyph_records.h"
+#include "text_layout/layout.h"
+#include "text_offsets/text_offsets.h"
+
+namespace tessary::rendering {
+
+// The lists a builder fills before one upload, reused from call to call.
+struct BuilderScratch {
+  QuadVertices& vertices;
+  QuadIndices& indices;
+  std::vector<text_layout::LayoutRect>& rects;
+};
+
+// The "code fill" layer: each code background at `column_x`, stretched
+// between the displaced positions of its first and last lines while glyphs
+// animate. The colour slot carries the corner radius over the rectangle's
+// width and height, for the rounding in the program.
+void build_block_decorations(const text_layout::TextLayout& layout,
+                             std::span<const fx::animation::DisplacedGlyph> displaced, float column_x,
+                             float corner_radius, gpu::Device& device, QuadLayer& layer, BuilderScratch scratch);
+
+// Appends one underline rectangle per visual line each range covers, drawn
+// `thickness` above the bottom of the line's text. Animated quads and
+// displaced glyphs, when given, put them where the glyphs are drawn now.
+void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_quads,
+                             const text_layout::TextLayout& layout,
+                             std::span<const fx::animation::DisplacedGlyph> displaced,
+                             std::span<const text_offsets::ByteRange> ranges, float thickness,
+                             const std::array<float, 4>& color, std::vector<text_layout::LayoutRect>& out);
+
+// A layer with what draws it.
+struct DrawnLayer {
+  const gpu::Pipeline& pipeline;
+  const gpu::BindGroup& group;
+  const QuadLayer& layer;
+};
+
+// Records the layer's draw into the pass in progress. A layer without
+// storage is never drawn (every layer has some from its creation on).
+void draw_quads(gpu::Device& pass, const DrawnLayer& drawn);
+
+// The same, recording nothing when there is nothing to draw.
+void draw_quad_buffers(gpu::Device& pass, const gpu::Pipeline& pipeline, const gpu::BindGroup& group,
+                       const QuadLayer& layer);
+
+}  // namespace tessary::rendering
