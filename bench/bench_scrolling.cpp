@@ -67,7 +67,7 @@ void BM_ScrollRebuildBand(benchmark::State& state) {
     rebuilt += r.scroll_rebuild() ? 1 : 0;
   }
   if (rebuilt != state.iterations()) state.SkipWithError("a scroll did not lay out a new band");
-  state.counters["glyphs"] = static_cast<double>(r.layout()->glyphs.size());
+  state.counters["glyphs"] = static_cast<double>(r.current_layout()->glyphs.size());
 }
 BENCHMARK(BM_ScrollRebuildBand)->Unit(benchmark::kMicrosecond);
 
@@ -95,8 +95,8 @@ void BM_IdleCaretAndScrollbarSteps(benchmark::State& state) {
   rendering::CaretState& caret = r.caret();
   FakeClock& clock = bench_clock();
   rendering::restart_caret_blink(caret, clock.steady_now());
-  const auto position = text_layout::caret_position(*r.layout(), 0, 1);
-  rendering::set_caret_target(caret, position.x, position.y, position.height, r.layout()->column_left_x, false,
+  const auto position = text_layout::caret_position(*r.current_layout(), 0, 1);
+  rendering::set_caret_target(caret, position.x, position.y, position.height, r.current_layout()->column_left_x, false,
                               false, {0, static_cast<float>(kHeight)});
   clock.advance(std::chrono::milliseconds(800));  // past the glow ramp
   const float dt = 1.0f / 60;
@@ -105,8 +105,8 @@ void BM_IdleCaretAndScrollbarSteps(benchmark::State& state) {
     pacer.rate = 0;
     auto motion = pacer.motion_scope();
     const auto now = clock.steady_now();
-    const auto at = text_layout::caret_position(*r.layout(), 0, 1);
-    rendering::set_caret_target(caret, at.x, at.y, at.height, r.layout()->column_left_x, r.take_caret_snapped(),
+    const auto at = text_layout::caret_position(*r.current_layout(), 0, 1);
+    rendering::set_caret_target(caret, at.x, at.y, at.height, r.current_layout()->column_left_x, r.take_caret_snapped(),
                                 false, {r.scroll().offset(), static_cast<float>(kHeight)});
     rendering::step_caret_trails(caret, dt);
     r.advance_scrollbar_fade(dt);

@@ -310,6 +310,9 @@ class Renderer {
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
 
   void rebuild_text_group();
+  // With nothing animating, the glyph layer is the band's own quads and
+  // markers, written once; otherwise the frame code composes it.
+  void write_static_glyph_layer(std::span<const text_layout::GlyphQuad> text_quads, float column_x);
   void remap_spelling_ranges(const editor::EditHint& hint);
   void damage_layout_change(const text_layout::SharedDocumentLayout& before,
                             const text_layout::SharedTextLayout& before_text);

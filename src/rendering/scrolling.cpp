@@ -125,18 +125,7 @@ bool Renderer::scroll_rebuild() {
       fx::animation::capture_glyph_instances(fresh.layout.glyphs, text_->atlas, fresh.layout.content_height),
       editor::EditHint::none(), offset, offset + h);
   marker_quads_ = std::move(fresh.marker_quads);
-  const float column_x = fresh.layout.column_left_x;
-  if (!fx::animation::has_running_animations(animations_)) {
-    push_glyph_quad(fresh.text_quads, column_x, scratch_vertices_, scratch_indices_);
-    push_solid_quad(marker_quads_, break_transition_.active != 0, break_transition_.key, column_x, scratch_vertices_,
-                    scratch_indices_);
-    ensure_glyph_buffers(layers_[static_cast<std::size_t>(Layer::Glyph)], *context_.device, scratch_vertices_,
-                         scratch_indices_);
-    composed_band_ = {0, LARGEST_FLOAT};
-    text_animating_ = false;
-  } else {
-    text_animating_ = true;
-  }
+  write_static_glyph_layer(fresh.text_quads, fresh.layout.column_left_x);
   rebuild_text_group();
   // The new band's decorations and underlines; the band becomes current.
   build_decoration_layers(std::make_shared<const text_layout::TextLayout>(std::move(fresh.layout)));

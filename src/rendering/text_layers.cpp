@@ -79,8 +79,22 @@ void Renderer::rebuild_layout_and_instances(const Rope& text, editor::LineStyleS
   if (scroll_.offset() != offset) pacer_.request_full_frame();
 }
 
+void Renderer::write_static_glyph_layer(std::span<const text_layout::GlyphQuad> text_quads, float column_x) {
+  if (fx::animation::has_running_animations(animations_)) {
+    // The frame code composes the glyph layer while anything moves.
+    text_animating_ = true;
+    return;
+  }
+  push_glyph_quad(text_quads, column_x, scratch_vertices_, scratch_indices_);
+  push_solid_quad(marker_quads_, break_transition_.active != 0, break_transition_.key, column_x, scratch_vertices_,
+                  scratch_indices_);
+  ensure_glyph_buffers(layers_[static_cast<std::size_t>(Layer::Glyph)], *context_.device, scratch_vertices_,
+                       scratch_indices_);
+  composed_band_ = {0, LARGEST_FLOAT};
+  text_animating_ = false;
+}
+
 void Renderer::upload_text_instances(RenderLayout band, const editor::EditHint& hint) {
-  gpu::Device& device = *context_.device;
   const float offset_before = scroll_.offset();
   const text_layout::SharedTextLayout layout_before = current_layout_;
   const float column_x = band.layout.column_left_x;
@@ -115,18 +129,7 @@ void Renderer::upload_text_instances(RenderLayout band, const editor::EditHint& 
     }
   }
 
-  if (!fx::animation::has_running_animations(animations_)) {
-    push_glyph_quad(band.text_quads, column_x, scratch_vertices_, scratch_indices_);
-    push_solid_quad(marker_quads_, break_transition_.active != 0, break_transition_.key, column_x, scratch_vertices_,
-                    scratch_indices_);
-    ensure_glyph_buffers(layers_[static_cast<std::size_t>(Layer::Glyph)], device, scratch_vertices_,
-                         scratch_indices_);
-    composed_band_ = {0, LARGEST_FLOAT};
-    text_animating_ = false;
-  } else {
-    // The frame code composes the glyph layer while anything moves.
-    text_animating_ = true;
-  }
+  write_static_glyph_layer(band.text_quads, column_x);
 
   // The atlas texture may have been replaced.
   rebuild_text_group();
