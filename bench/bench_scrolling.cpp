@@ -1,18 +1,19 @@
-// The render thread's scrolling work on the recording GPU (CPU only), with
-// the corpus at 1280 × 800 and scale 1: a new band laid out and uploaded as
-// the view leaves the old one, mid-document; and the caret, scrollbar and
-// pacer steps of a frame tick while nothing moves.
+// The render thread's scrolling work on a GPU that only keeps the bytes
+// uploaded to it (CPU only), with the corpus at 1280 × 800 and scale 1: a new
+// band laid out and uploaded as the view leaves the old one, mid-document;
+// and the caret, scrollbar and pacer steps of a frame tick while nothing
+// moves.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <memory>
 
 #include "core/clock.h"
+#include "corpus/bytes_only_gpu.h"
 #include "corpus/corpus.h"
 #include "editor/target.h"
 #include "markdown/from_markdown.h"
 #include "rendering/renderer.h"
-#include "support/fake_gpu.h"
 #include "text_layout/query.h"
 
 namespace {
@@ -27,14 +28,12 @@ FakeClock& bench_clock() {
 }
 
 struct Fixture {
-  testing::FakeGpu* gpu = nullptr;
-  std::unique_ptr<rendering::Renderer> renderer;
+    std::unique_ptr<rendering::Renderer> renderer;
 
   Fixture() {
     static editor::Editor editor(editor::WysiwygEditor(
         document::Document::from_parsed(markdown::from_markdown(corpus::generate_novel())), bench_clock()));
-    auto fake = std::make_unique<testing::FakeGpu>();
-    gpu = fake.get();
+    auto fake = std::make_unique<bench::BytesOnlyGpu>();
     auto styles = editor.style_snapshot();
     Rope text = editor.text();
     rendering::GpuContext context = rendering::make_gpu_context(std::move(fake), kWidth, kHeight);
@@ -62,7 +61,6 @@ void BM_ScrollRebuildBand(benchmark::State& state) {
     state.PauseTiming();
     down = !down;
     r.scroll_to_offset(middle + (down ? 3.0f * kHeight : 0.0f));
-    f.gpu->clear_records();
     state.ResumeTiming();
     rebuilt += r.scroll_rebuild() ? 1 : 0;
   }
