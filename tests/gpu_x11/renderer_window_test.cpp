@@ -54,15 +54,6 @@ class RendererWindowTest : public ::testing::Test {
     return window_;
   }
 
-  unsigned long wait_for_pixel(int x, int y, unsigned long expected) {
-    unsigned long seen = 0;
-    for (int attempt = 0; attempt < 100 && seen != expected; ++attempt) {
-      seen = window_pixel(display_, window_, x, y);
-      if (seen != expected) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return seen;
-  }
-
   Display* display_ = nullptr;
   Window window_ = 0;
   FakeClock clock;
@@ -96,11 +87,14 @@ TEST_F(RendererWindowTest, BringUpFirstThenTheWindowThenAResize) {
     green[i + 3] = std::byte{0xff};
   }
   renderer->device().write_texture(compositor, {0, 0, 160, 100}, green, 160 * 4);
-  gpu::SurfaceFrame frame = renderer->device().acquire();
-  ASSERT_EQ(frame.status, gpu::SurfaceStatus::Ok);
-  renderer->device().copy_texture(compositor, {0, 0, 160, 100}, *frame.image, 0, 0);
-  renderer->device().present();
-  EXPECT_EQ(wait_for_pixel(80, 50, 0x00ff00), 0x00ff00UL);
+  ASSERT_EQ(renderer->device().acquire().status, gpu::SurfaceStatus::Ok);
+  auto copy_and_present = [&] {
+    gpu::SurfaceFrame frame = renderer->device().acquire();
+    if (frame.status != gpu::SurfaceStatus::Ok) return;
+    renderer->device().copy_texture(compositor, {0, 0, 160, 100}, *frame.image, 0, 0);
+    renderer->device().present();
+  };
+  EXPECT_EQ(present_until_pixel(display_, window_, 80, 50, 0x00ff00, copy_and_present), 0x00ff00UL);
 
   XResizeWindow(display_, window, 240, 100);
   XSync(display_, False);

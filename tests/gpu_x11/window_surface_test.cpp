@@ -3,9 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "platform/gpu/gpu_device.h"
 #include "platform/linux/gl_device.h"
@@ -44,16 +42,16 @@ TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   ASSERT_NE(frame.image, nullptr);
   EXPECT_EQ(frame.image->width(), 120u);
   EXPECT_EQ(frame.image->height(), 80u);
-  device.begin_pass({"clear", frame.image, gpu::Color{1, 0, 0, 1}, std::nullopt});
-  device.end_pass();
-  device.present();
-  // The window's contents arrive through the X server: look a few times.
-  unsigned long seen = 0;
-  for (int attempt = 0; attempt < 100 && seen != 0xff0000; ++attempt) {
-    seen = window_pixel(display, window, 60, 40);
-    if (seen != 0xff0000) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(seen, 0xff0000UL);
+  auto clear_to = [&](gpu::Color color) {
+    return [&device, color] {
+      gpu::SurfaceFrame next = device.acquire();
+      if (next.status != gpu::SurfaceStatus::Ok) return;
+      device.begin_pass({"clear", next.image, color, std::nullopt});
+      device.end_pass();
+      device.present();
+    };
+  };
+  EXPECT_EQ(present_until_pixel(display, window, 60, 40, 0xff0000, clear_to({1, 0, 0, 1})), 0xff0000UL);
 
   XResizeWindow(display, window, 200, 150);
   XSync(display, False);
@@ -63,15 +61,7 @@ TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   ASSERT_EQ(frame.status, gpu::SurfaceStatus::Ok);
   EXPECT_EQ(frame.image->width(), 200u);
   EXPECT_EQ(frame.image->height(), 150u);
-  device.begin_pass({"clear", frame.image, gpu::Color{0, 0, 1, 1}, std::nullopt});
-  device.end_pass();
-  device.present();
-  seen = 0;
-  for (int attempt = 0; attempt < 100 && seen != 0x0000ff; ++attempt) {
-    seen = window_pixel(display, window, 190, 140);
-    if (seen != 0x0000ff) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  EXPECT_EQ(seen, 0x0000ffUL);
+  EXPECT_EQ(present_until_pixel(display, window, 190, 140, 0x0000ff, clear_to({0, 0, 1, 1})), 0x0000ffUL);
 
   made->reset();
   XDestroyWindow(display, window);
