@@ -17,8 +17,8 @@ void Renderer::record_edit(const editor::EditHint& hint) {
   if (hint.kind != editor::EditHintKind::Deleted && hint.kind != editor::EditHintKind::Inserted) {
     pacer_.request_full_frame();
   }
-  // The caret blink starts again from here.
-  last_activity_ = clock_->steady_now();
+  // The caret shows fully again and its blink starts from here.
+  restart_caret_blink(caret_, clock_->steady_now());
   editor::merge_edit_hint(pending_edit_, hint);
 }
 

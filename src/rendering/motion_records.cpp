@@ -1,6 +1,7 @@
 #include "rendering/motion_records.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace tessary::rendering {
 
@@ -44,7 +45,8 @@ std::optional<ContentSlide> take_sidebar_slide(SidebarSlide& pending, float new_
   if (pending.active == 0) return std::nullopt;
   pending.active = 0;
   const float from = pending.from_x - new_column_left_x;
-  if (from == 0 || !(pending.duration > 0)) return std::nullopt;
+  // Under half a pixel the slide would not show.
+  if (!(std::fabs(from) >= 0.5f) || !(pending.duration > 0)) return std::nullopt;
   return ContentSlide{fx::ease_out_cubic, from, 0, pending.duration, 0};
 }
 

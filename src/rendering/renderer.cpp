@@ -33,11 +33,14 @@ Renderer::Renderer(GpuContext context, RendererPipelines pipelines, float scale_
       animations_(fx::animation::new_animation_set()),
       particles_(fx::particle_seed(clock), scale_factor),
       intensities_(techniques::new_technique_intensities(clock)),
-      last_full_frame_intensities_(intensities_),
+      drawn_intensities_(intensities_),
       scale_factor_(scale_factor),
       created_(clock.steady_now()),
       clock_(&clock),
-      last_activity_(created_) {}
+      last_tick_(created_) {
+  caret_.scale = scale_factor;
+  restart_caret_blink(caret_, created_);
+}
 
 std::unique_ptr<Renderer> Renderer::create(GpuContext context, RendererPipelines pipelines,
                                            const FirstDocument& document, float scale_factor, const Clock& clock) {

@@ -97,20 +97,6 @@ struct BreakRecord {
   std::uint8_t flag = 2;
 };
 
-// A column move the next text upload eases in (the sidebar opening).
-struct ColumnShift {
-  bool pending = false;
-  float previous_x = 0;  // the column's left x before the move
-  float duration = 0;    // seconds
-};
-
-// The column's offset from where the layout puts it, easing to 0.
-struct ColumnShiftTween {
-  fx::Tween tween;
-  float duration = 0;
-  float elapsed = 0;
-};
-
 // The document y range whose glyphs the glyph layer holds.
 struct ComposedBand {
   float top = 0;
@@ -292,7 +278,9 @@ class Renderer {
   // What the document and sidebar commands leave for the next upload.
   void set_selection(std::uint64_t anchor, std::uint64_t head);
   void set_pending_break(BreakRecord record) { pending_break_ = record; }
-  void set_pending_column_shift(float previous_x, float duration) { column_shift_ = {true, previous_x, duration}; }
+  // The column moves (the sidebar opens or closes): the next upload slides
+  // it from where it was drawn, `previous_x`, over `duration` seconds.
+  void set_pending_column_shift(float previous_x, float duration) { sidebar_slide_ = {1, previous_x, duration}; }
 
   std::uint64_t layout_generation() const { return layout_generation_; }
   const std::vector<ByteRange>& spelling_ranges() const { return spelling_ranges_; }
@@ -301,10 +289,25 @@ class Renderer {
   const neuro::NeuroStats& neuro_stats() const { return neuro_stats_; }
   const neuro::TechniqueMask& technique_mask() const { return technique_mask_; }
   const std::vector<neuro::Milestone>& pending_milestones() const { return pending_milestones_; }
-  const std::optional<ColumnShiftTween>& column_tween() const { return column_tween_; }
   ComposedBand composed_band() const { return composed_band_; }
   bool text_animating() const { return text_animating_; }
-  SteadyInstant last_activity() const { return last_activity_; }
+  SteadyInstant last_activity() const { return caret_.last_activity; }
+
+  // ---- The frame tick (renderer_frame.cpp, frame_motion.cpp) ----
+
+  // Advances everything that moves by the time since the last tick, with
+  // the selection and caret as the UI thread last sent them, and leaves in
+  // the pacer what the next frame redraws and how often frames are needed.
+  void tick(std::uint64_t anchor, std::uint64_t head, std::uint8_t affinity);
+  // Layout time and paused time never reach the tick as a time step.
+  void reset_tick_clock() { last_tick_ = clock_->steady_now(); }
+  // An inactive window shows no caret; coming back counts as caret activity.
+  void set_inactive(bool inactive);
+  void set_drag_selecting(bool dragging) { drag_selecting_ = dragging; }
+  bool inactive() const { return inactive_; }
+  std::vector<fx::ParticleEmitter>& emitters() { return emitters_; }
+  // The intensities the last full frame was requested for.
+  const techniques::TechniqueIntensities& drawn_intensities() const { return drawn_intensities_; }
 
  private:
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
@@ -316,6 +319,13 @@ class Renderer {
   void remap_spelling_ranges(const editor::EditHint& hint);
   void damage_layout_change(const text_layout::SharedDocumentLayout& before,
                             const text_layout::SharedTextLayout& before_text);
+  // The tick's steps that work on the layers (frame_motion.cpp).
+  void advance_glyph_animations(float dt);
+  void write_composed_glyph_layer(float top, float bottom);
+  void advance_break_transition(float dt);
+  void check_composed_band();
+  void damage_particles();
+  void damage_selection_change(std::uint64_t anchor, std::uint64_t head);
 
   GpuContext context_;
   RendererPipelines pipelines_;
@@ -338,7 +348,8 @@ class Renderer {
   fx::animation::BreakTransition break_transition_;
   fx::ParticleSystem particles_;
   techniques::TechniqueIntensities intensities_;
-  techniques::TechniqueIntensities last_full_frame_intensities_;
+  techniques::TechniqueIntensities drawn_intensities_;
+  std::vector<fx::ParticleEmitter> emitters_;
 
   float scale_factor_ = 1;
   float bottom_padding_ = 0;  // logical px
@@ -363,7 +374,6 @@ class Renderer {
   SelectionFlash selection_flash_;
   // The text and decoration layers' own state.
   const Clock* clock_;
-  SteadyInstant last_activity_;
   std::uint64_t layout_generation_ = 0;
   // The document layout the layers now show: what the next change is
   // compared with for its damage.
@@ -377,10 +387,22 @@ class Renderer {
   bool selection_changed_ = false;
   std::optional<SelectionDamageCache> selection_damage_;
   std::optional<BreakRecord> pending_break_;
-  ColumnShift column_shift_;
-  std::optional<ColumnShiftTween> column_tween_;
   ComposedBand composed_band_;
   bool text_animating_ = false;
+  // The frame tick's own state.
+  SteadyInstant last_tick_;
+  bool inactive_ = false;
+  bool drag_selecting_ = false;
+  // The selection as the last tick saw it (and the next frame draws it).
+  std::uint64_t drawn_anchor_ = 0;
+  std::uint64_t drawn_head_ = 0;
+  // Glyph animations that only a full frame shows (any change but typing
+  // or deleting a range); a ranged edit's animations damage what moves.
+  bool animations_need_full_frames_ = false;
+  // What the running glyph animations covered at the last tick, and the
+  // particles likewise: damaged once more when they move on or end.
+  std::optional<DamageRect> animation_damage_;
+  std::optional<DamageRect> particle_damage_;
   neuro::NeuroStats neuro_stats_;
   neuro::TechniqueMask technique_mask_;
   std::vector<neuro::Milestone> pending_milestones_;

@@ -65,6 +65,7 @@ void Renderer::relayout_on_render_thread(text_layout::SharedDocumentLayout layou
   document_layout_ = std::move(layout);
   upload_text_instances(std::move(band), hint);
   if (scroll_.offset() != offset) pacer_.request_full_frame();
+  reset_tick_clock();
 }
 
 void Renderer::rebuild_layout_and_instances(const Rope& text, editor::LineStyleSource& styles,
@@ -77,6 +78,7 @@ void Renderer::rebuild_layout_and_instances(const Rope& text, editor::LineStyleS
   document_layout_ = text_->engine.current();
   upload_text_instances(std::move(band), hint);
   if (scroll_.offset() != offset) pacer_.request_full_frame();
+  reset_tick_clock();
 }
 
 void Renderer::write_static_glyph_layer(std::span<const text_layout::GlyphQuad> text_quads, float column_x) {
@@ -119,16 +121,19 @@ void Renderer::upload_text_instances(RenderLayout band, const editor::EditHint& 
       fx::animation::capture_glyph_instances(band.layout.glyphs, text_->atlas, band.layout.content_height), hint,
       scroll, scroll + static_cast<float>(surface_height()));
 
-  if (column_shift_.pending) {
-    column_shift_.pending = false;
-    const float from = column_shift_.previous_x - column_x;
-    if (column_shift_.duration > 0 && std::fabs(from) >= 0.5f) {
-      column_tween_ = ColumnShiftTween{fx::Eased<float>{from, 0.0f, fx::ease_out_cubic}, column_shift_.duration, 0};
-    } else {
-      column_tween_.reset();
-    }
+  if (sidebar_slide_.active != 0) {
+    // The column is laid out at its new place; it is drawn sliding there.
+    content_slide_ = take_sidebar_slide(sidebar_slide_, column_x);
+    content_offset_x_ = content_slide_ ? content_slide_->from : 0.0f;
+    write_view_uniform();
   }
 
+  // Typing and deleting a range animate only what moves; any other change
+  // shows its animations with full frames until they have all ended.
+  if (hint.kind != editor::EditHintKind::Deleted && hint.kind != editor::EditHintKind::Inserted &&
+      fx::animation::has_running_animations(animations_)) {
+    animations_need_full_frames_ = true;
+  }
   write_static_glyph_layer(band.text_quads, column_x);
 
   // The atlas texture may have been replaced.

@@ -362,9 +362,10 @@ TEST_F(TextLayersTest, AColumnShiftEasesOnlyWhenItIsWorthIt) {
   for (const Row& row : rows) {
     renderer->set_pending_column_shift(row.previous, row.duration);
     renderer->relayout_on_render_thread(ui_layout, editor::EditHint::none(), 0);
-    EXPECT_EQ(renderer->column_tween().has_value(), row.tween) << row.previous - column << " " << row.duration;
+    EXPECT_EQ(renderer->content_slide().has_value(), row.tween) << row.previous - column << " " << row.duration;
   }
-  EXPECT_EQ(std::get<fx::Eased<float>>(renderer->column_tween()->tween).from, -40.0f);
+  EXPECT_EQ(renderer->content_slide()->from, -40.0f);
+  EXPECT_EQ(renderer->content_offset_x(), -40.0f) << "the column is drawn where it was";
 }
 
 TEST_F(TextLayersTest, TheStatisticsFrameIsKeptAndOnlyANewMaskRedrawsEverything) {
