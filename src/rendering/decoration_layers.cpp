@@ -30,12 +30,20 @@ float displacement_in(std::span<const DisplacedGlyph> displaced, std::uint64_t s
 
 // The x of an offset on a line: an animated quad's when one starts there,
 // else the layout's.
-float x_of(std::span<const text_layout::GlyphQuad> quads, const TextLayout& layout, std::size_t line,
-           std::uint64_t offset) {
+// Where an underline ends at `offset`: the caret x there, moved as far as the
+// glyph there is drawn from its place at rest (a glyph's ink starts a bearing
+// away from the caret x, so its own x would shift every underline end as
+// soon as anything animates).
+float x_of(std::span<const text_layout::GlyphQuad> quads, const fx::animation::GlyphSnapshot* rest,
+           const TextLayout& layout, std::size_t line, std::uint64_t offset) {
+  const float at_rest = text_layout::x_at_offset(layout, line, offset);
   for (const text_layout::GlyphQuad& quad : quads) {
-    if (quad.key == offset) return quad.x;
+    if (quad.key != offset) continue;
+    if (rest == nullptr) return quad.x;
+    const std::optional<std::uint32_t> index = fx::animation::find_instance(*rest, {offset, 0});
+    return index ? at_rest + (quad.x - rest->instances[*index].rect.x) : at_rest;
   }
-  return text_layout::x_at_offset(layout, line, offset);
+  return at_rest;
 }
 
 // r over the side, 0.5 for a side of zero length (a degenerate rounding the
@@ -78,7 +86,7 @@ void build_block_decorations(const TextLayout& layout, std::span<const Displaced
 void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_quads, const TextLayout& layout,
                              std::span<const DisplacedGlyph> displaced, std::span<const text_offsets::ByteRange> ranges,
                              float thickness, const std::array<float, 4>& color,
-                             std::vector<text_layout::LayoutRect>& out) {
+                             std::vector<text_layout::LayoutRect>& out, const fx::animation::GlyphSnapshot* rest) {
   if (layout.lines.empty()) return;
   for (const auto& [a, b] : ranges) {
     if (a >= b) continue;
@@ -90,8 +98,8 @@ void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_qu
       const std::uint64_t hi = std::min(b, line.end);
       if (lo >= hi) continue;
       const float dy = displacement_in(displaced, line.start, line.end);
-      float x0 = x_of(animated_quads, layout, index, lo);
-      float x1 = b < line.end ? x_of(animated_quads, layout, index, hi) : text_layout::x_at_offset(layout, index, hi);
+      float x0 = x_of(animated_quads, rest, layout, index, lo);
+      float x1 = b < line.end ? x_of(animated_quads, rest, layout, index, hi) : text_layout::x_at_offset(layout, index, hi);
       if (!(x0 < x1)) {
         x0 = text_layout::x_at_offset(layout, index, lo);
         x1 = text_layout::x_at_offset(layout, index, hi);

@@ -34,12 +34,14 @@ void build_block_decorations(const text_layout::TextLayout& layout,
 
 // Appends one underline rectangle per visual line each range covers, drawn
 // `thickness` above the bottom of the line's text. Animated quads and
-// displaced glyphs, when given, put them where the glyphs are drawn now.
+// displaced glyphs, when given, put them where the glyphs are drawn now;
+// with the glyphs at `rest`, an end moves only as far as its glyph moved.
 void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_quads,
                              const text_layout::TextLayout& layout,
                              std::span<const fx::animation::DisplacedGlyph> displaced,
                              std::span<const text_offsets::ByteRange> ranges, float thickness,
-                             const std::array<float, 4>& color, std::vector<text_layout::LayoutRect>& out);
+                             const std::array<float, 4>& color, std::vector<text_layout::LayoutRect>& out,
+                             const fx::animation::GlyphSnapshot* rest = nullptr);
 
 // A layer with what draws it.
 struct DrawnLayer {

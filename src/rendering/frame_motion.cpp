@@ -55,7 +55,8 @@ Bounds animation_bounds(const fx::animation::AnimationSet& set) {
   for (const fx::animation::Animation& animation : set.animations) {
     bounds.add(animation.from.rect);
     bounds.add(animation.to.rect);
-    for (const text_layout::GlyphQuad& quad : fx::animation::sample_animation(animation).view()) bounds.add(quad);
+    const fx::animation::SampledQuads sampled = fx::animation::sample_animation(animation);
+    for (const text_layout::GlyphQuad& quad : sampled.view()) bounds.add(quad);
   }
   for (const fx::animation::FadeQuad& fade : set.fades) {
     const fx::animation::GlyphRect& rect = fade.instance.rect;
@@ -140,7 +141,8 @@ void Renderer::write_composed_glyph_layer(float top, float bottom) {
     const std::shared_ptr<const theme::Theme> theme = theme::current_theme();
     scratch_rects_.clear();
     build_range_decorations(composed.quads, *current_layout_, composed.displaced, spelling_ranges_,
-                            3.0f * scale_factor_, theme->spell_underline, scratch_rects_);
+                            3.0f * scale_factor_, theme->spell_underline, scratch_rects_,
+                            animations_.snapshot ? &*animations_.snapshot : nullptr);
     if (!scratch_rects_.empty()) {
       push_rect_quads(scratch_rects_, column_x, false, scratch_vertices_, scratch_indices_);
       ensure_glyph_buffers(underlines, device, scratch_vertices_, scratch_indices_);

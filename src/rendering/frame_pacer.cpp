@@ -36,4 +36,15 @@ bool frame_due(const FramePacer& pacer, SteadyInstant now, SteadyInstant last_pr
   return now - last_present >= std::chrono::duration_cast<std::chrono::steady_clock::duration>(period);
 }
 
+std::chrono::steady_clock::duration next_pass_in(const FramePacer& pacer, SteadyInstant now,
+                                                 SteadyInstant last_present) {
+  using std::chrono::milliseconds;
+  const bool pending = pacer.full_frame || !pacer.damage.empty();
+  if (pacer.due_at_once() || (pending && pacer.rate == 0)) return milliseconds(1);
+  if (pacer.rate == 0) return milliseconds(100);
+  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / static_cast<double>(pacer.rate)));
+  return std::max<std::chrono::steady_clock::duration>(period - (now - last_present), milliseconds(1));
+}
+
 }  // namespace tessary::rendering

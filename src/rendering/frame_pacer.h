@@ -88,4 +88,10 @@ struct FramePacer {
 // rate 0).
 bool frame_due(const FramePacer& pacer, SteadyInstant now, SteadyInstant last_present);
 
+// How long the render loop may wait before its next pass: 1 ms while a
+// frame is due at once; 100 ms while nothing moves and nothing is pending;
+// otherwise until 1/rate has passed since the last present, at least 1 ms.
+std::chrono::steady_clock::duration next_pass_in(const FramePacer& pacer, SteadyInstant now,
+                                                 SteadyInstant last_present);
+
 }  // namespace tessary::rendering

@@ -22,12 +22,14 @@ constexpr float INTENSITY_EPSILON = 0.002f;
 // once, so a stalled frame does not fling them.
 constexpr float MAX_STEP_SECS = 0.1f;
 
-// The 14 values a frame draws with.
+// The 14 values a frame draws with. The vignette's colour counts as much as
+// the vignette shows it: when the fading vignette drops its colour at a
+// strength far below a visible step, that is no reason to draw a frame.
 std::array<float, 14> drawn_values(const techniques::TechniqueIntensities& in) {
-  return {in.vignette_color[0], in.vignette_color[1], in.vignette_color[2], in.vignette_color[3],
-          in.warmth,           in.grain,            in.afterglow_color[0], in.afterglow_color[1],
-          in.afterglow_color[2], in.afterglow,      in.cursor_glow,        in.cursor_pulse,
-          in.bloom,            in.vignette};
+  const float shown = std::min(std::fabs(in.vignette), 1.0f);
+  return {in.vignette_color[0] * shown, in.vignette_color[1] * shown, in.vignette_color[2] * shown,
+          in.vignette_color[3] * shown, in.warmth,  in.grain,  in.afterglow_color[0], in.afterglow_color[1],
+          in.afterglow_color[2], in.afterglow,      in.cursor_glow, in.cursor_pulse,  in.bloom, in.vignette};
 }
 
 bool intensities_moved(const techniques::TechniqueIntensities& now, const techniques::TechniqueIntensities& drawn) {
