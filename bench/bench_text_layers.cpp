@@ -1,8 +1,9 @@
 // The render thread's CPU work between a document change and its frame, on a
 // GPU that only keeps the bytes uploaded to it (no drawing, no driver): one
 // typed character in the middle of the corpus at 1280 × 800 (band, quads,
-// glyph animation planning, decorations, underlines and damage), and the
-// glyph layer rebuilt over seven viewports while typed glyphs animate.
+// glyph animation planning, decorations, underlines and damage), the glyph
+// layer rebuilt over seven viewports while typed glyphs animate, and the
+// frame tick while they animate and with nothing moving.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -172,6 +173,54 @@ void BM_DamageSelectionChapterFirstTime(benchmark::State& state) {
   state.counters["paragraphs"] = static_cast<double>(typing.layout->paragraphs.size() / 40);
 }
 BENCHMARK(BM_DamageSelectionChapterFirstTime)->Unit(benchmark::kMicrosecond);
+
+// One pass's tick while typed glyphs animate: the glyph layer composed for
+// the view, the underline and code background layers that follow it, their
+// uploads, the caret, effects and damage. A new keystroke (not timed) comes
+// whenever the animations have ended.
+void BM_TickWhileGlyphsAnimate(benchmark::State& state) {
+  Typing typing;
+  rendering::Renderer& renderer = *typing.renderer;
+  std::size_t keystrokes = 0;
+  const auto keystroke = [&] {
+    const editor::EditHint hint = typing.type_one();
+    renderer.record_edit(hint);
+    renderer.relayout_on_render_thread(typing.layout, renderer.take_pending_edit(), typing.caret);
+    ++keystrokes;
+  };
+  keystroke();
+  for (auto _ : state) {
+    if (!fx::animation::has_running_animations(renderer.animations())) keystroke();
+    bench_clock().advance(std::chrono::microseconds(16'667));
+    const auto started = std::chrono::steady_clock::now();
+    renderer.tick(typing.caret, typing.caret, 0);
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count());
+    renderer.pacer().frame_presented();
+  }
+  state.counters["keystrokes"] = static_cast<double>(keystrokes);
+  state.counters["glyph_quads"] = static_cast<double>(renderer.layer(rendering::Layer::Glyph).index_count / 6);
+}
+BENCHMARK(BM_TickWhileGlyphsAnimate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The tick of an editor left alone: an inactive window, everything settled;
+// the render loop wakes every 100 ms and finds nothing to do.
+void BM_TickWithNothingMoving(benchmark::State& state) {
+  Typing typing;
+  rendering::Renderer& renderer = *typing.renderer;
+  renderer.set_inactive(true);
+  for (int i = 0; i < 600; ++i) {
+    bench_clock().advance(std::chrono::milliseconds(100));
+    renderer.tick(typing.caret, typing.caret, 0);
+    renderer.pacer().frame_presented();
+  }
+  for (auto _ : state) {
+    bench_clock().advance(std::chrono::milliseconds(100));
+    renderer.tick(typing.caret, typing.caret, 0);
+  }
+  state.counters["rate"] = renderer.pacer().rate;
+  state.counters["pending"] = renderer.pacer().full_frame || !renderer.pacer().damage.empty() ? 1 : 0;
+}
+BENCHMARK(BM_TickWithNothingMoving)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
