@@ -309,6 +309,19 @@ class Renderer {
   // The intensities the last full frame was requested for.
   const techniques::TechniqueIntensities& drawn_intensities() const { return drawn_intensities_; }
 
+  // ---- Presentation (present.cpp) ----
+
+  // Draws and presents one frame of the current state, with the selection
+  // the render loop holds. True when a frame reached the window; an
+  // outdated, lost or occluded surface gives none and keeps the damage.
+  // Throws std::logic_error before the first tick.
+  bool present(std::uint64_t anchor, std::uint64_t head);
+  // While the render thread is paused: the last composed image to the
+  // window again (an expose), without a tick or a layout.
+  bool repaint_from_compositor();
+
+  // ---- What the render commands change (renderer_commands.cpp) ----
+
  private:
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
 
@@ -406,6 +419,11 @@ class Renderer {
   neuro::NeuroStats neuro_stats_;
   neuro::TechniqueMask technique_mask_;
   std::vector<neuro::Milestone> pending_milestones_;
+  bool ticked_ = false;
+
+  // Presentation state (present.cpp).
+
+  // What the render commands keep (renderer_commands.cpp).
 };
 
 }  // namespace tessary::rendering

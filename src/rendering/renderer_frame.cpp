@@ -131,6 +131,7 @@ void Renderer::tick(std::uint64_t anchor, std::uint64_t head, std::uint8_t affin
   }
 
   record_caret_visual(caret_);
+  ticked_ = true;
 }
 
 }  // namespace tessary::rendering
