@@ -1,9 +1,11 @@
 // The GL device on a plain Xlib window: a cleared frame reaches the window,
-// and a resize makes the surface outdated until it is configured again.
+// a frame that draws a corner keeps the rest, and a resize makes the surface
+// outdated until it is configured again.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "platform/gpu/gpu_device.h"
 #include "platform/linux/gl_device.h"
@@ -53,6 +55,26 @@ TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   };
   EXPECT_EQ(present_until_pixel(display, window, 60, 40, 0xff0000, clear_to({1, 0, 0, 1})), 0xff0000UL);
 
+  // Mesa's X11 windows keep the back buffer through a swap: a frame that
+  // draws only a corner leaves the rest as the last frame had it.
+  ASSERT_TRUE(device.capabilities().surface_preserved);
+  auto corner = device.create_texture({"corner", 10, 10, gpu::TextureFormat::Rgba8Unorm,
+                                       gpu::TEXTURE_COPY_SRC | gpu::TEXTURE_COPY_DST});
+  std::vector<std::byte> blue(10 * 10 * 4);
+  for (std::size_t i = 0; i < blue.size(); i += 4) {
+    blue[i + 2] = std::byte{0xff};
+    blue[i + 3] = std::byte{0xff};
+  }
+  device.write_texture(*corner, {0, 0, 10, 10}, blue, 10 * 4);
+  const auto blue_corner = [&] {
+    gpu::SurfaceFrame next = device.acquire();
+    if (next.status != gpu::SurfaceStatus::Ok) return;
+    device.copy_texture(*corner, {0, 0, 10, 10}, *next.image, 0, 0);
+    device.present();
+  };
+  EXPECT_EQ(present_until_pixel(display, window, 5, 5, 0x0000ff, blue_corner), 0x0000ffUL);
+  EXPECT_EQ(present_until_pixel(display, window, 60, 40, 0xff0000, blue_corner), 0xff0000UL);
+
   XResizeWindow(display, window, 200, 150);
   XSync(display, False);
   EXPECT_EQ(device.acquire().status, gpu::SurfaceStatus::Outdated);
@@ -63,6 +85,7 @@ TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   EXPECT_EQ(frame.image->height(), 150u);
   EXPECT_EQ(present_until_pixel(display, window, 190, 140, 0x0000ff, clear_to({0, 0, 1, 1})), 0x0000ffUL);
 
+  corner.reset();
   made->reset();
   XDestroyWindow(display, window);
   XCloseDisplay(display);

@@ -176,6 +176,10 @@ struct Capabilities {
   // Rg11B10Float when the device renders to it, else Rgba16Float.
   TextureFormat bloom_format = TextureFormat::Rg11B10Float;
   bool copy_to_surface = false;  // the surface image accepts texture copies
+  // The surface image still holds the last presented frame when it is
+  // acquired, so a partial frame need only copy what changed. Known once a
+  // window is attached.
+  bool surface_preserved = false;
   std::vector<TextureFormat> surface_formats;
   std::uint32_t max_texture_edge = 0;
 };

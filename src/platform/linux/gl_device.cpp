@@ -320,11 +320,16 @@ class RealEgl final : public EglPlatform {
     return eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, context) == EGL_TRUE || fail();
   }
   bool choose_window_config() override {
-    const std::array<EGLint, 13> attributes = {
-        EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
-        EGL_GREEN_SIZE,   8,              EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE, 0, EGL_NONE};
+    // A window whose back buffer survives the swap lets a partial frame copy
+    // only what changed; any 8-bit window will do when none does.
     EGLint count = 0;
-    if (eglChooseConfig(display, attributes.data(), &config, 1, &count) != EGL_TRUE) return fail();
+    for (const EGLint surface_type : {EGL_WINDOW_BIT | EGL_SWAP_BEHAVIOR_PRESERVED_BIT, EGL_WINDOW_BIT}) {
+      const std::array<EGLint, 13> attributes = {
+          EGL_SURFACE_TYPE, surface_type, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_RED_SIZE, 8,
+          EGL_GREEN_SIZE,   8,            EGL_BLUE_SIZE,       8,              EGL_ALPHA_SIZE, 0, EGL_NONE};
+      if (eglChooseConfig(display, attributes.data(), &config, 1, &count) != EGL_TRUE) return fail();
+      if (count > 0) break;
+    }
     if (count == 0) {
       error_ = "no EGL configuration for an 8-bit RGB window";
       return false;
@@ -419,6 +424,9 @@ class GlDevice final : public Device {
     glReadBuffer(GL_BACK);
     int interval = swap_interval_for(renderer_);
     eglSwapInterval(egl_->display, interval);
+    capabilities_.surface_preserved =
+        eglSurfaceAttrib(egl_->display, egl_->surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
+    if (!capabilities_.surface_preserved) eglGetError();  // not offered: whole frames are copied
     log::get(LOG_TARGET)->info("swap interval {} on {}: {}", interval, renderer_,
                                interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
                                              : "a GPU with a display refresh to wait for");
