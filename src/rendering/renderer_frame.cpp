@@ -52,8 +52,12 @@ bool scroll_moving(const fx::ScrollController& scroll) {
 // the damage cuts one. With nothing else to draw they are left as they are.
 void damage_find_outlines(FramePacer& pacer, const text_layout::TextLayout& layout,
                           std::span<const ByteRange> matches, float top, float bottom) {
-  if (pacer.full_frame || pacer.damage.empty()) return;
+  if (pacer.full_frame || pacer.damage.empty() || layout.lines.empty()) return;
+  // Only the matches on the lines in view are laid out into rectangles.
+  const std::uint64_t first = layout.lines[text_layout::line_index_at_y(layout, top)].start;
+  const std::uint64_t last = layout.lines[text_layout::line_index_at_y(layout, bottom)].end;
   for (const auto& [start, end] : matches) {
+    if (end < first || start > last) continue;
     for (const text_layout::SelectionRect& rect : text_layout::selection_rects(layout, start, end)) {
       if (rect.y + rect.height < top || rect.y > bottom) continue;
       pacer.add_damage_rect({layout.column_left_x + rect.x, rect.y, rect.width, rect.height});

@@ -11,6 +11,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -23,6 +26,7 @@
 #include "markdown/from_markdown.h"
 #include "platform/linux/gl_device.h"
 #include "rendering/renderer.h"
+#include "support/gpu_reference.h"
 #include "support/test_requirements.h"
 #include "text_layout/engine/layout_engine.h"
 #include "text_layout/query.h"
@@ -272,6 +276,209 @@ TEST_F(PresentGlTest, PartialFramesEqualFullFramesThroughScriptedScenes) {
     run(1.6s);
     EXPECT_GT(partial_frames, 5) << "the particles outlive the transition";
   }
+  EXPECT_EQ(gpu::take_gl_error(), 0u);
+}
+
+// ---------------------------------------------------------------------------
+// One whole frame against the CPU references
+
+namespace ref = testing::reference;
+
+// Forwards everything to the GL device and keeps the last bytes written to
+// each buffer, so a test can compose the frame from what was uploaded.
+class KeepingDevice final : public gpu::Device {
+ public:
+  explicit KeepingDevice(std::unique_ptr<gpu::Device> inner) : inner_(std::move(inner)) {}
+  std::map<const gpu::Buffer*, std::vector<std::byte>> buffers;
+
+  template <class T>
+  T record(const gpu::Buffer& buffer) const {
+    T value{};
+    const std::vector<std::byte>& bytes = buffers.at(&buffer);
+    std::memcpy(&value, bytes.data(), std::min(sizeof(T), bytes.size()));
+    return value;
+  }
+
+  gpu::Capabilities capabilities() const override { return inner_->capabilities(); }
+  std::unique_ptr<gpu::Buffer> create_buffer(const gpu::BufferDesc& d) override { return inner_->create_buffer(d); }
+  std::unique_ptr<gpu::Texture> create_texture(const gpu::TextureDesc& d) override { return inner_->create_texture(d); }
+  std::unique_ptr<gpu::Sampler> create_sampler(const gpu::SamplerDesc& d) override { return inner_->create_sampler(d); }
+  std::unique_ptr<gpu::BindGroupLayout> create_bind_group_layout(gpu::BindGroupLayoutDesc d) override {
+    return inner_->create_bind_group_layout(std::move(d));
+  }
+  std::unique_ptr<gpu::BindGroup> create_bind_group(gpu::BindGroupDesc d) override {
+    return inner_->create_bind_group(std::move(d));
+  }
+  std::unique_ptr<gpu::Pipeline> create_pipeline(const gpu::PipelineDesc& d) override { return inner_->create_pipeline(d); }
+  void write_buffer(const gpu::Buffer& b, std::uint64_t offset, std::span<const std::byte> data) override {
+    std::vector<std::byte>& kept = buffers[&b];
+    kept.resize(std::max<std::size_t>(kept.size(), offset + data.size()));
+    std::copy(data.begin(), data.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
+    inner_->write_buffer(b, offset, data);
+  }
+  void write_texture(const gpu::Texture& t, gpu::Rect r, std::span<const std::byte> data, std::uint32_t row) override {
+    inner_->write_texture(t, r, data, row);
+  }
+  void begin_pass(const gpu::RenderPassDesc& desc) override { inner_->begin_pass(desc); }
+  void draw_indexed(const gpu::Pipeline& p, const gpu::BindGroup& g, const gpu::IndexedDraw& d) override {
+    inner_->draw_indexed(p, g, d);
+  }
+  void draw_triangle(const gpu::Pipeline& p, const gpu::BindGroup& g) override { inner_->draw_triangle(p, g); }
+  void end_pass() override { inner_->end_pass(); }
+  void copy_texture(const gpu::Texture& s, gpu::Rect r, const gpu::Texture& d, std::uint32_t x, std::uint32_t y) override {
+    inner_->copy_texture(s, r, d, x, y);
+  }
+  void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
+  gpu::SurfaceFrame acquire() override { return inner_->acquire(); }
+  void present() override { inner_->present(); }
+  std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
+    return inner_->read_texture(t);
+  }
+
+ private:
+  std::unique_ptr<gpu::Device> inner_;
+};
+
+// The change of g over one pixel as the GPU takes it: per 2 × 2 block.
+float block_fwidth(const std::function<float(ref::Vec2)>& g, std::uint32_t x, std::uint32_t y) {
+  const float x0 = static_cast<float>(x & ~1u) + 0.5f, y0 = static_cast<float>(y & ~1u) + 0.5f;
+  const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+  return std::fabs(g({x0 + 1, py}) - g({x0, py})) + std::fabs(g({px, y0 + 1}) - g({px, y0}));
+}
+
+TEST(PresentGlFrameTest, AWholeFrameEqualsItsCompositionFromTheReferences) {
+  constexpr std::uint32_t W = 320, H = 200;
+  constexpr auto HDR = gpu::TextureFormat::Rgba16Float;
+  auto device = gpu::bring_up_device(std::nullopt);
+  TESSARY_REQUIRE_OR_SKIP(device.has_value(),
+                          "no headless OpenGL 3.3 through EGL: " + (device ? std::string() : device.error().message));
+  auto keeping = std::make_unique<KeepingDevice>(std::move(*device));
+  KeepingDevice& kept = *keeping;
+  RendererBringUp bring_up = bring_up_renderer(std::move(keeping));
+  configure_surface(bring_up.context, W, H);
+  FakeClock clock;
+  editor::Editor editor(editor::WysiwygEditor(
+      document::Document::from_parsed(markdown::from_markdown("The harbour lay quiet.\n")), clock));
+  auto styles = editor.style_snapshot();
+  const Rope text = editor.text();
+  auto renderer = Renderer::create(std::move(bring_up), FirstDocument{text, *styles, nullptr}, 1.0f, clock);
+  ASSERT_TRUE(renderer->hdr().has_value());
+  // Effects up (grain, vignette, glow, bloom), a selection and the caret
+  // at its end, glowing after a while without typing.
+  neuro::NeuroStats stats;
+  stats.heat = 1;
+  stats.flow_ratio = 1;
+  stats.momentum = 1;
+  stats.cpm = 400;
+  stats.calibrated = true;
+  renderer->set_neuro_stats(stats);
+  const std::uint64_t anchor = 4, head = 11;
+  for (int i = 0; i < 40; ++i) {
+    clock.advance(0.05s);
+    renderer->tick(anchor, head, 0);
+  }
+  // The caret's blink starts again: it shows.
+  renderer->set_inactive(true);
+  renderer->set_inactive(false);
+  renderer->tick(anchor, head, 0);
+  ASSERT_EQ(renderer->caret().visual.alpha, 1.0f);
+  renderer->pacer().request_full_frame();
+  ASSERT_TRUE(renderer->present(anchor, head));
+  const RendererPipelines& p = renderer->pipelines();
+  const auto paper = kept.record<PaperParams>(*p.paper_params);
+  const auto light = kept.record<LightParams>(*p.light_params);
+  const auto selection = kept.record<SelectionParams>(*p.selection_params);
+  const auto tonemap = kept.record<TonemapParams>(*p.post->tonemap_params);
+  const auto bloom = kept.record<BloomParams>(*p.post->bloom_params);
+  EXPECT_GT(paper.vignette_strength, 0.0f);
+  EXPECT_GT(paper.intensity, 0.0f);
+  auto atlas_bytes = renderer->device().read_texture(renderer->text().atlas.texture());
+  ASSERT_TRUE(atlas_bytes.has_value());
+  const std::uint32_t edge = renderer->text().atlas.edge();
+  const ref::Image atlas = ref::decode(*atlas_bytes, edge, edge, gpu::TextureFormat::R8Unorm);
+
+  ref::Image hdr(W, H);
+  for (std::uint32_t y = 0; y < H; ++y)
+    for (std::uint32_t x = 0; x < W; ++x)
+      hdr.at(x, y) = ref::round_to_format(
+          ref::blend(ref::paper({float(x) + 0.5f, float(y) + 0.5f}, paper), {0, 0, 0, 1}, p.paper->desc().blend), HDR);
+  // Each layer's quads as uploaded, through its program and blend state
+  // (the view is not scrolled: document px are window px).
+  const auto compose = [&](Layer which, const gpu::Pipeline& pipeline) {
+    const QuadLayer& layer = renderer->layer(which);
+    if (layer.index_count == 0) return;
+    const std::vector<std::byte>& bytes = kept.buffers.at(layer.vertices.get());
+    for (std::size_t q = 0; q < layer.index_count / 6; ++q) {
+      fx::GlyphVertex v[4];
+      std::memcpy(v, bytes.data() + q * sizeof v, sizeof v);
+      const float x0 = v[0].position[0], y0 = v[0].position[1], x1 = v[2].position[0], y1 = v[2].position[1];
+      const auto uv_at = [&](ref::Vec2 f) {
+        return ref::Vec2{v[0].uv[0] + (v[2].uv[0] - v[0].uv[0]) * (f[0] - x0) / (x1 - x0),
+                         v[0].uv[1] + (v[2].uv[1] - v[0].uv[1]) * (f[1] - y0) / (y1 - y0)};
+      };
+      const ref::Vec4 colour = v[0].color;
+      for (std::uint32_t y = 0; y < H; ++y)
+        for (std::uint32_t x = 0; x < W; ++x) {
+          const ref::Vec2 f{float(x) + 0.5f, float(y) + 0.5f};
+          if (f[0] < x0 || f[0] >= x1 || f[1] < y0 || f[1] >= y1) continue;
+          const ref::Vec2 uv = uv_at(f);
+          ref::Vec4 source{};
+          switch (pipeline.desc().program) {
+            case gpu::Program::Solid: source = ref::solid(colour); break;
+            case gpu::Program::Glow: source = ref::glow(uv, colour); break;
+            case gpu::Program::Text: source = ref::text(atlas, uv, colour, f, light); break;
+            case gpu::Program::Selection: {
+              const auto corner = [&](ref::Vec2 at) {
+                const ref::Vec2 u = uv_at(at);
+                const float cu = std::clamp(1 - std::min(u[0], 1 - u[0]) / colour[0], 0.0f, 1.0f);
+                const float cv = std::clamp(1 - std::min(u[1], 1 - u[1]) / colour[1], 0.0f, 1.0f);
+                return std::hypot(cu, cv);
+              };
+              source = ref::selection(uv, colour, f, selection, block_fwidth(corner, x, y));
+              break;
+            }
+            default: FAIL() << "no reference composed for this layer";
+          }
+          hdr.at(x, y) = ref::round_to_format(ref::blend(source, hdr.at(x, y), pipeline.desc().blend), HDR);
+        }
+    }
+  };
+  compose(Layer::Selection, *p.selection);
+  compose(Layer::Glyph, *p.text);
+  compose(Layer::Glow, *p.glow);
+  compose(Layer::Cursor, *p.solid);
+  for (Layer drawn : {Layer::BlockDecoration, Layer::CodeFill, Layer::BulletMarker, Layer::Highlight,
+                      Layer::SceneBreakDinkus, Layer::Strikethrough, Layer::SpellUnderline, Layer::ParticleAlpha,
+                      Layer::Particle, Layer::DebugOverlay, Layer::Scrollbar})
+    EXPECT_EQ(renderer->layer(drawn).index_count, 0u) << "a layer this composition leaves out";
+
+  const HdrTargets& targets = *renderer->hdr();
+  const ref::Image bloomed =
+      ref::bloom_chain(hdr, bloom.threshold, static_cast<std::uint32_t>(targets.down.size()), targets.bloom_format);
+  ref::Image expected = ref::tonemap_image(hdr, bloomed, tonemap);
+  for (ref::Vec4& texel : expected.texels) texel = ref::round_to_format(texel, gpu::TextureFormat::Rgba8Unorm);
+  auto composed = renderer->device().read_texture(targets.compositor.view());
+  ASSERT_TRUE(composed.has_value());
+  const ref::Image actual = ref::decode(*composed, W, H, targets.compositor.view().format());
+  float worst = 0;
+  std::uint32_t wx = 0, wy = 0;
+  for (std::uint32_t y = 0; y < H; ++y)
+    for (std::uint32_t x = 0; x < W; ++x)
+      for (std::size_t c = 0; c < 3; ++c)
+        if (const float d = std::fabs(actual.at(x, y)[c] - expected.at(x, y)[c]); d > worst) worst = d, wx = x, wy = y;
+  EXPECT_LE(worst, 2.0f / 255 + 1e-6f) << "worst at (" << wx << ", " << wy << ")";
+
+  // The caret on the first line shows in the top half of the image, where
+  // the layout puts it (not turned upside down on the way to the window).
+  const CaretVisual& caret = renderer->caret().visual;
+  ASSERT_LT(caret.y, H / 2.0f);
+  const auto cx = static_cast<std::uint32_t>(caret.x + 1), cy = static_cast<std::uint32_t>(caret.y + caret.height / 2);
+  const auto cursor = theme::current_theme()->cursor;
+  const ref::Vec4 at_caret = actual.at(cx, cy), beside = actual.at(cx + 12, cy + 20);
+  float towards = 0;
+  for (std::size_t c = 0; c < 3; ++c)
+    towards += std::fabs(at_caret[c] - cursor[c]) - std::fabs(beside[c] - cursor[c]);
+  EXPECT_LT(towards, -0.1f) << "the caret's column is nearer the cursor colour than the paper beside it";
   EXPECT_EQ(gpu::take_gl_error(), 0u);
 }
 

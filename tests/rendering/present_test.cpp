@@ -397,6 +397,33 @@ TEST_F(PresentTest, TheFirstFrameAfterTheTargetsAreMadeIsWholeWhateverThePacerSa
   EXPECT_FALSE(passes_named("scene pass").at(0).scissor.has_value()) << "the new targets hold nothing yet";
 }
 
+TEST_F(PresentTest, AFullFrameRecordsTheEffectsItDrewAndAPartialOneDoesNot) {
+  build(paragraphs(10));
+  frame();
+  neuro::NeuroStats stats;
+  stats.heat = 1;
+  stats.flow_ratio = 1;
+  stats.momentum = 1;
+  stats.cpm = 400;
+  stats.calibrated = true;
+  renderer->set_neuro_stats(stats);
+  // Effects creeping by less than a step worth a frame of their own.
+  for (int i = 0; i < 20 && renderer->intensities() == renderer->drawn_intensities(); ++i) {
+    clock.advance(0.0005s);
+    tick();
+  }
+  ASSERT_NE(renderer->intensities(), renderer->drawn_intensities());
+  renderer->pacer().request_full_frame();
+  ASSERT_TRUE(draw());
+  EXPECT_EQ(renderer->drawn_intensities(), renderer->intensities());
+  clock.advance(0.001s);
+  tick();
+  damage_only({{10, 10, 20, 20}});
+  ASSERT_TRUE(draw());
+  EXPECT_FALSE(passes_named("scene pass").at(0).clear.has_value()) << "partial";
+  EXPECT_NE(renderer->drawn_intensities(), renderer->intensities());
+}
+
 // ---------------------------------------------------------------------------
 // Other paths
 
