@@ -423,6 +423,38 @@ class Renderer {
 
   // Presentation state (present.cpp).
 
+  // What one frame shows of the moment: the text's fade and the wash of a
+  // transition, the caret where it is drawn (its bar's top-left, document
+  // px) and the colour of its glow.
+  struct FrameMoment {
+    float fade = 1;
+    float wash = 0;
+    float caret_x = 0, caret_y = 0, caret_height = 0;
+    float caret_alpha = 0, caret_glow = 0, glow_factor = 0;
+    std::array<float, 3> glow_colour{};
+  };
+  // The quads and uniforms of the moment (frame_moment.cpp), all read from
+  // the frame's one theme snapshot.
+  FrameMoment frame_moment(const theme::Theme& theme) const;
+  void write_selection_uniforms(const theme::Theme& theme);
+  void build_selection_layer(std::uint64_t anchor, std::uint64_t head);
+  void build_caret_and_glow(const FrameMoment& moment, const theme::Theme& theme);
+  void build_scrollbar_layer(const theme::Theme& theme);
+  void build_particle_layers();
+  void write_moment_uniforms(const FrameMoment& moment, const theme::Theme& theme);
+  void write_paper_and_tonemap(const theme::Theme& theme);
+  // The surface could not give an image: an outdated or lost one is
+  // configured again for the next frame.
+  void after_failed_acquire(gpu::SurfaceStatus status);
+  // The finished image to the window's: copied, or drawn by the blit program.
+  void compositor_to_window(const gpu::Texture& image);
+
+  // The (anchor, head) the selection layer was last built for.
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> built_selection_;
+  // The compositor target holds a whole frame: not before the first one,
+  // nor after the targets were made anew.
+  bool compositor_holds_frame_ = false;
+
   // What the render commands keep (renderer_commands.cpp).
 };
 

@@ -11,6 +11,7 @@
 #include "fx/animation/animation_set.h"
 #include "rendering/renderer.h"
 #include "techniques/intensities.h"
+#include "text_layout/query.h"
 
 namespace tessary::rendering {
 
@@ -43,6 +44,25 @@ bool intensities_moved(const techniques::TechniqueIntensities& now, const techni
 
 bool scroll_moving(const fx::ScrollController& scroll) {
   return scroll.target_active() || scroll.phase() != fx::ScrollPhase::Idle;
+}
+
+// The find outlines are drawn with the selection's moving gradient. A frame
+// that redraws anything redraws the outlines in view too: otherwise they
+// would keep an older phase than the rest of the frame, with a seam where
+// the damage cuts one. With nothing else to draw they are left as they are.
+void damage_find_outlines(FramePacer& pacer, const text_layout::TextLayout& layout,
+                          std::span<const ByteRange> matches, float top, float bottom) {
+  if (pacer.full_frame || pacer.damage.empty() || layout.lines.empty()) return;
+  // Only the matches on the lines in view are laid out into rectangles.
+  const std::uint64_t first = layout.lines[text_layout::line_index_at_y(layout, top)].start;
+  const std::uint64_t last = layout.lines[text_layout::line_index_at_y(layout, bottom)].end;
+  for (const auto& [start, end] : matches) {
+    if (end < first || start > last) continue;
+    for (const text_layout::SelectionRect& rect : text_layout::selection_rects(layout, start, end)) {
+      if (rect.y + rect.height < top || rect.y > bottom) continue;
+      pacer.add_damage_rect({layout.column_left_x + rect.x, rect.y, rect.width, rect.height});
+    }
+  }
 }
 
 }  // namespace
@@ -128,6 +148,11 @@ void Renderer::tick(std::uint64_t anchor, std::uint64_t head, std::uint8_t affin
   if (selection_flash_.active) {
     pacer_.raise_rate(60);
     if (anchor != head) damage_selection(anchor, head);
+  }
+
+  if (current_layout_ && !find_matches_.empty()) {
+    const float top = scroll_.offset();
+    damage_find_outlines(pacer_, *current_layout_, find_matches_, top, top + static_cast<float>(surface_height()));
   }
 
   record_caret_visual(caret_);
