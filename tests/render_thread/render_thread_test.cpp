@@ -201,7 +201,11 @@ TEST_F(RenderThreadTest, WhilePausedTheLoopMakesNoPassUntilItResumes) {
   EXPECT_EQ(passes(*thread), paused_at) << "commands are handled, but no pass follows";
   thread->send(Resume{});
   EXPECT_TRUE(eventually([&] { return passes(*thread) > paused_at; }));
+  // A dialog open when the session ends: Shutdown reaches the paused wait.
+  thread->send(Pause{});
+  ASSERT_TRUE(eventually([&] { return thread->feedback()->snapshot().paused; }));
   thread->stop_and_join();
+  EXPECT_TRUE(thread->feedback()->snapshot().ended);
 }
 
 }  // namespace
