@@ -36,6 +36,13 @@ void start_swap_fade(rendering::Renderer& renderer) {
   renderer.pacer().request_full_frame();
 }
 
+// A layout the UI thread made before the scale, theme or text size changed
+// would draw the text as it was: the next relayout lays it out here.
+void relayout_in_full(RenderDocState& state) {
+  state.relayout = true;
+  state.layout = nullptr;
+}
+
 void take_selection(rendering::Renderer& renderer, RenderDocState& state, const Selection& selection) {
   state.selection = selection;
   renderer.set_selection(selection.anchor, selection.head);
@@ -163,7 +170,7 @@ bool handle_render_command(RenderCommand command, rendering::Renderer& renderer,
             return false;
           },
           [&](ScaleFactorChanged& scale) {
-            if (renderer.set_scale_factor(scale.scale)) state.relayout = true;
+            if (renderer.set_scale_factor(scale.scale)) relayout_in_full(state);
             return false;
           },
           [&](UpdateDocument& update) {
@@ -193,12 +200,12 @@ bool handle_render_command(RenderCommand command, rendering::Renderer& renderer,
           },
           [&](RefreshTheme&) {
             renderer.refresh_theme();
-            state.relayout = true;
+            relayout_in_full(state);
             return false;
           },
           [&](RefreshTextSize&) {
             renderer.refresh_theme();
-            state.relayout = true;
+            relayout_in_full(state);
             return false;
           },
           [&](SetFindMatches& set) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -176,6 +177,29 @@ TEST_F(RenderLoopTest, AChangeDuringTheFadeGoesToTheReplacementWithItsLayout) {
   EXPECT_EQ(state().text, typed_text);
   EXPECT_EQ(renderer->document_layout(), typed_layout) << "the layout travelled with its text";
   EXPECT_EQ(typed_signal->signal_count(), 1u);
+}
+
+TEST_F(RenderLoopTest, ALayoutMadeBeforeAScaleThemeOrTextSizeChangeIsNotUsed) {
+  struct Row {
+    const char* change;
+    std::function<RenderCommand()> command;
+  };
+  const Row rows[] = {{"scale", [] { return ScaleFactorChanged{2.0}; }},
+                      {"theme", [] { return RefreshTheme{}; }},
+                      {"text size", [] { return RefreshTextSize{}; }}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.change);
+    start(rendering::paragraphs(20));
+    Doc edited = document(rendering::paragraphs(21), true);
+    const text_layout::SharedDocumentLayout stale = edited.layout;
+    send(DocumentChanged{std::move(edited.styles), {0, 2}, editor::EditHint::none(), edited.text, {0, 0, 1}, nullptr,
+                         edited.layout});
+    send(row.command());
+    pass();
+    EXPECT_NE(renderer->document_layout(), stale) << "laid out afresh";
+    EXPECT_EQ(renderer->document_layout()->scale, renderer->scale_factor());
+    EXPECT_EQ(renderer->document_layout()->paragraphs.size(), stale->paragraphs.size()) << "of the changed text";
+  }
 }
 
 TEST_F(RenderLoopTest, OnlyAFrameThatReachedTheWindowCountsAndFiresTheNotifier) {
