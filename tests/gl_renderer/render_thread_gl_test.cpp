@@ -32,14 +32,16 @@ TEST(RenderThreadGlTest, ReadyFirstFrameCommandsAndShutdownOnHeadlessGl) {
   TESSARY_REQUIRE_OR_SKIP(ready.has_value(), "no headless OpenGL 3.3 through EGL: " + (ready ? "" : ready.error()));
   EXPECT_TRUE(thread->wait_first_frame(30s));
 
+  const auto eventually = [](const auto& condition) {
+    const auto until = std::chrono::steady_clock::now() + 30s;
+    while (!condition() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(5ms);
+    return condition();
+  };
   thread->send(ScrollTo{150});
+  EXPECT_TRUE(eventually([&] { return load_scroll_offset(*thread->scroll_offset_cell()) == 150.0f; }));
   thread->send(SetSelection{{10, 40, 1}});
   thread->send(Resize{400, 240});
-  const auto until = std::chrono::steady_clock::now() + 30s;
-  while (thread->feedback()->snapshot().viewport_height != 240.0f && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(5ms);
-  EXPECT_EQ(thread->feedback()->snapshot().viewport_height, 240.0f);
-  EXPECT_GT(load_scroll_offset(*thread->scroll_offset_cell()), 0.0f);
+  EXPECT_TRUE(eventually([&] { return thread->feedback()->snapshot().viewport_height == 240.0f; }));
 
   thread->stop_and_join();
   const FeedbackValues end = thread->feedback()->snapshot();

@@ -102,8 +102,11 @@ TEST_F(RenderThreadTest, AGpuThatThrowsMidFrameEndsTheThreadAndNotTheProcess) {
   setup->fault_operation = "write_buffer";
   auto thread = running(std::move(setup));
   probe->fail = true;
-  // Scrolling writes the view transform during the next pass.
-  thread->send(ScrollTo{200});
+  // The next pass lays the new text out and uploads its glyphs: the GPU
+  // throws in the middle of that pass.
+  AttachRequest edited = first_document(rendering::paragraphs(41));
+  thread->send(DocumentChanged{std::move(edited.styles), {0, 2}, editor::EditHint::none(), edited.text, {0, 0, 1},
+                               nullptr, nullptr});
   ASSERT_TRUE(eventually([&] { return thread->feedback()->snapshot().ended; }));
   EXPECT_TRUE(probe->failed);
   EXPECT_TRUE(thread->feedback()->snapshot().failed) << "the shell can tell the writer";
