@@ -39,8 +39,9 @@ bool frame_due(const FramePacer& pacer, SteadyInstant now, SteadyInstant last_pr
 std::chrono::steady_clock::duration next_pass_in(const FramePacer& pacer, SteadyInstant now,
                                                  SteadyInstant last_present) {
   using std::chrono::milliseconds;
-  const bool pending = pacer.full_frame || !pacer.damage.empty();
-  if (pacer.due_at_once() || (pending && pacer.rate == 0)) return milliseconds(1);
+  if (pacer.due_at_once()) return milliseconds(1);
+  // Nothing moves: what is still pending (a frame the surface refused) waits
+  // for the next command or the next look in 100 ms.
   if (pacer.rate == 0) return milliseconds(100);
   const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / static_cast<double>(pacer.rate)));

@@ -89,8 +89,10 @@ struct FramePacer {
 bool frame_due(const FramePacer& pacer, SteadyInstant now, SteadyInstant last_present);
 
 // How long the render loop may wait before its next pass: 1 ms while a
-// frame is due at once; 100 ms while nothing moves and nothing is pending;
-// otherwise until 1/rate has passed since the last present, at least 1 ms.
+// frame is due at once; 100 ms while nothing moves (rate 0); otherwise
+// until 1/rate has passed since the last present, at least 1 ms. The tick's
+// own frames wait for their rate even at 60, so a running animation never
+// turns the loop into a 1 ms poll.
 std::chrono::steady_clock::duration next_pass_in(const FramePacer& pacer, SteadyInstant now,
                                                  SteadyInstant last_present);
 

@@ -322,6 +322,31 @@ class Renderer {
 
   // ---- What the render commands change (renderer_commands.cpp) ----
 
+  // The view moves by `delta` px (positive towards the top), clamped to the
+  // content; velocity and phase stay as they are, and during a jump the
+  // offset does not move. The view transform is written either way.
+  void scroll_by(float delta);
+  // A page is 0.9 of the viewport; the view stops where it lands.
+  void scroll_page(bool down);
+  // The top of the line holding `byte` goes `delta` logical px below the
+  // view's top; nothing without a layout.
+  void restore_scroll_anchor(std::uint64_t byte, float delta);
+  // The pointer is over the scrollbar strip: it counts only while the
+  // content overflows, and then the scrollbar shows as for a movement.
+  void hover_scrollbar();
+  void flash_selection();
+  // The caret shows fully, and its blink and idle clocks start again now.
+  void restart_blink();
+  // The column's left inset (logical px) for the sidebar: a change of half
+  // a pixel or more slides the column from where it is drawn when
+  // `animate`, else it stands at once.
+  void set_sidebar_inset(float inset, bool animate);
+  float sidebar_inset() const { return sidebar_inset_; }
+  float bottom_padding() const { return bottom_padding_; }
+  bool drag_selecting() const { return drag_selecting_; }
+  // The tick reached a cross-fade's swap point since the last call.
+  bool take_swap_due() { return std::exchange(swap_due_, false); }
+
  private:
   Renderer(GpuContext context, RendererPipelines pipelines, float scale_factor, const Clock& clock);
 

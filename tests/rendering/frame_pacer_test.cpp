@@ -120,5 +120,40 @@ TEST(FramePacerTest, AKeystrokeIsDrawnAtOnceWhileAnimationsPaceTheRest) {
   }
 }
 
+TEST(FramePacerTest, TheRenderLoopWaitsAsLongAsNothingIsDue) {
+  using Milliseconds = std::chrono::duration<double, std::milli>;
+  const SteadyInstant now = SteadyInstant{} + 10s;
+  struct Row {
+    const char* situation;
+    std::uint32_t rate;
+    bool command_frame;  // a command asked for a full frame
+    bool motion_frame;   // the tick's own motion asked for one
+    Milliseconds since_present;
+    double wait_ms;
+  };
+  const Row rows[] = {
+      {"nothing moves", 0, false, false, 5ms, 100},
+      {"nothing moves, a refused frame still pending", 0, false, true, 5ms, 100},
+      {"a command's frame is due at once", 60, true, false, 5ms, 1},
+      {"a command's frame is due at once, even idle", 0, true, false, 5ms, 1},
+      {"only a motion frame at 60, presented 5 ms ago", 60, false, true, 5ms, 1000.0 / 60 - 5},
+      {"rate 30, presented 10 ms ago", 30, false, false, 10ms, 1000.0 / 30 - 10},
+      {"rate 30, presented 40 ms ago", 30, false, false, 40ms, 1},
+      {"rate 60, presented exactly a period ago", 60, false, true, Milliseconds(1000.0 / 60), 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.situation);
+    FramePacer pacer = idle_pacer();
+    pacer.rate = row.rate;
+    if (row.motion_frame) {
+      auto motion = pacer.motion_scope();
+      pacer.request_full_frame();
+    }
+    if (row.command_frame) pacer.request_full_frame();
+    const auto last_present = now - std::chrono::duration_cast<SteadyInstant::duration>(row.since_present);
+    EXPECT_NEAR(Milliseconds(next_pass_in(pacer, now, last_present)).count(), row.wait_ms, 0.01);
+  }
+}
+
 }  // namespace
 }  // namespace tessary::rendering

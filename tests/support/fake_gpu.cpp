@@ -97,11 +97,13 @@ std::unique_ptr<gpu::BindGroup> FakeGpu::create_bind_group(gpu::BindGroupDesc de
 }
 
 std::unique_ptr<gpu::Pipeline> FakeGpu::create_pipeline(const gpu::PipelineDesc& desc) {
+  check_fault("create_pipeline");
   std::size_t index = record({FakeObjectKind::Pipeline, desc.label});
   return std::make_unique<Recorded<gpu::Pipeline>>(desc, objects, index);
 }
 
 void FakeGpu::write_buffer(const gpu::Buffer& buffer, std::uint64_t offset, std::span<const std::byte> data) {
+  check_fault("write_buffer");
   auto& fake = const_cast<FakeBuffer&>(static_cast<const FakeBuffer&>(buffer));
   EXPECT_LE(offset + data.size(), fake.bytes.size()) << "write past the end of " << buffer.label();
   if (offset + data.size() <= fake.bytes.size())
@@ -111,6 +113,7 @@ void FakeGpu::write_buffer(const gpu::Buffer& buffer, std::uint64_t offset, std:
 
 void FakeGpu::write_texture(const gpu::Texture& texture, gpu::Rect region, std::span<const std::byte> data,
                             std::uint32_t bytes_per_row) {
+  check_fault("write_texture");
   auto& fake = const_cast<FakeTexture&>(static_cast<const FakeTexture&>(texture));
   std::uint32_t texel = gpu::bytes_per_texel(texture.format());
   EXPECT_LE(region.x + region.width, texture.width()) << texture.label();
@@ -127,6 +130,7 @@ void FakeGpu::write_texture(const gpu::Texture& texture, gpu::Rect region, std::
 }
 
 void FakeGpu::begin_pass(const gpu::RenderPassDesc& desc) {
+  check_fault("begin_pass");
   EXPECT_FALSE(in_pass_) << "a pass began inside another";
   in_pass_ = true;
   passes.push_back({desc.label, desc.target != nullptr ? desc.target->label() : "", desc.clear, desc.scissor});
@@ -167,6 +171,7 @@ void FakeGpu::configure_surface(std::uint32_t width, std::uint32_t height) {
 }
 
 gpu::SurfaceFrame FakeGpu::acquire() {
+  check_fault("acquire");
   gpu::SurfaceStatus status = gpu::SurfaceStatus::Ok;
   if (!acquire_results.empty()) {
     status = acquire_results.front();
@@ -177,7 +182,10 @@ gpu::SurfaceFrame FakeGpu::acquire() {
   return {status, image ? surface_.get() : nullptr};
 }
 
-void FakeGpu::present() { ++presents; }
+void FakeGpu::present() {
+  check_fault("present");
+  ++presents;
+}
 
 std::expected<std::vector<std::byte>, gpu::GpuError> FakeGpu::read_texture(const gpu::Texture& texture) {
   return static_cast<const FakeTexture&>(texture).texels;

@@ -8,8 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gpu/gpu_device.h"
@@ -65,6 +67,10 @@ class FakeGpu final : public gpu::Device {
   // What the test sets.
   gpu::Capabilities caps;
   std::deque<gpu::SurfaceStatus> acquire_results;  // taken one per acquire; Ok when empty
+  // Called with the operation's name ("create_pipeline", "write_buffer",
+  // "write_texture", "begin_pass", "acquire", "present") before it happens:
+  // a test throws from it to make the GPU fail there.
+  std::function<void(std::string_view operation)> fault;
 
   // What was recorded.
   std::vector<FakeObjectRecord> objects;
@@ -105,6 +111,9 @@ class FakeGpu final : public gpu::Device {
 
  private:
   std::size_t record(FakeObjectRecord object);
+  void check_fault(std::string_view operation) {
+    if (fault) fault(operation);
+  }
   std::unique_ptr<gpu::Texture> surface_;
   bool in_pass_ = false;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // Collects what one log target writes while the capture lives, at info level
-// and up, one message a line ("level message" unless another spdlog pattern
-// is given).
+// and up (or from the level given), one message a line ("level message"
+// unless another spdlog pattern is given).
 
 #include <memory>
 #include <sstream>
@@ -17,11 +17,12 @@ namespace tessary::testing {
 
 class TargetLogCapture {
  public:
-  explicit TargetLogCapture(std::string_view target, const std::string& pattern = "%l %v")
+  explicit TargetLogCapture(std::string_view target, const std::string& pattern = "%l %v",
+                            spdlog::level::level_enum level = spdlog::level::info)
       : logger_(log::get(target)), sink_(std::make_shared<spdlog::sinks::ostream_sink_st>(stream_)) {
     sink_->set_pattern(pattern);
     previous_level_ = logger_->level();
-    logger_->set_level(spdlog::level::info);
+    logger_->set_level(level);
     logger_->sinks().push_back(sink_);
   }
   ~TargetLogCapture() {

@@ -158,6 +158,10 @@ void ScrollController::scroll_to(float destination) {
   target_active_ = 0;
 }
 
+void ScrollController::set_offset(float offset) {
+  if (std::isfinite(offset)) offset_ = clamp_to_range(offset);
+}
+
 void ScrollController::follow(float destination) {
   destination = clamp_to_range(destination);
   if (std::fabs(offset_ - destination) < SETTLE) {

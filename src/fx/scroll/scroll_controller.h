@@ -66,6 +66,9 @@ class ScrollController {
   void retarget_jump(float destination);
   void ease_to(float destination);
   void stop_easing() { target_active_ = 0; }
+  // Puts the view at `offset`, clamped to [0, max], and leaves whatever
+  // moves it (velocity, phase, easing) as it is.
+  void set_offset(float offset);
 
   // A new document: offset 0, nothing moving.
   void reset();
