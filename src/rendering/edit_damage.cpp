@@ -19,10 +19,19 @@ void Renderer::record_edit(const editor::EditHint& hint) {
   }
   // The caret shows fully again and its blink starts from here.
   restart_caret_blink(caret_, clock_->steady_now());
-  editor::merge_edit_hint(pending_edit_, hint);
+  // The merge reads an empty hint as "nothing yet"; here an edit without a
+  // hint means anything may have changed, and that must survive the edits
+  // after it in the same batch (else the relayout would apply only theirs).
+  if (!edit_pending_) {
+    pending_edit_ = hint;
+    edit_pending_ = true;
+  } else if (pending_edit_.kind != editor::EditHintKind::None) {
+    editor::merge_edit_hint(pending_edit_, hint);
+  }
 }
 
 editor::EditHint Renderer::take_pending_edit() {
+  edit_pending_ = false;
   return std::exchange(pending_edit_, editor::EditHint::none());
 }
 

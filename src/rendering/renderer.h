@@ -379,6 +379,7 @@ class Renderer {
   text_layout::SharedTextLayout current_layout_;
   std::vector<text_layout::GlyphQuad> marker_quads_;
   editor::EditHint pending_edit_ = editor::EditHint::none();
+  bool edit_pending_ = false;  // pending_edit_ holds edits not yet laid out
 
   fx::ScrollController scroll_;
   FramePacer pacer_;

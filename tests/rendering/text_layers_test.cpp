@@ -53,6 +53,15 @@ TEST_F(TextLayersTest, HintsMergeWhileTypingAndOnlyRangedEditsAvoidAFullFrame) {
   renderer->record_edit(editor::EditHint::deleted(11, 12, 0, 0, true));
   EXPECT_EQ(renderer->pending_edit().kind, editor::EditHintKind::None);
   EXPECT_TRUE(renderer->instances_stale());
+  // Once anything may have changed, later edits of the batch do not narrow it.
+  renderer->record_edit(typed(20));
+  EXPECT_EQ(renderer->pending_edit().kind, editor::EditHintKind::None);
+  renderer->take_pending_edit();
+  renderer->record_edit(editor::EditHint::none());
+  renderer->record_edit(typed(5));
+  EXPECT_EQ(renderer->take_pending_edit().kind, editor::EditHintKind::None);
+  renderer->record_edit(typed(5));
+  EXPECT_EQ(renderer->take_pending_edit(), typed(5)) << "a new batch starts from its own first edit";
 
   struct Row {
     editor::EditHint hint;
