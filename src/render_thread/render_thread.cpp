@@ -53,7 +53,9 @@ void render_thread_entry(RenderThreadStart start) noexcept {
       } else if (!request->styles) {
         answer(std::unexpected(std::string("no styles came with the first document")));
       } else {
-        const auto [width, height] = *size;
+        // Plain names: a lambda below captures the height.
+        const std::uint32_t width = (*size)[0];
+        const std::uint32_t height = (*size)[1];
         rendering::configure_surface(bring_up->context, width, height);
         start.feedback->update([&](FeedbackValues& values) { values.viewport_height = static_cast<float>(height); });
         renderer = rendering::Renderer::create(
