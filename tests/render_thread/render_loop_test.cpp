@@ -105,16 +105,35 @@ TEST_F(RenderLoopTest, AReplacementsScrollAnchorIsAppliedOnlyOnTheRelayoutAfterI
   EXPECT_FLOAT_EQ(renderer->scroll().offset(), expected);
 }
 
-TEST_F(RenderLoopTest, RepaintWhilePausedNeitherTicksNorLaysOut) {
-  handle(Pause{});
+TEST_F(RenderLoopTest, RepaintWhilePausedShowsTheComposedImageAgainWithoutTickOrLayout) {
+  send(Repaint{});
+  pass();
+  ASSERT_EQ(gpu->presents, 1u) << "a frame is composed before the pause";
+  // A dialog dragged over the paused window: each expose asks for the image
+  // again, and the paused loop answers from the compositor alone.
+  send(Pause{});
+  send(Repaint{});
+  send(Repaint{});
+  send(Resume{});
+  gpu->clear_records();
   const std::uint64_t generation = renderer->layout_generation();
   const rendering::CaretState caret = renderer->caret();
+  const std::uint64_t passes = loop->passes();
   clock.advance(1s);
-  handle(Repaint{});
+  ASSERT_EQ(loop->take_commands(), RenderLoop::Flow::Continue);
+  EXPECT_EQ(loop->passes(), passes) << "no pass while paused";
+  EXPECT_TRUE(gpu->passes.empty()) << "nothing drawn anew";
+  ASSERT_EQ(gpu->copies.size(), 2u);
+  for (const testing::FakeCopy& copy : gpu->copies) {
+    EXPECT_EQ(copy.source, "compositor target");
+    EXPECT_EQ(copy.destination, "surface");
+  }
+  EXPECT_EQ(gpu->presents, 2u);
   EXPECT_EQ(renderer->layout_generation(), generation);
   EXPECT_FALSE(state().relayout);
   EXPECT_EQ(renderer->caret().last_activity, caret.last_activity);
   EXPECT_TRUE(renderer->pacer().full_frame) << "a full frame once the pause ends";
+  EXPECT_EQ(loop->frames_presented(), 1u) << "a repaint is not a new frame";
 }
 
 // The writer answers the unsaved-changes question of a new document: the
@@ -223,6 +242,52 @@ TEST_F(RenderLoopTest, OnlyAFrameThatReachedTheWindowCountsAndFiresTheNotifier) 
   EXPECT_TRUE(frame_receiver.try_recv().has_value());
   with_notifier.note_frame(true, clock.steady_now());
   EXPECT_EQ(frame_receiver.try_recv().error(), RecvError::Disconnected) << "it fires once, then is gone";
+}
+
+// A surface that refuses its image on acquire: the window got nothing, so
+// nothing may count as shown.
+TEST_F(RenderLoopTest, ARefusedSurfaceKeepsItsFrameAndTheNotifierWaitsForOneThatReachedTheWindow) {
+  for (const gpu::SurfaceStatus refusal : {gpu::SurfaceStatus::Outdated, gpu::SurfaceStatus::Lost}) {
+    SCOPED_TRACE(static_cast<int>(refusal));
+    start(rendering::paragraphs(30));
+    auto [frame_sender, frame_receiver] = make_channel<FirstFrame>();
+    loop = std::make_unique<RenderLoop>(*renderer, editor->text(), editor->style_snapshot(), receiver, scroll_cell,
+                                        *feedback, FirstFrameNotifier{std::move(frame_sender), 1280, 800}, clock);
+    const SteadyInstant started = loop->last_present();
+    send(Repaint{});
+    gpu->clear_records();
+    gpu->acquire_results = {refusal};
+    pass();
+    ASSERT_EQ(gpu->acquires.size(), 1u) << "the frame was due";
+    EXPECT_EQ(gpu->presents, 0u);
+    EXPECT_EQ(loop->frames_presented(), 0u);
+    EXPECT_EQ(loop->gate().presented(), 0u);
+    EXPECT_EQ(loop->gate().skipped(), 1u);
+    EXPECT_EQ(loop->last_present(), started);
+    EXPECT_EQ(feedback->snapshot().frames_presented, 0u);
+    EXPECT_EQ(frame_receiver.try_recv().error(), RecvError::Empty) << "no window is shown without a frame";
+    EXPECT_TRUE(renderer->pacer().full_frame) << "the refused frame is still owed";
+
+    pass();
+    EXPECT_EQ(gpu->presents, 1u);
+    EXPECT_EQ(loop->frames_presented(), 1u);
+    EXPECT_EQ(loop->last_present(), clock.steady_now());
+    EXPECT_TRUE(frame_receiver.try_recv().has_value()) << "fired by the first frame that reached the window";
+    EXPECT_FALSE(renderer->pacer().full_frame);
+
+    // Once frames are partial, a refused one keeps its damage for the next.
+    send(SetSelection{{0, 40, 1}});
+    gpu->clear_records();
+    gpu->acquire_results = {refusal};
+    pass(20ms);
+    ASSERT_EQ(gpu->acquires.size(), 1u);
+    EXPECT_EQ(gpu->presents, 0u);
+    EXPECT_EQ(loop->frames_presented(), 1u);
+    EXPECT_TRUE(renderer->pacer().full_frame || !renderer->pacer().damage.empty()) << "the damage stays";
+    pass(20ms);
+    EXPECT_EQ(gpu->presents, 1u);
+    EXPECT_EQ(loop->frames_presented(), 2u);
+  }
 }
 
 TEST(FrameGateTest, ReportsTheIdleShareOncePerSecond) {
