@@ -94,9 +94,10 @@ class PassTimingDevice final : public gpu::Device {
     mark_ = Clock::now();
     return inner_->acquire();
   }
-  void present() override {
-    inner_->present();
+  bool present() override {
+    const bool presented = inner_->present();
     settle("present");
+    return presented;
   }
   std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
     return inner_->read_texture(t);

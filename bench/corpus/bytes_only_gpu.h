@@ -60,7 +60,7 @@ class BytesOnlyGpu final : public gpu::Device {
   void copy_texture(const gpu::Texture&, gpu::Rect, const gpu::Texture&, std::uint32_t, std::uint32_t) override {}
   void configure_surface(std::uint32_t, std::uint32_t) override {}
   gpu::SurfaceFrame acquire() override { return {gpu::SurfaceStatus::Lost, nullptr}; }
-  void present() override {}
+  bool present() override { return true; }
   std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture&) override {
     return std::vector<std::byte>{};
   }

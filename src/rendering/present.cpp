@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "rendering/decoration_layers.h"
 #include "rendering/frame_quads.h"
@@ -27,6 +28,9 @@ constexpr gpu::Color CLEAR_TRANSPARENT{0, 0, 0, 0};
 // Below these the wash and the caret do not show.
 constexpr float WASH_VISIBLE = 0.001f;
 constexpr float CARET_VISIBLE = 0.001f;
+// How far beyond a partial frame's scissor, in document px, a layer's drawn
+// triangles reach.
+constexpr float BAND_SLACK = 4.0f;
 
 constexpr std::size_t index_of(Layer layer) { return static_cast<std::size_t>(layer); }
 
@@ -42,14 +46,30 @@ struct Scene {
   const std::array<QuadLayer, LAYER_COUNT>& layers;
   bool wash = false;
   bool caret = false;
+  float scroll = 0;
 };
 
 void record_scene_pass(gpu::Device& device, const Scene& scene, const gpu::Texture& target,
                        const std::optional<PartialFrame>& partial) {
   const RendererPipelines& p = scene.p;
   const auto layer = [&](Layer which) -> const QuadLayer& { return scene.layers[index_of(which)]; };
+  // A partial frame's layers draw only the triangles that can reach the
+  // scissor's rows: the rest would be clipped whole, after costing their
+  // vertices and set-up. The band is a few px wider than the scissor, well
+  // beyond where the projection's rounding could move a corner.
+  std::optional<std::pair<float, float>> band;
+  if (partial) {
+    const float top = scene.scroll + static_cast<float>(partial->scene.y);
+    band = {top - BAND_SLACK, top + static_cast<float>(partial->scene.height) + BAND_SLACK};
+  }
   const auto draw = [&](const gpu::Pipeline& pipeline, const gpu::BindGroup& group, Layer which) {
-    draw_quad_buffers(device, pipeline, group, layer(which));
+    const QuadLayer& drawn = layer(which);
+    if (!band) {
+      draw_quad_buffers(device, pipeline, group, drawn);
+      return;
+    }
+    if (drawn.index_count == 0 || !drawn.vertices || !drawn.indices) return;
+    if (const auto part = drawn.draw_within(band->first, band->second)) device.draw_indexed(pipeline, group, *part);
   };
   device.begin_pass({"scene pass", &target, partial ? std::nullopt : std::optional(OPAQUE_BLACK),
                      partial ? std::optional(partial->scene) : std::nullopt});
@@ -141,7 +161,8 @@ bool Renderer::present(std::uint64_t anchor, std::uint64_t head) {
   if (!partial) drawn_intensities_ = intensities_;
   write_paper_and_tonemap(*theme);
 
-  const Scene scene{pipelines_, *text_group_, layers_, moment.wash > WASH_VISIBLE, moment.caret_alpha > CARET_VISIBLE};
+  const Scene scene{pipelines_,       *text_group_, layers_, moment.wash > WASH_VISIBLE, moment.caret_alpha > CARET_VISIBLE,
+                    scroll_.offset()};
   record_scene_pass(device, scene, hdr_ ? hdr_->hdr.view() : *frame.image, partial);
   if (hdr_) {
     const PostProcessing& post = *pipelines_.post;
@@ -150,11 +171,18 @@ bool Renderer::present(std::uint64_t anchor, std::uint64_t head) {
                        partial ? std::optional(partial->bloom) : std::nullopt});
     device.draw_triangle(*post.tonemap, *hdr_->tonemap_group);
     device.end_pass();
-    compositor_to_window(*frame.image);
+    compositor_to_window(*frame.image, partial ? std::optional(partial->bloom) : std::nullopt);
     compositor_holds_frame_ = true;
   }
-  device.present();
   pacer_.frame_presented();
+  window_holds_frame_ = device.present();
+  if (!window_holds_frame_) {
+    // The window surface went on the way: the next frame acquires the one
+    // made again and draws everything onto it, at the loop's own pace (a
+    // window that went for good must not turn the loop into a poll).
+    pacer_.full_frame = true;
+    return false;
+  }
   return true;
 }
 
@@ -166,23 +194,34 @@ bool Renderer::repaint_from_compositor() {
     after_failed_acquire(frame.status);
     return false;
   }
-  compositor_to_window(*frame.image);
-  device.present();
-  return true;
+  compositor_to_window(*frame.image, std::nullopt);
+  window_holds_frame_ = device.present();
+  return window_holds_frame_;
 }
 
 void Renderer::after_failed_acquire(gpu::SurfaceStatus status) {
+  // Whatever the window shows now, the next frame copies all of it.
+  window_holds_frame_ = false;
   if (status == gpu::SurfaceStatus::Outdated || status == gpu::SurfaceStatus::Lost)
     configure_surface(context_, context_.config.width, context_.config.height);
 }
 
-void Renderer::compositor_to_window(const gpu::Texture& image) {
+void Renderer::compositor_to_window(const gpu::Texture& image, const std::optional<gpu::Rect>& changed) {
   gpu::Device& device = *context_.device;
   const RenderTarget& compositor = hdr_->compositor;
   if (hdr_->copy_to_surface) {
-    // Each window image is new: the whole frame goes to it.
-    const gpu::Rect whole{0, 0, std::min(compositor.width(), image.width()), std::min(compositor.height(), image.height())};
-    device.copy_texture(compositor.view(), whole, image, 0, 0);
+    const std::uint32_t width = std::min(compositor.width(), image.width());
+    const std::uint32_t height = std::min(compositor.height(), image.height());
+    // A window whose image keeps the last frame, which it got whole, needs
+    // only what the tone mapping rewrote; any other image is new and gets
+    // the whole frame.
+    if (changed && window_holds_frame_ && device.capabilities().surface_preserved) {
+      const std::uint32_t x = std::min(changed->x, width), y = std::min(changed->y, height);
+      const gpu::Rect part{x, y, std::min(changed->width, width - x), std::min(changed->height, height - y)};
+      if (part.width > 0 && part.height > 0) device.copy_texture(compositor.view(), part, image, x, y);
+      return;
+    }
+    device.copy_texture(compositor.view(), {0, 0, width, height}, image, 0, 0);
     return;
   }
   device.begin_pass({"blit pass (shader fallback)", &image, OPAQUE_BLACK, std::nullopt});

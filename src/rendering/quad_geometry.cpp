@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 
 namespace tessary::rendering {
 
@@ -111,6 +112,42 @@ void ensure_glyph_buffers(QuadLayer& layer, gpu::Device& device, const QuadVerti
   device.write_buffer(*layer.vertices, 0, std::as_bytes(std::span(vertices)));
   device.write_buffer(*layer.indices, 0, std::as_bytes(std::span(indices)));
   layer.index_count = static_cast<std::uint32_t>(indices.size());
+  measure_triangles(vertices, indices, layer.extents);
+}
+
+void measure_triangles(const QuadVertices& vertices, const QuadIndices& indices, TriangleExtents& extents) {
+  const std::size_t triangles = indices.size() / 3;
+  extents.bottom_so_far.resize(triangles);
+  extents.top_from_here.resize(triangles);
+  const auto y_of = [&](fx::QuadIndex index) {
+    // An index past the vertices draws nothing a band could see; it must
+    // not be read either.
+    return index < vertices.size() ? vertices[index].position[1] : std::numeric_limits<float>::quiet_NaN();
+  };
+  // A NaN corner (or an index past the vertices) leaves the runs as they
+  // were: std::max and std::min keep what they had against a NaN.
+  float bottom = -std::numeric_limits<float>::infinity();
+  for (std::size_t t = 0; t < triangles; ++t) {
+    for (std::size_t corner = 0; corner < 3; ++corner) bottom = std::max(bottom, y_of(indices[3 * t + corner]));
+    extents.bottom_so_far[t] = bottom;
+  }
+  float top = std::numeric_limits<float>::infinity();
+  for (std::size_t t = triangles; t-- > 0;) {
+    for (std::size_t corner = 0; corner < 3; ++corner) top = std::min(top, y_of(indices[3 * t + corner]));
+    extents.top_from_here[t] = top;
+  }
+}
+
+std::optional<gpu::IndexedDraw> QuadLayer::draw_within(float top, float bottom) const {
+  const std::size_t triangles = index_count / 3;
+  if (extents.bottom_so_far.size() != triangles || extents.top_from_here.size() != triangles) return draw();
+  const auto& ends = extents.bottom_so_far;
+  const auto& starts = extents.top_from_here;
+  const auto first = static_cast<std::size_t>(std::lower_bound(ends.begin(), ends.end(), top) - ends.begin());
+  const auto last = static_cast<std::size_t>(std::upper_bound(starts.begin(), starts.end(), bottom) - starts.begin());
+  if (first >= last) return std::nullopt;
+  return gpu::IndexedDraw{vertices.get(), indices.get(), static_cast<std::uint32_t>(3 * (last - first)),
+                          static_cast<std::uint32_t>(3 * first)};
 }
 
 }  // namespace tessary::rendering

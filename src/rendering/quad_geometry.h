@@ -61,4 +61,8 @@ QuadLayer create_instance_buffer(gpu::Device& device, const std::string& label, 
 void ensure_glyph_buffers(QuadLayer& layer, gpu::Device& device, const QuadVertices& vertices,
                           const QuadIndices& indices);
 
+// The extents of the triangles the lists make (ensure_glyph_buffers keeps
+// them with the layer).
+void measure_triangles(const QuadVertices& vertices, const QuadIndices& indices, TriangleExtents& extents);
+
 }  // namespace tessary::rendering

@@ -115,6 +115,7 @@ ResizeOutcome Renderer::resize_targets(std::uint32_t width, std::uint32_t height
   // Replaced whole: the old groups go with the old textures they read.
   if (hdr_) hdr_ = create_hdr_targets(context_, pipelines_, width, height);
   compositor_holds_frame_ = false;
+  window_holds_frame_ = false;
   update_scroll_extent();
   instances_stale_ = true;
   pacer_.request_full_frame();

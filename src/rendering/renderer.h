@@ -313,8 +313,10 @@ class Renderer {
 
   // Draws and presents one frame of the current state, with the selection
   // the render loop holds. True when a frame reached the window; an
-  // outdated, lost or occluded surface gives none and keeps the damage.
-  // Throws std::logic_error before the first tick.
+  // outdated, lost or occluded surface gives none and keeps the damage, and
+  // a surface lost at the swap asks for a full frame on the one made again.
+  // Throws std::logic_error before the first tick, and whatever the device
+  // throws when it cannot go on (a lost GL context).
   bool present(std::uint64_t anchor, std::uint64_t head);
   // While the render thread is paused: the last composed image to the
   // window again (an expose), without a tick or a layout.
@@ -472,14 +474,18 @@ class Renderer {
   // The surface could not give an image: an outdated or lost one is
   // configured again for the next frame.
   void after_failed_acquire(gpu::SurfaceStatus status);
-  // The finished image to the window's: copied, or drawn by the blit program.
-  void compositor_to_window(const gpu::Texture& image);
+  // The finished image to the window's: copied, or drawn by the blit
+  // program. `changed`: what a partial frame rewrote of the compositor.
+  void compositor_to_window(const gpu::Texture& image, const std::optional<gpu::Rect>& changed);
 
   // The (anchor, head) the selection layer was last built for.
   std::optional<std::pair<std::uint64_t, std::uint64_t>> built_selection_;
   // The compositor target holds a whole frame: not before the first one,
   // nor after the targets were made anew.
   bool compositor_holds_frame_ = false;
+  // The window's image holds the last frame whole: a frame reached it since
+  // the surface was last configured or refused an image.
+  bool window_holds_frame_ = false;
 
   // What the render commands keep (renderer_commands.cpp).
 };

@@ -1,8 +1,10 @@
 // The set-up sequence on a scripted EGL: each step that fails gives its one
-// message as an error value, and everything made before it is released.
+// message as an error value, and everything made before it is released. A
+// swap's failures are sorted, and a lost window surface is made again.
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -34,14 +36,24 @@ class ScriptedEgl final : public EglPlatform {
     return true;
   }
   bool choose_window_config() override { return step(ChooseConfig); }
-  bool create_window_surface(unsigned long) override { return make(CreateSurface, surfaces_); }
-  void destroy_window_surface() override { --surfaces_; }
+  bool create_window_surface(unsigned long window) override {
+    last_window_ = window;
+    return make(CreateSurface, surfaces_);
+  }
+  void destroy_window_surface() override {
+    if (surfaces_ > 0) --surfaces_;
+  }
   bool make_current_with_surface() override {
     if (!step(MakeCurrentSurface)) return false;
     current_with_surface_ = true;
     return true;
   }
+  SwapResult swap_buffers() override { return swap_; }
   std::string last_error() override { return "EGL_BAD_ALLOC"; }
+
+  void fail_at(int step) { failing_ = step; }
+  void swap_gives(SwapResult result) { swap_ = result; }
+  unsigned long last_window() const { return last_window_; }
 
   int held() const { return x_open_ + initialised_ + contexts_ + surfaces_; }
   int contexts() const { return contexts_; }
@@ -58,6 +70,8 @@ class ScriptedEgl final : public EglPlatform {
   int failing_;
   int x_open_ = 0, initialised_ = 0, contexts_ = 0, surfaces_ = 0;
   bool current_with_surface_ = false;
+  unsigned long last_window_ = 0;
+  SwapResult swap_ = SwapResult::Presented;
 };
 
 TEST(EglSetup, EachFailingStepGivesItsMessageAndLeavesNothingBehind) {
@@ -99,6 +113,65 @@ TEST(EglSetup, AFailedWindowLeavesTheContextAsItWas) {
   ScriptedEgl egl(-1);
   ASSERT_TRUE(run_bring_up(egl, std::string()).has_value());
   EXPECT_TRUE(run_attach_window(egl, 0x1234).has_value());
+  EXPECT_TRUE(egl.current_with_surface());
+}
+
+TEST(EglSetup, ASwapSortsItsFailures) {
+  ScriptedEgl egl(-1);
+  ASSERT_TRUE(run_bring_up(egl, std::string()).has_value());
+  ASSERT_TRUE(run_attach_window(egl, 0x1234).has_value());
+  struct Case {
+    SwapResult result;
+    bool presented;
+  };
+  // Another failure keeps the surface: the next frame simply tries again.
+  for (const Case& c : {Case{SwapResult::Presented, true}, Case{SwapResult::SurfaceLost, false},
+                        Case{SwapResult::Failed, true}}) {
+    SCOPED_TRACE(static_cast<int>(c.result));
+    egl.swap_gives(c.result);
+    EXPECT_EQ(run_swap(egl), c.presented);
+  }
+  egl.swap_gives(SwapResult::ContextLost);
+  try {
+    run_swap(egl);
+    FAIL() << "a lost context goes on";
+  } catch (const std::runtime_error& error) {
+    EXPECT_EQ(std::string(error.what()), "the GL context was lost (EGL_BAD_ALLOC)");
+  }
+}
+
+TEST(EglSetup, ALostWindowSurfaceIsMadeAgainOnTheSameWindow) {
+  ScriptedEgl egl(-1);
+  ASSERT_TRUE(run_bring_up(egl, std::string()).has_value());
+  ASSERT_TRUE(run_attach_window(egl, 0x1234).has_value());
+  ASSERT_TRUE(run_remake_window_surface(egl, 0x1234).has_value());
+  EXPECT_EQ(egl.surfaces(), 1) << "the old surface is released";
+  EXPECT_EQ(egl.last_window(), 0x1234u);
+  EXPECT_TRUE(egl.current_with_surface());
+
+  // The window went too: the context stays, current without a surface, and
+  // a later attempt can still succeed.
+  struct Case {
+    Step step;
+    const char* message;
+  };
+  for (const Case& c : {Case{MakeCurrent, "failed to create device"}, Case{CreateSurface, "failed to create surface"},
+                        Case{MakeCurrentSurface, "failed to create device"}}) {
+    SCOPED_TRACE(c.step);
+    egl.fail_at(c.step);
+    auto remade = run_remake_window_surface(egl, 0x1234);
+    ASSERT_FALSE(remade.has_value());
+    EXPECT_EQ(remade.error().message, c.message);
+    EXPECT_LE(egl.surfaces(), 1);
+    EXPECT_EQ(egl.contexts(), 1);
+    if (c.step != MakeCurrent) {
+      EXPECT_EQ(egl.surfaces(), 0);
+      EXPECT_FALSE(egl.current_with_surface());
+    }
+  }
+  egl.fail_at(-1);
+  ASSERT_TRUE(run_remake_window_surface(egl, 0x1234).has_value());
+  EXPECT_EQ(egl.surfaces(), 1);
   EXPECT_TRUE(egl.current_with_surface());
 }
 

@@ -3,7 +3,9 @@
 // within one step of eight bits per channel, through scripted scenes in a
 // dark theme whose text and afterglow bloom: typing, a caret blink, a
 // selection growing, find outlines, a spelling underline under a whole
-// line, the scrollbar fading in and a break line's burst.
+// line, the scrollbar fading in and a break line's burst. The window's
+// image, which keeps the last frame and gets only what a partial frame
+// rewrote, shows the compositor's image exactly.
 
 #include <gtest/gtest.h>
 
@@ -104,6 +106,16 @@ class PresentGlTest : public ::testing::Test {
     if (!partial || settling) return;
     ++partial_frames;
     const std::vector<std::byte> drawn = composed();
+    // The window's image, which keeps the last frame, got only what the
+    // tone mapping rewrote: it shows the compositor's image exactly.
+    const gpu::SurfaceFrame shown = renderer->device().acquire();
+    ASSERT_EQ(shown.status, gpu::SurfaceStatus::Ok);
+    const auto window = renderer->device().read_texture(*shown.image);
+    ASSERT_TRUE(window.has_value());
+    ASSERT_EQ(window->size(), drawn.size());
+    EXPECT_EQ(std::mismatch(window->begin(), window->end(), drawn.begin()).first - window->begin(),
+              static_cast<std::ptrdiff_t>(drawn.size()))
+        << "the window differs from the compositor after a partial frame";
     renderer->pacer().request_full_frame();
     ASSERT_TRUE(present());
     const std::vector<std::byte> whole = composed();
@@ -330,7 +342,7 @@ class KeepingDevice final : public gpu::Device {
   }
   void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
   gpu::SurfaceFrame acquire() override { return inner_->acquire(); }
-  void present() override { inner_->present(); }
+  bool present() override { return inner_->present(); }
   std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
     return inner_->read_texture(t);
   }

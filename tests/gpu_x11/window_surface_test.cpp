@@ -1,6 +1,7 @@
 // The GL device on a plain Xlib window: a cleared frame reaches the window,
 // a frame that draws a corner keeps the rest, and a resize makes the surface
-// outdated until it is configured again.
+// outdated until it is configured again. A window destroyed under the device
+// leaves a lost surface, not a dead process.
 
 #include <gtest/gtest.h>
 
@@ -88,6 +89,44 @@ TEST(GpuWindowSurface, ClearsPresentsAndFollowsAResize) {
   corner.reset();
   made->reset();
   XDestroyWindow(display, window);
+  XCloseDisplay(display);
+}
+
+TEST(GpuWindowSurface, AWindowDestroyedUnderTheDeviceLeavesALostSurface) {
+  const char* name = std::getenv("DISPLAY");
+  Display* display = XOpenDisplay(nullptr);
+  TESSARY_REQUIRE_OR_SKIP(display != nullptr, "no X display to open a window on");
+  Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 64, 48, 0, 0, 0);
+  XMapWindow(display, window);
+  XSync(display, False);
+  auto made = gpu::create_x11_device(name != nullptr ? name : "", window);
+  if (!made) {
+    XCloseDisplay(display);
+    TESSARY_REQUIRE_OR_SKIP(false, "no OpenGL 3.3 on the X11 window: " + made.error().message);
+  }
+  gpu::Device& device = **made;
+  const auto frame = [&device] {
+    gpu::SurfaceFrame next = device.acquire();
+    if (next.status != gpu::SurfaceStatus::Ok) return next.status;
+    device.begin_pass({"clear", next.image, gpu::Color{0, 1, 0, 1}, std::nullopt});
+    device.end_pass();
+    device.present();
+    return next.status;
+  };
+  ASSERT_EQ(frame(), gpu::SurfaceStatus::Ok);
+
+  XDestroyWindow(display, window);
+  XSync(display, False);
+  // A swap onto the window that went leaves its X errors on the device's
+  // own connection, where they are trapped.
+  device.present();
+  // Configuring tries to make the surface again on the window, which is
+  // gone: the device keeps answering Lost, and the process goes on.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    EXPECT_EQ(frame(), gpu::SurfaceStatus::Lost) << attempt;
+    device.configure_surface(64, 48);
+  }
+  made->reset();
   XCloseDisplay(display);
 }
 

@@ -516,6 +516,49 @@ TEST_F(PresentTest, ASurfaceWithoutAnImageGivesNoFrameAndKeepsTheDamage) {
   }
 }
 
+TEST_F(PresentTest, AWindowThatKeepsItsImageGetsOnlyWhatAPartialFrameRewrote) {
+  build(paragraphs(10));
+  gpu->caps.surface_preserved = true;
+  const gpu::Rect whole{0, 0, 1280, 800};
+  const auto partial_copy = [&](gpu::SurfaceStatus acquired, bool reached) {
+    tick();
+    damage_only({{100, 200, 50, 20}});
+    gpu->clear_records();
+    gpu->acquire_results = {acquired};
+    gpu->presents_reach_window = reached;
+    const bool presented = draw();
+    gpu->presents_reach_window = true;
+    return presented;
+  };
+  ASSERT_TRUE(frame());
+  ASSERT_TRUE(partial_copy(gpu::SurfaceStatus::Ok, true));
+  ASSERT_EQ(gpu->copies.size(), 1u);
+  EXPECT_EQ(gpu->copies[0].region, passes_named("tonemap pass").at(0).scissor) << "what the tone mapping rewrote";
+  EXPECT_EQ(gpu->copies[0].to_x, gpu->copies[0].region.x);
+  EXPECT_EQ(gpu->copies[0].to_y, gpu->copies[0].region.y);
+
+  // The surface lost at the swap: no frame reached the window, and the
+  // next one draws everything onto the surface made again.
+  EXPECT_FALSE(partial_copy(gpu::SurfaceStatus::Ok, false));
+  EXPECT_TRUE(renderer->pacer().full_frame);
+  gpu->clear_records();
+  ASSERT_TRUE(draw());
+  ASSERT_EQ(gpu->copies.size(), 1u);
+  EXPECT_EQ(gpu->copies[0].region, whole);
+
+  // A surface configured again holds nothing: the partial frame after it
+  // copies the whole frame, the next one its part again.
+  EXPECT_FALSE(partial_copy(gpu::SurfaceStatus::Outdated, true));
+  gpu->clear_records();
+  ASSERT_TRUE(draw());
+  ASSERT_TRUE(passes_named("scene pass").at(0).scissor.has_value()) << "still a partial frame";
+  ASSERT_EQ(gpu->copies.size(), 1u);
+  EXPECT_EQ(gpu->copies[0].region, whole);
+  ASSERT_TRUE(partial_copy(gpu::SurfaceStatus::Ok, true));
+  ASSERT_EQ(gpu->copies.size(), 1u);
+  EXPECT_NE(gpu->copies[0].region, whole);
+}
+
 TEST_F(PresentTest, ARepaintShowsTheLastComposedImageAgain) {
   build(paragraphs(10));
   gpu->clear_records();

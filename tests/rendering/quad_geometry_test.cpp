@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "rendering/quad_geometry.h"
 #include "support/fake_gpu.h"
@@ -97,6 +100,48 @@ TEST(QuadGeometry, ListsFarLargerThanNeededShrink) {
     EXPECT_EQ(indices.capacity(), row.index_after) << row.index_capacity;
     EXPECT_EQ(vertices.size(), 4 * row.quads);
   }
+}
+
+TEST(QuadLayerBands, ALayerDrawsOnlyTheTrianglesThatCanReachABand) {
+  // Quads in document order (rows going down), one of them reaching far
+  // below the next ones, as a tall glyph or a glow would.
+  QuadVertices vertices;
+  QuadIndices indices;
+  for (const auto& [top, bottom] : std::vector<std::pair<float, float>>{{0, 20}, {30, 50}, {60, 80}, {90, 200}, {120, 140}})
+    push_quad(0, top, 10, bottom, {}, {1, 1, 1, 1}, vertices, indices);
+  QuadLayer layer;
+  layer.index_count = static_cast<std::uint32_t>(indices.size());
+  measure_triangles(vertices, indices, layer.extents);
+
+  struct Row {
+    float top, bottom;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> quads;  // first quad, how many
+  };
+  const Row rows[] = {
+      {-50, -10, std::nullopt},  // above everything
+      {25, 28, std::nullopt},    // between two rows
+      {35, 40, std::pair{1u, 1u}},
+      {15, 65, std::pair{0u, 3u}},
+      {150, 160, std::pair{3u, 2u}},  // the tall quad reaches it; the next one is drawn with it
+      {300, 400, std::nullopt},       // below everything
+      {-1000, 1000, std::pair{0u, 5u}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(::testing::Message() << row.top << ".." << row.bottom);
+    const std::optional<gpu::IndexedDraw> drawn = layer.draw_within(row.top, row.bottom);
+    ASSERT_EQ(drawn.has_value(), row.quads.has_value());
+    if (!drawn) continue;
+    EXPECT_EQ(drawn->first_index, 6 * row.quads->first);
+    EXPECT_EQ(drawn->index_count, 6 * row.quads->second);
+  }
+
+  // A layer written without its extents (the caret's one quad) is drawn
+  // whole, as is one whose extents belong to other lists.
+  layer.extents = {};
+  ASSERT_TRUE(layer.draw_within(300, 400).has_value());
+  EXPECT_EQ(layer.draw_within(300, 400)->index_count, 30u);
+  measure_triangles(vertices, QuadIndices(indices.begin(), indices.begin() + 6), layer.extents);
+  EXPECT_EQ(layer.draw_within(300, 400)->index_count, 30u);
 }
 
 TEST(QuadLayerBuffers, InstanceBuffersAreSizedPerQuad) {

@@ -140,12 +140,12 @@ void FakeGpu::draw_indexed(const gpu::Pipeline& pipeline, const gpu::BindGroup& 
   EXPECT_TRUE(in_pass_) << "a draw outside a pass";
   draws.push_back({passes.empty() ? 0 : passes.size() - 1, pipeline.label(), group.label(),
                    draw.vertices != nullptr ? draw.vertices->label() : "",
-                   draw.indices != nullptr ? draw.indices->label() : "", draw.index_count});
+                   draw.indices != nullptr ? draw.indices->label() : "", draw.index_count, draw.first_index});
 }
 
 void FakeGpu::draw_triangle(const gpu::Pipeline& pipeline, const gpu::BindGroup& group) {
   EXPECT_TRUE(in_pass_) << "a draw outside a pass";
-  draws.push_back({passes.empty() ? 0 : passes.size() - 1, pipeline.label(), group.label(), "", "", 3});
+  draws.push_back({passes.empty() ? 0 : passes.size() - 1, pipeline.label(), group.label(), "", "", 3, 0});
 }
 
 void FakeGpu::end_pass() {
@@ -182,9 +182,10 @@ gpu::SurfaceFrame FakeGpu::acquire() {
   return {status, image ? surface_.get() : nullptr};
 }
 
-void FakeGpu::present() {
+bool FakeGpu::present() {
   check_fault("present");
   ++presents;
+  return presents_reach_window;
 }
 
 std::expected<std::vector<std::byte>, gpu::GpuError> FakeGpu::read_texture(const gpu::Texture& texture) {

@@ -51,6 +51,7 @@ struct FakeDraw {
   std::string vertices;  // empty for a 3-vertex draw
   std::string indices;
   std::uint32_t count = 0;  // indices, or 3
+  std::uint32_t first = 0;  // the first index drawn
 };
 
 struct FakeCopy {
@@ -67,6 +68,7 @@ class FakeGpu final : public gpu::Device {
   // What the test sets.
   gpu::Capabilities caps;
   std::deque<gpu::SurfaceStatus> acquire_results;  // taken one per acquire; Ok when empty
+  bool presents_reach_window = true;                // false: the surface is lost at the swap
   // Called with the operation's name ("create_pipeline", "write_buffer",
   // "write_texture", "begin_pass", "acquire", "present") before it happens:
   // a test throws from it to make the GPU fail there.
@@ -103,7 +105,7 @@ class FakeGpu final : public gpu::Device {
                     std::uint32_t to_x, std::uint32_t to_y) override;
   void configure_surface(std::uint32_t width, std::uint32_t height) override;
   gpu::SurfaceFrame acquire() override;
-  void present() override;
+  bool present() override;
   std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& texture) override;
 
   // The bytes a buffer holds now.

@@ -122,11 +122,13 @@ struct RenderPassDesc {
   std::optional<Rect> scissor; // top-left origin; none: the whole target
 };
 
-// The vertex and index buffers of one quad layer and how many indices to draw.
+// The vertex and index buffers of one quad layer and which of its indices
+// to draw: `index_count` of them from `first_index` on.
 struct IndexedDraw {
   const Buffer* vertices = nullptr;
   const Buffer* indices = nullptr;
   std::uint32_t index_count = 0;
+  std::uint32_t first_index = 0;
 };
 
 // What acquiring the surface's next image gave: its status and, for Ok and
@@ -170,10 +172,13 @@ class Device {
 
   // The surface: acquire an image, draw into it, present it. `configure`
   // sets the size the images have (physical px); a surface whose window has
-  // another size answers Outdated until configured again.
+  // another size answers Outdated until configured again, and a lost one
+  // answers Lost until configuring makes it again. `present` answers whether
+  // the frame reached the window: false when the surface was lost on the
+  // way. A device that cannot go on (its context lost) throws.
   virtual void configure_surface(std::uint32_t width, std::uint32_t height) = 0;
   virtual SurfaceFrame acquire() = 0;
-  virtual void present() = 0;
+  virtual bool present() = 0;
 
   // Reads a whole texture back, rows from the top, tightly packed (for tests).
   virtual std::expected<std::vector<std::byte>, GpuError> read_texture(const Texture& texture) = 0;

@@ -178,7 +178,7 @@ struct Capabilities {
   bool copy_to_surface = false;  // the surface image accepts texture copies
   // The surface image still holds the last presented frame when it is
   // acquired, so a partial frame need only copy what changed. Known once a
-  // window is attached.
+  // window is attached; configuring the surface starts it afresh.
   bool surface_preserved = false;
   std::vector<TextureFormat> surface_formats;
   std::uint32_t max_texture_edge = 0;

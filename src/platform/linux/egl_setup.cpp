@@ -1,5 +1,7 @@
 #include "platform/linux/egl_setup.h"
 
+#include <stdexcept>
+
 #include "core/log.h"
 
 namespace tessary::gpu {
@@ -66,6 +68,43 @@ std::expected<void, GpuError> run_attach_window(EglPlatform& egl, unsigned long 
   if (!egl.create_window_surface(window)) return failed(egl, SetupFailure::Surface, "the window surface");
   if (!egl.make_current_with_surface()) {
     auto error = failed(egl, SetupFailure::Device, "eglMakeCurrent with the window surface");
+    egl.destroy_window_surface();
+    egl.make_current_without_surface();
+    return error;
+  }
+  return {};
+}
+
+bool run_swap(EglPlatform& egl) {
+  switch (egl.swap_buffers()) {
+    case SwapResult::Presented:
+      return true;
+    case SwapResult::SurfaceLost:
+      log::get(LOG_TARGET)->warn("the window surface was lost ({}); it is made again", egl.last_error());
+      return false;
+    case SwapResult::ContextLost:
+      throw std::runtime_error("the GL context was lost (" + egl.last_error() + ")");
+    case SwapResult::Failed:
+      log::get(LOG_TARGET)->warn("presenting the frame failed ({})", egl.last_error());
+      return true;
+  }
+  return true;
+}
+
+std::expected<void, GpuError> run_remake_window_surface(EglPlatform& egl, unsigned long window) {
+  // Tried again at every frame while the window is gone: the step and the
+  // EGL error go to the debug log, and the caller warns once.
+  const auto give_up = [&egl](SetupFailure failure, std::string_view step) {
+    std::string_view message = setup_failure_message(failure);
+    log::get(LOG_TARGET)->debug("{}: {} ({})", message, step, egl.last_error());
+    return std::unexpected(GpuError{std::string(message)});
+  };
+  // The old surface is released while nothing is current with it.
+  if (!egl.make_current_without_surface()) return give_up(SetupFailure::Device, "eglMakeCurrent without a surface");
+  egl.destroy_window_surface();
+  if (!egl.create_window_surface(window)) return give_up(SetupFailure::Surface, "the window surface, made again");
+  if (!egl.make_current_with_surface()) {
+    auto error = give_up(SetupFailure::Device, "eglMakeCurrent with the window surface made again");
     egl.destroy_window_surface();
     egl.make_current_without_surface();
     return error;

@@ -6,6 +6,8 @@
 //   2. the window's surface, made current with the context.
 // A failure undoes what its sequence did and comes back as one of three
 // messages, the EGL error and a hint going into the log line.
+// Presenting goes through the same seam: a window surface that went is made
+// again on the same window, and a lost context ends the render thread.
 
 #include <cstdint>
 #include <expected>
@@ -18,6 +20,12 @@
 namespace tessary::gpu {
 
 enum class SetupFailure : std::uint8_t { Surface, Adapter, Device };
+
+// What a swap of the window surface gave: the frame is on the window; the
+// surface went with its window or its native window became unusable
+// (EGL_BAD_SURFACE, EGL_BAD_NATIVE_WINDOW); the context was lost
+// (EGL_CONTEXT_LOST); or another error, after which the next frame tries again.
+enum class SwapResult : std::uint8_t { Presented, SurfaceLost, ContextLost, Failed };
 
 // "failed to create surface", "no suitable GPU adapter found", "failed to create device".
 std::string_view setup_failure_message(SetupFailure failure);
@@ -40,6 +48,8 @@ class EglPlatform {
   virtual bool create_window_surface(unsigned long window) = 0;
   virtual void destroy_window_surface() = 0;
   virtual bool make_current_with_surface() = 0;
+  // eglSwapBuffers on the window surface, its error sorted.
+  virtual SwapResult swap_buffers() = 0;
   // The name of the last EGL error (or what else failed), for the log.
   virtual std::string last_error() = 0;
 };
@@ -51,5 +61,16 @@ std::expected<void, GpuError> run_bring_up(EglPlatform& egl, const std::optional
 // After run_bring_up on an X display; the context stays current without a
 // surface when this fails.
 std::expected<void, GpuError> run_attach_window(EglPlatform& egl, unsigned long window);
+
+// Presents the window surface. False when the surface is lost: the caller
+// makes it again (run_remake_window_surface) before the next frame. A lost
+// context throws std::runtime_error: every GL object went with it, and only
+// the render thread's clean-up is left to run.
+bool run_swap(EglPlatform& egl);
+
+// A lost window surface made again on the same window, with the config chosen
+// at attach: the old surface released, the new one made current. On failure
+// (the window went too) the context stays current without a surface.
+std::expected<void, GpuError> run_remake_window_surface(EglPlatform& egl, unsigned long window);
 
 }  // namespace tessary::gpu

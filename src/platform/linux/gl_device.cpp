@@ -369,6 +369,20 @@ class RealEgl final : public EglPlatform {
   bool make_current_with_surface() override {
     return eglMakeCurrent(display, surface, surface, context) == EGL_TRUE || fail();
   }
+  SwapResult swap_buffers() override {
+    if (eglSwapBuffers(display, surface) == EGL_TRUE) return SwapResult::Presented;
+    const EGLint error = eglGetError();
+    error_ = egl_error_name(error);
+    // A swap on a window that went leaves X errors on our connection: they
+    // belong to this swap, not to whatever asks the connection next.
+    if (x_display != nullptr) x11::sync_and_take_error(x_display);
+    switch (error) {
+      case EGL_BAD_SURFACE:
+      case EGL_BAD_NATIVE_WINDOW: return SwapResult::SurfaceLost;
+      case EGL_CONTEXT_LOST: return SwapResult::ContextLost;
+      default: return SwapResult::Failed;
+    }
+  }
   std::string last_error() override { return std::exchange(error_, ""); }
 
   EGLDisplay display = EGL_NO_DISPLAY;
@@ -386,8 +400,6 @@ class RealEgl final : public EglPlatform {
   std::string error_;
 };
 
-std::string egl_error(std::string_view what) { return fmt::format("{} ({})", what, egl_error_name(eglGetError())); }
-
 class GlDevice final : public Device {
  public:
   explicit GlDevice(std::unique_ptr<RealEgl> egl) : egl_(std::move(egl)) {
@@ -404,6 +416,9 @@ class GlDevice final : public Device {
     capabilities_.hdr = true;
     capabilities_.bloom_format = TextureFormat::Rg11B10Float;
     capabilities_.copy_to_surface = true;
+    // Without a window the surface is one texture, which keeps what it got
+    // until configured again; a window's answer comes from EGL.
+    capabilities_.surface_preserved = true;
     capabilities_.surface_formats = {TextureFormat::Rgba8Unorm};
     capabilities_.max_texture_edge = std::min(static_cast<std::uint32_t>(std::max(max_edge, 0)),
                                               DEFAULT_TEXTURE_EDGE_LIMIT);
@@ -414,19 +429,11 @@ class GlDevice final : public Device {
   // The window's surface, made current with the context; its size as EGL
   // sees it (the toolkit's numbers differ under GDK_SCALE).
   std::expected<std::array<std::uint32_t, 2>, GpuError> attach_window(unsigned long window) {
-    if (egl_->x_display == nullptr || egl_->surface != EGL_NO_SURFACE)
+    if (egl_->x_display == nullptr || windowed_)
       return std::unexpected(GpuError{std::string(setup_failure_message(SetupFailure::Surface))});
     TESSARY_TRY(run_attach_window(*egl_, window));
-    // A context first made current without a surface starts with no draw
-    // or read buffer; the window's back buffer is what frames draw into.
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDrawBuffer(GL_BACK);
-    glReadBuffer(GL_BACK);
-    int interval = swap_interval_for(renderer_);
-    eglSwapInterval(egl_->display, interval);
-    capabilities_.surface_preserved =
-        eglSurfaceAttrib(egl_->display, egl_->surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
-    if (!capabilities_.surface_preserved) eglGetError();  // not offered: whole frames are copied
+    windowed_ = true;
+    const int interval = set_up_window_surface();
     log::get(LOG_TARGET)->info("swap interval {} on {}: {}", interval, renderer_,
                                interval == 0 ? "a software rasteriser, where waiting for a refresh only adds latency"
                                              : "a GPU with a display refresh to wait for");
@@ -538,7 +545,9 @@ class GlDevice final : public Device {
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(8));
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<const void*>(16));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, static_cast<const GlBuffer&>(*draw.indices).name);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.index_count), GL_UNSIGNED_INT, nullptr);
+    const auto first = static_cast<std::uintptr_t>(draw.first_index) * sizeof(GLuint);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(draw.index_count), GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(first));
     glBindVertexArray(0);
   }
 
@@ -590,19 +599,24 @@ class GlDevice final : public Device {
   }
 
   void configure_surface(std::uint32_t width, std::uint32_t height) override {
+    if (windowed_ && surface_lost_) remake_window_surface();
     surface_texture_.reset();
     TextureDesc desc{"surface", width, height, TextureFormat::Rgba8Unorm,
                      TEXTURE_RENDER_TARGET | TEXTURE_COPY_DST | TEXTURE_COPY_SRC};
-    surface_texture_ = std::make_unique<GlTexture>(desc, egl_->surface != EGL_NO_SURFACE);
+    surface_texture_ = std::make_unique<GlTexture>(desc, windowed_);
   }
 
   SurfaceFrame acquire() override {
     if (!surface_texture_) return {SurfaceStatus::Outdated, nullptr};
-    if (egl_->surface != EGL_NO_SURFACE) {
+    if (surface_lost_) return {SurfaceStatus::Lost, nullptr};
+    if (windowed_) {
       std::uint32_t width = 0, height = 0;
       if (!x11::window_size(egl_->x_display, egl_->window, width, height)) {
-        // The window went: its X error is this answer, not one for later.
+        // The window went: its X error is this answer, not one for later,
+        // and nothing is swapped onto it until configuring makes the
+        // surface again.
         x11::sync_and_take_error(egl_->x_display);
+        surface_lost_ = true;
         return {SurfaceStatus::Lost, nullptr};
       }
       if (width == 0 || height == 0) return {SurfaceStatus::Occluded, nullptr};
@@ -612,13 +626,14 @@ class GlDevice final : public Device {
     return {SurfaceStatus::Ok, surface_texture_.get()};
   }
 
-  void present() override {
-    if (egl_->surface != EGL_NO_SURFACE) {
-      if (eglSwapBuffers(egl_->display, egl_->surface) != EGL_TRUE)
-        log::get(LOG_TARGET)->warn("{}", egl_error("presenting the frame failed"));
-    } else {
+  bool present() override {
+    if (!windowed_) {
       glFlush();
+      return true;
     }
+    if (surface_lost_) return false;
+    if (!run_swap(*egl_)) surface_lost_ = true;
+    return !surface_lost_;
   }
 
   std::expected<std::vector<std::byte>, GpuError> read_texture(const Texture& texture) override {
@@ -688,12 +703,47 @@ class GlDevice final : public Device {
     (void)TESSARY_PRECONDITION(error == GL_NO_ERROR, LOG_TARGET);
   }
 
+  // What a window surface needs once made current, at attach and when it
+  // is made again; answers the swap interval.
+  int set_up_window_surface() {
+    // A context first made current without a surface starts with no draw
+    // or read buffer; the window's back buffer is what frames draw into.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDrawBuffer(GL_BACK);
+    glReadBuffer(GL_BACK);
+    const int interval = swap_interval_for(renderer_);
+    eglSwapInterval(egl_->display, interval);
+    capabilities_.surface_preserved =
+        eglSurfaceAttrib(egl_->display, egl_->surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE;
+    if (!capabilities_.surface_preserved) eglGetError();  // not offered: whole frames are copied
+    return interval;
+  }
+
+  // A lost window surface made again on the same window. Until that works
+  // (the window itself went) the device draws nowhere and acquire answers
+  // Lost; the failure is logged once per loss.
+  void remake_window_surface() {
+    if (auto remade = run_remake_window_surface(*egl_, egl_->window); !remade) {
+      if (!remake_failure_logged_)
+        log::get(LOG_TARGET)->warn("the window surface cannot be made again: {}", remade.error().message);
+      remake_failure_logged_ = true;
+      return;
+    }
+    surface_lost_ = false;
+    remake_failure_logged_ = false;
+    set_up_window_surface();
+    log::get(LOG_TARGET)->info("the window surface was made again");
+  }
+
   std::unique_ptr<RealEgl> egl_;
   Capabilities capabilities_;
   std::string renderer_;
   GLuint quad_vao_ = 0;
   GLuint empty_vao_ = 0;
   bool in_pass_ = false;
+  bool windowed_ = false;      // attached to a window: frames go to its surface
+  bool surface_lost_ = false;  // the window surface went and is not made again yet
+  bool remake_failure_logged_ = false;
   std::unique_ptr<GlTexture> surface_texture_;
 };
 
