@@ -113,14 +113,15 @@ class RecordingDevice final : public gpu::Device {
   }
   void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
   gpu::SurfaceFrame acquire() override { return inner_->acquire(); }
-  void present() override {
-    inner_->present();
+  bool present() override {
+    const bool shown = inner_->present();
     FrameRecord record{full_, nullptr, Clock::now(), {}};
     gpu::finish_gpu_work();
     record.finished = Clock::now();
     std::lock_guard lock(log_.mutex);
     if (log_.feedback) record.layout = log_.feedback->snapshot().layout.get();
     log_.frames.push_back(record);
+    return shown;
   }
   std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
     return inner_->read_texture(t);
