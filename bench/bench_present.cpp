@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gpu/forwarding_device.h"
 #include "core/clock.h"
 #include "corpus/corpus.h"
 #include "editor/target.h"
@@ -48,59 +49,33 @@ double since_ms(Clock::time_point start) { return std::chrono::duration<double, 
 
 // Times every pass and copy: the GPU's work is waited for before the pass
 // begins (what came before is "uploads") and after it ends.
-class PassTimingDevice final : public gpu::Device {
+class PassTimingDevice final : public gpu::ForwardingDevice {
  public:
-  explicit PassTimingDevice(std::unique_ptr<gpu::Device> inner) : inner_(std::move(inner)) {}
+  explicit PassTimingDevice(std::unique_ptr<gpu::Device> inner) : ForwardingDevice(std::move(inner)) {}
   std::map<std::string, double> totals;  // ms
 
-  gpu::Capabilities capabilities() const override { return inner_->capabilities(); }
-  std::unique_ptr<gpu::Buffer> create_buffer(const gpu::BufferDesc& d) override { return inner_->create_buffer(d); }
-  std::unique_ptr<gpu::Texture> create_texture(const gpu::TextureDesc& d) override { return inner_->create_texture(d); }
-  std::unique_ptr<gpu::Sampler> create_sampler(const gpu::SamplerDesc& d) override { return inner_->create_sampler(d); }
-  std::unique_ptr<gpu::BindGroupLayout> create_bind_group_layout(gpu::BindGroupLayoutDesc d) override {
-    return inner_->create_bind_group_layout(std::move(d));
-  }
-  std::unique_ptr<gpu::BindGroup> create_bind_group(gpu::BindGroupDesc d) override {
-    return inner_->create_bind_group(std::move(d));
-  }
-  std::unique_ptr<gpu::Pipeline> create_pipeline(const gpu::PipelineDesc& d) override { return inner_->create_pipeline(d); }
-  void write_buffer(const gpu::Buffer& b, std::uint64_t offset, std::span<const std::byte> data) override {
-    inner_->write_buffer(b, offset, data);
-  }
-  void write_texture(const gpu::Texture& t, gpu::Rect region, std::span<const std::byte> data,
-                     std::uint32_t bytes_per_row) override {
-    inner_->write_texture(t, region, data, bytes_per_row);
-  }
   void begin_pass(const gpu::RenderPassDesc& desc) override {
     settle("uploads");
     label_ = desc.label;
-    inner_->begin_pass(desc);
+    inner().begin_pass(desc);
   }
-  void draw_indexed(const gpu::Pipeline& p, const gpu::BindGroup& g, const gpu::IndexedDraw& d) override {
-    inner_->draw_indexed(p, g, d);
-  }
-  void draw_triangle(const gpu::Pipeline& p, const gpu::BindGroup& g) override { inner_->draw_triangle(p, g); }
   void end_pass() override {
-    inner_->end_pass();
+    inner().end_pass();
     settle(label_);
   }
   void copy_texture(const gpu::Texture& s, gpu::Rect r, const gpu::Texture& d, std::uint32_t x, std::uint32_t y) override {
     settle("uploads");
-    inner_->copy_texture(s, r, d, x, y);
+    inner().copy_texture(s, r, d, x, y);
     settle("copy to window");
   }
-  void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
   gpu::SurfaceFrame acquire() override {
     mark_ = Clock::now();
-    return inner_->acquire();
+    return inner().acquire();
   }
   bool present() override {
-    const bool presented = inner_->present();
+    const bool presented = inner().present();
     settle("present");
     return presented;
-  }
-  std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
-    return inner_->read_texture(t);
   }
 
  private:
@@ -110,7 +85,6 @@ class PassTimingDevice final : public gpu::Device {
     totals[what] += std::chrono::duration<double, std::milli>(now - mark_).count();
     mark_ = now;
   }
-  std::unique_ptr<gpu::Device> inner_;
   std::string label_;
   Clock::time_point mark_ = Clock::now();
 };

@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/gpu/forwarding_device.h"
 #include "corpus/corpus.h"
 #include "editor/target.h"
 #include "markdown/from_markdown.h"
@@ -76,45 +77,15 @@ struct FrameLog {
   render_thread::SharedFeedback feedback;  // set before attach
 };
 
-class RecordingDevice final : public gpu::Device {
+class RecordingDevice final : public gpu::ForwardingDevice {
  public:
-  RecordingDevice(std::unique_ptr<gpu::Device> inner, FrameLog& log) : inner_(std::move(inner)), log_(log) {}
-  gpu::Device& inner() { return *inner_; }
-
-  gpu::Capabilities capabilities() const override { return inner_->capabilities(); }
-  std::unique_ptr<gpu::Buffer> create_buffer(const gpu::BufferDesc& d) override { return inner_->create_buffer(d); }
-  std::unique_ptr<gpu::Texture> create_texture(const gpu::TextureDesc& d) override { return inner_->create_texture(d); }
-  std::unique_ptr<gpu::Sampler> create_sampler(const gpu::SamplerDesc& d) override { return inner_->create_sampler(d); }
-  std::unique_ptr<gpu::BindGroupLayout> create_bind_group_layout(gpu::BindGroupLayoutDesc d) override {
-    return inner_->create_bind_group_layout(std::move(d));
-  }
-  std::unique_ptr<gpu::BindGroup> create_bind_group(gpu::BindGroupDesc d) override {
-    return inner_->create_bind_group(std::move(d));
-  }
-  std::unique_ptr<gpu::Pipeline> create_pipeline(const gpu::PipelineDesc& d) override { return inner_->create_pipeline(d); }
-  void write_buffer(const gpu::Buffer& b, std::uint64_t offset, std::span<const std::byte> data) override {
-    inner_->write_buffer(b, offset, data);
-  }
-  void write_texture(const gpu::Texture& t, gpu::Rect region, std::span<const std::byte> data,
-                     std::uint32_t bytes_per_row) override {
-    inner_->write_texture(t, region, data, bytes_per_row);
-  }
+  RecordingDevice(std::unique_ptr<gpu::Device> inner, FrameLog& log) : ForwardingDevice(std::move(inner)), log_(log) {}
   void begin_pass(const gpu::RenderPassDesc& desc) override {
     if (desc.label == std::string_view("scene pass")) full_ = !desc.scissor.has_value();
-    inner_->begin_pass(desc);
+    inner().begin_pass(desc);
   }
-  void draw_indexed(const gpu::Pipeline& p, const gpu::BindGroup& g, const gpu::IndexedDraw& d) override {
-    inner_->draw_indexed(p, g, d);
-  }
-  void draw_triangle(const gpu::Pipeline& p, const gpu::BindGroup& g) override { inner_->draw_triangle(p, g); }
-  void end_pass() override { inner_->end_pass(); }
-  void copy_texture(const gpu::Texture& s, gpu::Rect r, const gpu::Texture& d, std::uint32_t x, std::uint32_t y) override {
-    inner_->copy_texture(s, r, d, x, y);
-  }
-  void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
-  gpu::SurfaceFrame acquire() override { return inner_->acquire(); }
   bool present() override {
-    const bool shown = inner_->present();
+    const bool shown = inner().present();
     FrameRecord record{full_, nullptr, Clock::now(), {}};
     gpu::finish_gpu_work();
     record.finished = Clock::now();
@@ -123,12 +94,8 @@ class RecordingDevice final : public gpu::Device {
     log_.frames.push_back(record);
     return shown;
   }
-  std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
-    return inner_->read_texture(t);
-  }
 
  private:
-  std::unique_ptr<gpu::Device> inner_;
   FrameLog& log_;
   bool full_ = false;
 };

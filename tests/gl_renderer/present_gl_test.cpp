@@ -21,6 +21,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/gpu/forwarding_device.h"
 #include "core/clock.h"
 #include "corpus/corpus.h"
 #include "editor/rich/dispatch.h"
@@ -298,9 +299,9 @@ namespace ref = testing::reference;
 
 // Forwards everything to the GL device and keeps the last bytes written to
 // each buffer, so a test can compose the frame from what was uploaded.
-class KeepingDevice final : public gpu::Device {
+class KeepingDevice final : public gpu::ForwardingDevice {
  public:
-  explicit KeepingDevice(std::unique_ptr<gpu::Device> inner) : inner_(std::move(inner)) {}
+  explicit KeepingDevice(std::unique_ptr<gpu::Device> inner) : ForwardingDevice(std::move(inner)) {}
   std::map<const gpu::Buffer*, std::vector<std::byte>> buffers;
 
   template <class T>
@@ -311,44 +312,12 @@ class KeepingDevice final : public gpu::Device {
     return value;
   }
 
-  gpu::Capabilities capabilities() const override { return inner_->capabilities(); }
-  std::unique_ptr<gpu::Buffer> create_buffer(const gpu::BufferDesc& d) override { return inner_->create_buffer(d); }
-  std::unique_ptr<gpu::Texture> create_texture(const gpu::TextureDesc& d) override { return inner_->create_texture(d); }
-  std::unique_ptr<gpu::Sampler> create_sampler(const gpu::SamplerDesc& d) override { return inner_->create_sampler(d); }
-  std::unique_ptr<gpu::BindGroupLayout> create_bind_group_layout(gpu::BindGroupLayoutDesc d) override {
-    return inner_->create_bind_group_layout(std::move(d));
-  }
-  std::unique_ptr<gpu::BindGroup> create_bind_group(gpu::BindGroupDesc d) override {
-    return inner_->create_bind_group(std::move(d));
-  }
-  std::unique_ptr<gpu::Pipeline> create_pipeline(const gpu::PipelineDesc& d) override { return inner_->create_pipeline(d); }
   void write_buffer(const gpu::Buffer& b, std::uint64_t offset, std::span<const std::byte> data) override {
     std::vector<std::byte>& kept = buffers[&b];
     kept.resize(std::max<std::size_t>(kept.size(), offset + data.size()));
     std::copy(data.begin(), data.end(), kept.begin() + static_cast<std::ptrdiff_t>(offset));
-    inner_->write_buffer(b, offset, data);
+    inner().write_buffer(b, offset, data);
   }
-  void write_texture(const gpu::Texture& t, gpu::Rect r, std::span<const std::byte> data, std::uint32_t row) override {
-    inner_->write_texture(t, r, data, row);
-  }
-  void begin_pass(const gpu::RenderPassDesc& desc) override { inner_->begin_pass(desc); }
-  void draw_indexed(const gpu::Pipeline& p, const gpu::BindGroup& g, const gpu::IndexedDraw& d) override {
-    inner_->draw_indexed(p, g, d);
-  }
-  void draw_triangle(const gpu::Pipeline& p, const gpu::BindGroup& g) override { inner_->draw_triangle(p, g); }
-  void end_pass() override { inner_->end_pass(); }
-  void copy_texture(const gpu::Texture& s, gpu::Rect r, const gpu::Texture& d, std::uint32_t x, std::uint32_t y) override {
-    inner_->copy_texture(s, r, d, x, y);
-  }
-  void configure_surface(std::uint32_t w, std::uint32_t h) override { inner_->configure_surface(w, h); }
-  gpu::SurfaceFrame acquire() override { return inner_->acquire(); }
-  bool present() override { return inner_->present(); }
-  std::expected<std::vector<std::byte>, gpu::GpuError> read_texture(const gpu::Texture& t) override {
-    return inner_->read_texture(t);
-  }
-
- private:
-  std::unique_ptr<gpu::Device> inner_;
 };
 
 // The change of g over one pixel as the GPU takes it: per 2 × 2 block.
