@@ -84,13 +84,7 @@ TEST_F(FrameTickTest, EachSituationNeedsItsOwnFrameRate) {
       {"the effects still ease",
        [&] {
          inactive_and_still();
-         neuro::NeuroStats stats;
-         stats.heat = 1;
-         stats.flow_ratio = 1;
-         stats.momentum = 1;
-         stats.cpm = 400;
-         stats.calibrated = true;
-         renderer->set_neuro_stats(stats);
+         renderer->set_neuro_stats(flow_stats());
          tick_after(0.2s);
        },
        5, true},

@@ -400,13 +400,7 @@ TEST_F(PresentTest, TheFirstFrameAfterTheTargetsAreMadeIsWholeWhateverThePacerSa
 TEST_F(PresentTest, AFullFrameRecordsTheEffectsItDrewAndAPartialOneDoesNot) {
   build(paragraphs(10));
   frame();
-  neuro::NeuroStats stats;
-  stats.heat = 1;
-  stats.flow_ratio = 1;
-  stats.momentum = 1;
-  stats.cpm = 400;
-  stats.calibrated = true;
-  renderer->set_neuro_stats(stats);
+  renderer->set_neuro_stats(flow_stats());
   // Effects creeping by less than a step worth a frame of their own.
   for (int i = 0; i < 20 && renderer->intensities() == renderer->drawn_intensities(); ++i) {
     clock.advance(0.0005s);

@@ -15,6 +15,7 @@
 #include "editor/target.h"
 #include "fx/animation/animation_set.h"
 #include "markdown/from_markdown.h"
+#include "neuro/frame.h"
 #include "rendering/renderer.h"
 #include "support/fake_gpu.h"
 #include "text_layout/engine/layout_engine.h"
@@ -22,6 +23,17 @@
 namespace tessary::rendering {
 
 using testing::FakeGpu;
+
+// A writer in full flow: every effect eases towards its strongest.
+inline neuro::NeuroStats flow_stats() {
+  neuro::NeuroStats stats;
+  stats.heat = 1;
+  stats.flow_ratio = 1;
+  stats.momentum = 1;
+  stats.cpm = 400;
+  stats.calibrated = true;
+  return stats;
+}
 
 inline std::string paragraphs(int count, std::string_view words = "The harbour lay quiet under a grey sky") {
   std::string text;
