@@ -1,0 +1,90 @@
+#pragma once
+// The window system as the application sees it: one main window, the
+// monitors, and an event source the application's own loop drains and waits
+// on. One Linux implementation (GTK on X11) and fakes for tests.
+
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/clock.h"
+#include "platform/shell/window_events.h"
+
+namespace tessary::platform {
+
+struct PhysicalRect {
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  std::int32_t width = 0;
+  std::int32_t height = 0;
+  bool operator==(const PhysicalRect&) const = default;
+};
+
+struct MonitorInfo {
+  // The monitor's rectangle in physical px and its scale (DPI / 96).
+  PhysicalRect bounds;
+  double scale = 1;
+};
+
+struct WindowAttributes {
+  std::string title;
+  // Logical px.
+  std::uint32_t width = 800;
+  std::uint32_t height = 600;
+  std::optional<std::int32_t> x;
+  std::optional<std::int32_t> y;
+  std::uint32_t min_width = 600;
+  std::uint32_t min_height = 400;
+};
+
+class MainWindow {
+ public:
+  virtual ~MainWindow() = default;
+
+  virtual void set_title(std::string_view title) = 0;
+  virtual double scale_factor() const = 0;
+  // The drawing area's size in physical px.
+  virtual std::array<std::uint32_t, 2> inner_size() const = 0;
+  // The outer frame's rectangle in physical px, when the window system says.
+  virtual std::optional<PhysicalRect> outer_rect() const = 0;
+  // The work area of the monitor nearest to the window, physical px.
+  virtual std::optional<PhysicalRect> nearest_work_area() const = 0;
+  virtual void request_inner_size(std::uint32_t width, std::uint32_t height) = 0;
+  virtual void set_outer_position(std::int32_t x, std::int32_t y) = 0;
+
+  // What the renderer draws on (an X window id), made native and realised.
+  virtual unsigned long native_surface() = 0;
+  virtual void show_and_focus() = 0;
+  virtual bool is_minimized() const = 0;
+  // Still the active window of the window system.
+  virtual bool is_active() const = 0;
+  virtual bool is_fullscreen() const = 0;
+  virtual void set_fullscreen(bool fullscreen) = 0;
+};
+
+// How the loop sleeps after a turn.
+struct ControlFlow {
+  // None: until the next event.
+  std::optional<SteadyInstant> wait_until;
+};
+
+class WindowSystem {
+ public:
+  virtual ~WindowSystem() = default;
+
+  virtual std::optional<MonitorInfo> primary_monitor() const = 0;
+  virtual std::expected<std::unique_ptr<MainWindow>, std::string> create_window(const WindowAttributes& attributes) = 0;
+
+  // Runs what is ready without blocking and hands over the events queued
+  // since the last call, in order.
+  virtual void drain(std::vector<WindowEvent>& events) = 0;
+  // Blocks until an event arrives or the instant comes.
+  virtual void wait(const ControlFlow& flow) = 0;
+};
+
+}  // namespace tessary::platform
