@@ -1,9 +1,22 @@
-// Start-up of the program. The editor window is not built yet: for now the
-// program sets up logging and the process-wide values, says so and exits.
-#include <cstdio>
+// Start-up of the program: the process-wide values, the crash hook, the
+// window system, the render thread (whose GPU bring-up overlaps the rest of
+// start-up), the application state and its event loop.
+#include <chrono>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
 
+#include "chrome/shell/panic.h"
+#include "chrome/shell/render_handle.h"
+#include "chrome/shell/startup.h"
 #include "config/config_dir.h"
 #include "core/log.h"
+#include "platform/linux/crash_reporter.h"
+#include "platform/linux/gl_device_setup.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/gtk_window_system.h"
+#include "render_thread/render_thread.h"
 #include "settings/settings.h"
 #include "settings/settings_globals.h"
 #include "theme/theme.h"
@@ -30,10 +43,42 @@ void publish_process_globals() {
   tessary::theme::publish_current_theme(settings.active_theme, config_folder);
 }
 
+std::optional<std::string> x_display_name() {
+  const char* name = std::getenv("DISPLAY");
+  if (!name || !*name) return std::nullopt;
+  return std::string(name);
+}
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  const auto started_at = std::chrono::steady_clock::now();
+  using namespace tessary;
+  if (platform::is_crash_dialog_mode(argc, argv)) {
+    log::init();
+    return platform::run_crash_dialog(argc, argv);
+  }
   publish_process_globals();
-  std::puts("tessary " TESSARY_VERSION ": the editor window is not built yet.");
+  platform::ProcessCrashReporter crash_reporter;
+  chrome::shell::install_panic_hook(&crash_reporter);
+
+  std::vector<std::string_view> arguments(argv, argv + argc);
+  const chrome::shell::StartupOptions options = chrome::shell::parse_command_line(arguments);
+
+  if (!platform::init_gtk(argc, argv)) chrome::shell::fatal("failed to create event loop");
+  // The GPU comes up on its own thread while the window and the document
+  // are made.
+  auto render = std::make_unique<chrome::shell::ThreadRenderHandle>(
+      render_thread::RenderThread::start(gpu::gl_device_setup(x_display_name()), true));
+
+  platform::GtkWindowSystem windows;
+  platform::GtkDialogs dialogs([&windows] { return windows.main_toplevel(); });
+  platform::SystemClipboard clipboard;
+  chrome::shell::AppServices services{
+      .windows = &windows, .dialogs = &dialogs, .crash = &crash_reporter, .clipboard = &clipboard};
+  std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
+  app->started_at = started_at;
+  chrome::shell::run(std::move(app), std::move(render));
+  clipboard.store_at_exit();
   return 0;
 }

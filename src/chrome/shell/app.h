@@ -1,0 +1,131 @@
+#pragma once
+// The application state of the UI thread: the one record that the event loop
+// hands to its handlers, owned by the main thread alone. Every other thread
+// sees only what the shell sends it (render commands) or what it publishes
+// (the render feedback).
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app_actions/document_path.h"
+#include "chrome/shell/layout_state.h"
+#include "chrome/shell/panic.h"
+#include "chrome/shell/render_handle.h"
+#include "chrome/shell/turn_hooks.h"
+#include "core/channel.h"
+#include "core/clock.h"
+#include "editor/manuscript_undo.h"
+#include "editor/shared/clipboard_provider.h"
+#include "editor/target.h"
+#include "find/find.h"
+#include "keymap/key_binding.h"
+#include "neuro/history_file.h"
+#include "neuro/neuro.h"
+#include "platform/shell/crash_reporter.h"
+#include "platform/shell/dialogs.h"
+#include "platform/shell/window_shell.h"
+#include "render_thread/render_command.h"
+#include "render_thread/render_feedback.h"
+#include "session/session.h"
+#include "text_layout/pointer/pointer.h"
+
+namespace tessary::chrome::shell {
+
+// What `main` reads from the command line.
+struct StartupOptions {
+  bool demo_requested = false;
+  bool tutorial_requested = false;
+  std::optional<std::filesystem::path> cli_path;
+};
+
+// The platform facilities the shell talks to; each outlives the App.
+struct AppServices {
+  platform::WindowSystem* windows = nullptr;
+  platform::Dialogs* dialogs = nullptr;
+  platform::CrashReporter* crash = nullptr;
+  editor::ClipboardProvider* clipboard = nullptr;
+  const Clock* clock = &SystemClock::instance();
+  PanicReporter* panics = &process_panic_reporter();
+};
+
+struct App {
+  AppServices services;
+
+  // Document and editing.
+  app_actions::DocumentPath document_path;
+  std::optional<editor::Editor> editor;
+  // Closing or replacing this document never asks to save it (the
+  // tutorial's text).
+  bool discard_without_prompt = false;
+  std::optional<SteadyInstant> last_key_time;
+  find::FindState find;
+  bool find_bar_open = false;
+  bool find_matches_changed = false;
+  editor::ManuscriptUndo manuscript_undo;
+  std::uint32_t manuscript_word_target = 0;
+  bool suppress_unsaved_prompt = false;
+
+  // Session, rhythm and services.
+  session::SessionState session;
+  std::unique_ptr<neuro::HistoryStore> neuro_store;
+  neuro::NeuroState neuro;
+  bool lost_passages_requested = false;
+
+  // Rendering and layout.
+  std::optional<Sender<render_thread::RenderCommand>> render_sender;
+  std::unique_ptr<RenderHandle> render_thread;
+  render_thread::SharedFeedback render_feedback;
+  render_thread::SharedScrollOffsetCell scroll_offset_cell;
+  bool render_paused = false;
+  // The window is minimised or hidden: the render thread is paused, but
+  // unlike a modal pause every deadline of the loop keeps running.
+  bool occluded = false;
+  // The render thread's end was reported to the writer (once).
+  bool render_end_reported = false;
+  LayoutState layout;
+
+  // Window and input.
+  std::unique_ptr<platform::MainWindow> window;
+  std::array<std::uint32_t, 2> inner_size{800, 600};
+  bool window_focused = true;
+  bool window_shown = false;
+  bool sidebar_active = false;
+  text_layout::PointerState pointer;
+  bool scrollbar_hover = false;
+  std::optional<float> thumb_drag;
+  platform::Modifiers modifiers;
+  std::vector<keymap::KeyBinding> bindings;
+  std::set<std::string, std::less<>> active_contexts;
+
+  // Menus and panels.
+  bool sidebar_open = false;
+  bool sidebar_pane_structure = false;
+  bool outline_stale = false;
+  bool stats_stale = true;
+  std::optional<SteadyInstant> manuscript_refresh_due;
+  bool reflection_shown = false;
+
+  // Command line, demonstration and tutorial.
+  std::optional<std::filesystem::path> cli_path;
+  bool demo_requested = false;
+  bool tutorial_requested = false;
+  bool tutorial_active = false;
+  bool tutorial_document = false;
+
+  // When the process started, for the start-up figures.
+  std::optional<SteadyInstant> started_at;
+  bool settled_logged = false;
+
+  // The steps of later subsystems in the per-turn work, absent until built.
+  TurnHooks hooks;
+
+  SteadyInstant now() const { return services.clock->steady_now(); }
+};
+
+}  // namespace tessary::chrome::shell

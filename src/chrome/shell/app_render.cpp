@@ -1,0 +1,93 @@
+#include "chrome/shell/app_render.h"
+
+#include "app_actions/window_title.h"
+#include "chrome/shell/app.h"
+#include "chrome/shell/layout_state.h"
+#include "chrome/shell/render_commands.h"
+#include "neuro/pause_context.h"
+
+namespace tessary::chrome::shell {
+
+namespace {
+
+const RenderSender* sender_of(const App& app) { return app.render_sender ? &*app.render_sender : nullptr; }
+
+void note_history_edit(App& /*app*/) {
+  // The history service records its edit instants here once it exists.
+}
+
+}  // namespace
+
+void send_render_command(App& app, render_thread::RenderCommand command) {
+  shell::send_render_command(sender_of(app), std::move(command));
+}
+
+void send_selection(App& app) {
+  if (!app.editor) return;
+  send_render_command(app, render_thread::SetSelection{app.editor->selection()});
+}
+
+void pause_rendering(App& app) { shell::pause_rendering(app.render_paused, sender_of(app)); }
+
+void resume_rendering(App& app) {
+  if (!app.render_paused) return;
+  // A modal pause that ends while the window is minimised leaves the render
+  // thread paused; the window's return resumes it.
+  if (app.occluded) {
+    app.render_paused = false;
+    return;
+  }
+  shell::resume_rendering(app.render_paused, sender_of(app));
+}
+
+LayoutViewport layout_viewport_of(const App& app) {
+  return layout_viewport(app.inner_size[0], app.inner_size[1], app.sidebar_open, app.window.get(),
+                         app.scroll_offset_cell.get());
+}
+
+text_layout::LayoutView relayout_for_viewport(const App& app) {
+  return layout_view_for(app.layout, layout_viewport_of(app), app.render_feedback.get(), app.scroll_offset_cell.get());
+}
+
+void relayout_pending_edit(App& app) {
+  if (!app.editor) return;
+  const editor::EditHint hint = take_edit_hint(*app.editor);
+  const BreakMarker marker = take_break_marker(*app.editor);
+  if (!app.render_sender) return;
+  const LayoutViewport viewport = layout_viewport_of(app);
+  // The render thread laid the first document out; its layout is taken over
+  // rather than shaping the whole text a second time.
+  if (!app.layout.params()) app.layout.adopt_from_feedback(app.render_feedback.get(), *app.editor, viewport);
+  relayout(app.layout, sender_of(app), *app.editor, viewport, hint, marker);
+}
+
+void record_keystroke(App& app) {
+  if (!app.editor) return;
+  const SteadyInstant now = app.now();
+  app.last_key_time = now;
+  {
+    const Rope text = app.editor->text();
+    neuro::on_keystroke(app.neuro, now, neuro::TextBeforeCaret(text, app.editor->selection().head));
+  }
+  app.neuro.words_dirty = true;
+  note_history_edit(app);
+  relayout_pending_edit(app);
+  app.outline_stale = true;
+  update_window_title(app);
+}
+
+void relayout_after_edit(App& app) {
+  if (!app.editor) return;
+  note_history_edit(app);
+  relayout_pending_edit(app);
+  send_selection(app);
+}
+
+void update_window_title(App& app) {
+  if (!app.editor || !app.window) return;
+  const auto* file = std::get_if<app_actions::DocumentFile>(&app.document_path);
+  app.window->set_title(app_actions::format_window_title(
+      file ? std::optional<std::filesystem::path>(file->path) : std::nullopt, app.editor->is_modified()));
+}
+
+}  // namespace tessary::chrome::shell

@@ -1,0 +1,45 @@
+#pragma once
+// The steps of the per-turn work that belong to later parts of the shell
+// (menus, panels, the rhythm, autosave, spelling, history, the
+// demonstration). Each is empty until its part exists; an empty step costs a
+// test. The order in which they run is fixed by the per-turn work.
+
+#include <functional>
+#include <optional>
+
+#include "core/clock.h"
+
+namespace tessary::chrome::shell {
+
+struct App;
+class EventLoop;
+struct WakeupSlots;
+
+struct TurnHooks {
+  std::function<void(App&, EventLoop&)> menu_events;          // 2
+  std::function<void(App&)> menu_loop_ended;                  // 3
+  std::function<void(App&, EventLoop&)> quick_open_choice;    // 4
+  std::function<void(App&)> recover_insertion;                // 5
+  // 6: true when the reflection panel has closed and the session ended.
+  std::function<bool(App&, EventLoop&)> reflection_closed;
+  std::function<void(App&)> update_result;                    // 7
+  std::function<void(App&)> manuscript_refresh;               // 8
+  std::function<void(App&, EventLoop&)> find_bar_events;      // 9
+  std::function<void(App&, EventLoop&)> demonstration;        // 11
+  std::function<void(App&, EventLoop&)> tutorial_pill_click;  // 12
+  std::function<void(App&, EventLoop&)> panel_messages;       // 13
+  std::function<void(App&)> scene_settings;                   // 14
+  std::function<void(App&)> rhythm;                           // 15
+  std::function<void(App&)> autosave;                         // 16
+  std::function<void(App&)> spellcheck_results;               // 18
+  std::function<void(App&)> history;                          // 19
+  std::function<void(App&)> spelling_menu;                    // 20
+  // The wake-up slots of the steps above (demonstration, spelling,
+  // snapshot), filled before the next wake-up is computed.
+  std::function<void(const App&, WakeupSlots&)> wakeup_slots;
+  // The drag auto-scroll of step 17 is the shell's own; this records it for
+  // tests of the turn's order.
+  std::function<void(App&)> drag_autoscroll_traced;
+};
+
+}  // namespace tessary::chrome::shell

@@ -1,0 +1,45 @@
+#pragma once
+// When the loop must wake next: the earliest moment at which some
+// time-driven step of the per-turn work can have something to do. Nothing
+// pending means sleeping until the next event.
+
+#include <chrono>
+#include <optional>
+
+#include "core/clock.h"
+
+namespace tessary::chrome::shell {
+
+using Duration = std::chrono::steady_clock::duration;
+
+// Durations from the moment the computation began; a tick stands for 16 ms.
+struct WakeupSlots {
+  std::optional<Duration> demo_step;
+  bool drag_tick = false;
+  std::optional<Duration> spell_check;
+  std::optional<Duration> snapshot;
+  std::optional<Duration> autosave;
+  std::optional<Duration> outline_refresh;
+  bool recover_tick = false;
+  std::optional<Duration> manuscript_refresh;
+};
+
+inline constexpr Duration POLL_TICK = std::chrono::milliseconds(16);
+
+// The smallest present slot, or none.
+std::optional<Duration> next_wakeup(const WakeupSlots& slots);
+
+// The earliest instant at which the automatic snapshot rule can hold.
+std::optional<SteadyInstant> next_snapshot_deadline(std::optional<SteadyInstant> last_snapshot,
+                                                    std::optional<SteadyInstant> dirty_since,
+                                                    std::optional<SteadyInstant> last_edit);
+
+struct App;
+// The slots the shell itself knows (drag, autosave, outline, recover,
+// manuscript refresh); the later steps add theirs through the hooks.
+WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now);
+
+// Step 22: the instant to wait for, at least 1 ms ahead, or none.
+std::optional<SteadyInstant> wakeup_instant(const WakeupSlots& slots, SteadyInstant now);
+
+}  // namespace tessary::chrome::shell
