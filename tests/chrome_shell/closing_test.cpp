@@ -26,7 +26,7 @@ class Closing : public fakes::AppFixture {
     file = folder.path() / "notes.md";
     std::ofstream(file) << "First line.\n";
     open("First line.\n");
-    app.document_path = app_actions::DocumentFile{file};
+    app.document_path = app_actions::DocumentPath::file(file);
     render.take();
   }
   void edit() { app.editor->replace_range(0, 0, "X"); }
@@ -82,8 +82,8 @@ TEST_F(Closing, AnswersToTheQuestion) {
     loop = EventLoop{};
     dialogs.messages.clear();
     dialogs.message_answers = {c.answer};
-    app.document_path = c.untitled ? app_actions::DocumentPath{app_actions::DocumentUntitled{}}
-                                   : app_actions::DocumentPath{app_actions::DocumentFile{file}};
+    app.document_path = c.untitled ? app_actions::DocumentPath::untitled()
+                                   : app_actions::DocumentPath::file(file);
     edit();
     render.take();
     close();
@@ -101,7 +101,7 @@ TEST_F(Closing, AnswersToTheQuestion) {
 }
 
 TEST_F(Closing, FailedSaveInTheQuestionKeepsTheWindowAndSaysSo) {
-  app.document_path = app_actions::DocumentFile{folder.path() / "gone" / "notes.md"};
+  app.document_path = app_actions::DocumentPath::file(folder.path() / "gone" / "notes.md");
   edit();
   dialogs.message_answers = {{DialogResultKind::Custom, "Save"}, {DialogResultKind::Ok, ""}};
   close();

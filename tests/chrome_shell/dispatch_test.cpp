@@ -56,7 +56,7 @@ TEST_F(Dispatch, CopyFlashesOnlyASelection) {
 
 TEST_F(Dispatch, SaveWritesTheFileAndCleansTheTitle) {
   const std::filesystem::path file = folder.path() / "notes.md";
-  app.document_path = app_actions::DocumentFile{file};
+  app.document_path = app_actions::DocumentPath::file(file);
   dispatch_action(app, ActionKind::DeleteForward, loop);
   EXPECT_EQ(main_window->title, "notes — Edited — Tessary");
   render.take();
@@ -79,7 +79,7 @@ TEST_F(Dispatch, SaveOfAnUntitledDocumentAsksForAPath) {
   EXPECT_EQ(read_file(chosen), "irst line.\n");
   EXPECT_EQ(commands(), (Names{"Pause", "Resume", "SetSelection"}));
   EXPECT_EQ(main_window->title, "chapter — Tessary");
-  ASSERT_TRUE(std::holds_alternative<app_actions::DocumentFile>(app.document_path));
+  ASSERT_TRUE(app.document_path.is_file());
 }
 
 TEST_F(Dispatch, CancelledSaveAsChangesNothing) {
@@ -90,12 +90,12 @@ TEST_F(Dispatch, CancelledSaveAsChangesNothing) {
   EXPECT_EQ(commands(), (Names{"Pause", "Resume", "SetSelection"}));
   EXPECT_EQ(main_window->title, title);
   EXPECT_TRUE(app.editor->is_modified());
-  EXPECT_FALSE(std::holds_alternative<app_actions::DocumentFile>(app.document_path));
+  EXPECT_FALSE(app.document_path.is_file());
 }
 
 TEST_F(Dispatch, FailedSaveTellsTheWriterAndKeepsEverything) {
   const std::filesystem::path file = folder.path() / "gone" / "notes.md";
-  app.document_path = app_actions::DocumentFile{file};
+  app.document_path = app_actions::DocumentPath::file(file);
   dispatch_action(app, ActionKind::DeleteForward, loop);
   render.take();
   dispatch_action(app, ActionKind::Save, loop);
@@ -107,8 +107,8 @@ TEST_F(Dispatch, FailedSaveTellsTheWriterAndKeepsEverything) {
   EXPECT_EQ(commands(), (Names{"Pause", "Resume", "SetSelection"}));
   EXPECT_TRUE(app.editor->is_modified());
   EXPECT_EQ(main_window->title, "notes — Edited — Tessary");
-  ASSERT_TRUE(std::holds_alternative<app_actions::DocumentFile>(app.document_path));
-  EXPECT_EQ(std::get<app_actions::DocumentFile>(app.document_path).path, file);
+  ASSERT_TRUE(app.document_path.is_file());
+  EXPECT_EQ(*app.document_path.file_path(), file);
 
   // Once the folder is back, Save writes.
   std::filesystem::create_directory(file.parent_path());

@@ -44,7 +44,7 @@ TEST_F(RenderThreadEnd, OneCrashDialogAndTheTextStaysSafe) {
   const std::filesystem::path file = folder.path() / "notes.md";
   std::ofstream(file) << "First line.\n";
   open("First line.\n");
-  app.document_path = app_actions::DocumentFile{file};
+  app.document_path = app_actions::DocumentPath::file(file);
   render.shared_feedback()->update([](render_thread::FeedbackValues& values) {
     values.ended = true;
     values.failed = true;

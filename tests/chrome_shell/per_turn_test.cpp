@@ -103,7 +103,7 @@ TEST_F(PerTurn, IdleTurnSleepsUntilTheNextEvent) {
 
 TEST_F(PerTurn, ModifiedFileWakesForAutosaveAndDragTicks) {
   open("Text.\n");
-  app.document_path = app_actions::DocumentFile{"/tmp/notes.md"};
+  app.document_path = app_actions::DocumentPath::file("/tmp/notes.md");
   app.editor->replace_range(0, 0, "A");
   app.last_key_time = clock.steady_now();
   clock.advance(std::chrono::milliseconds(300));

@@ -86,7 +86,7 @@ TEST_F(WindowEvents, KeysTypeOrRunTheirBinding) {
 }
 
 TEST_F(WindowEvents, TypingRelaysOutAndMarksTheTitle) {
-  app.document_path = app_actions::DocumentFile{"/tmp/notes.md"};
+  app.document_path = app_actions::DocumentPath::file("/tmp/notes.md");
   const Names sent = after({platform::KeyboardInput{{.text = "Hi"}}});
   EXPECT_EQ(sent, Names{"DocumentChanged"});
   EXPECT_EQ(main_window->title, "notes — Edited — Tessary");

@@ -1,6 +1,6 @@
 #include "chrome/shell/app_render.h"
 
-#include "app_actions/window_title.h"
+#include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
@@ -85,9 +85,7 @@ void relayout_after_edit(App& app) {
 
 void update_window_title(App& app) {
   if (!app.editor || !app.window) return;
-  const auto* file = std::get_if<app_actions::DocumentFile>(&app.document_path);
-  app.window->set_title(app_actions::format_window_title(
-      file ? std::optional<std::filesystem::path>(file->path) : std::nullopt, app.editor->is_modified()));
+  app.window->set_title(app_actions::format_window_title(app.document_path.file_path(), app.editor->is_modified()));
 }
 
 }  // namespace tessary::chrome::shell

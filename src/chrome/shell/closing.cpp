@@ -16,7 +16,7 @@ namespace tessary::chrome::shell {
 
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tessary::chrome::shell";
+constexpr std::string_view SHELL_TARGET = "tessary::chrome::shell";
 
 std::int32_t saturate_i32(double value) {
   if (std::isnan(value)) return 0;
@@ -39,15 +39,12 @@ std::uint32_t saturate_u32(double value) {
   return static_cast<std::uint32_t>(value);
 }
 
-const std::filesystem::path* file_path(const App& app) {
-  if (const auto* file = std::get_if<app_actions::DocumentFile>(&app.document_path)) return &file->path;
-  return nullptr;
-}
+std::optional<std::filesystem::path> file_path(const App& app) { return app.document_path.file_path(); }
 
 // The writer chose Save in the unsaved-changes question.
 bool save_before_discarding(App& app) {
   std::optional<std::filesystem::path> target;
-  if (const std::filesystem::path* path = file_path(app)) {
+  if (const std::optional<std::filesystem::path> path = file_path(app)) {
     target = *path;
   } else {
     target = app_actions::pick_save_path(*app.services.dialogs);
@@ -138,7 +135,7 @@ void save_session_for_current(App& app) {
 }
 
 void save_session_state(App& app, std::uint64_t content_hash) {
-  const std::filesystem::path* path = file_path(app);
+  const std::optional<std::filesystem::path> path = file_path(app);
   if (!path || !app.editor) return;
   const double scale = app.window ? app.window->scale_factor() : 1.0;
   std::optional<float> offset;
@@ -147,7 +144,7 @@ void save_session_state(App& app, std::uint64_t content_hash) {
   session::record_file_state(app.session, *path, app.editor->selection().head, anchor.byte, anchor.delta, content_hash,
                              *app.services.clock);
   session::save_session(app.session);
-  log::get(LOG_TARGET)->debug("session state saved for {}", path->string());
+  log::get(SHELL_TARGET)->debug("session state saved for {}", path->string());
 }
 
 }  // namespace tessary::chrome::shell

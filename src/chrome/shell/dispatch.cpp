@@ -14,14 +14,14 @@ namespace tessary::chrome::shell {
 
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tessary::chrome::shell::event";
+constexpr std::string_view EVENT_TARGET = "tessary::chrome::shell::event";
 
 using actions::ActionKind;
 using app_actions::ShellRequest;
 
 bool pauses_for_dialog(const App& app, const actions::Action& action) {
   return action.kind == ActionKind::SaveAs || action.kind == ActionKind::Open ||
-         (action.kind == ActionKind::Save && !std::holds_alternative<app_actions::DocumentFile>(app.document_path));
+         (action.kind == ActionKind::Save && !app.document_path.is_file());
 }
 
 void show_save_failed(App& app, const app_actions::SaveFailed& failure) {
@@ -36,7 +36,7 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request) {
       [&](const auto& r) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, app_actions::SetTitle>) {
-          if (app.window) app.window->set_title(r.title);
+          if (app.window) app.window->set_title(r.text);
         } else if constexpr (std::is_same_v<R, app_actions::Close>) {
           request_close(app, loop);
         } else if constexpr (std::is_same_v<R, app_actions::Saved>) {
@@ -48,7 +48,7 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request) {
         } else {
           // Panels, menus, finding and opening documents answer these once
           // they exist.
-          log::get(LOG_TARGET)->debug("request not handled yet: {}", app_actions::shell_request_name(request));
+          log::get(EVENT_TARGET)->debug("request {} not handled yet", request.index());
         }
       },
       request);
@@ -79,7 +79,7 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
     return false;
   }
   const editor::Selection before = app.editor->selection();
-  app_actions::ActionOutcome outcome =
+  app_actions::ActionResult outcome =
       app_actions::apply_action(action, *app.editor, *app.services.clipboard, view, app.document_path,
                                 app.last_key_time, app.session, *app.services.dialogs, *app.services.clock);
   if (paused_here && app.render_paused) resume_rendering(app);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "app_actions/window_title.h"
+#include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/event_loop.h"
@@ -21,7 +21,7 @@ namespace tessary::chrome::shell {
 
 namespace {
 
-constexpr std::string_view LOG_TARGET = "tessary::chrome::shell";
+constexpr std::string_view SHELL_TARGET = "tessary::chrome::shell";
 constexpr std::chrono::milliseconds FIRST_FRAME_WAIT{1000};
 
 std::int32_t round_to_i32(double value) {
@@ -56,7 +56,7 @@ std::optional<LoadedDocument> load_start_document(App& app, const std::filesyste
                                                   const settings::Settings& settings) {
   std::expected<std::string, TextFileError> read = read_utf8_file(path);
   if (!read) {
-    log::get(LOG_TARGET)->info("starting untitled: {} could not be read ({})", path.string(), read.error().message);
+    log::get(SHELL_TARGET)->info("starting untitled: {} could not be read ({})", path.string(), read.error().message);
     return std::nullopt;
   }
   std::string text = normalise_line_ends(std::move(*read));
@@ -228,7 +228,7 @@ void resumed(App& app, EventLoop& loop) {
       app.services.windows ? app.services.windows->create_window(attributes)
                            : std::unexpected(std::string("no window system"));
   if (!window) {
-    log::get(LOG_TARGET)->error("failed to create window: {}", window.error());
+    log::get(SHELL_TARGET)->error("failed to create window: {}", window.error());
     if (app.services.dialogs) {
       const i18n::UiText& text = i18n::ui_text();
       platform::MessageDialogSpec spec{.title = std::string(text.window_failure_title),
@@ -240,7 +240,7 @@ void resumed(App& app, EventLoop& loop) {
     return;
   }
   if (loaded) {
-    app.document_path = app_actions::DocumentFile{loaded->path};
+    app.document_path = app_actions::DocumentPath::file(loaded->path);
     setup_window(app, std::move(*window), std::move(loaded->editor), loaded->restore);
     return;
   }

@@ -44,7 +44,7 @@ std::optional<SteadyInstant> next_snapshot_deadline(std::optional<SteadyInstant>
 WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
   WakeupSlots slots;
   slots.drag_tick = app.pointer.pressed_in_text && app.pointer.autoscroll_speed != 0;
-  if (app.editor && std::holds_alternative<app_actions::DocumentFile>(app.document_path) &&
+  if (app.editor && app.document_path.is_file() &&
       app.editor->is_modified() && app.last_key_time) {
     const Duration since = now - *app.last_key_time;
     slots.autosave = at_least(std::max(Duration(seconds(1)) - since, Duration::zero()), POLL_TICK);
