@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "chrome/menu/menu_tables.h"
+#include "chrome/menu/default_bindings.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/panic.h"

@@ -24,7 +24,7 @@
 #include "editor/shared/clipboard_provider.h"
 #include "editor/target.h"
 #include "find/find.h"
-#include "keymap/key_binding.h"
+#include "keymap/binding.h"
 #include "neuro/history_file.h"
 #include "neuro/neuro.h"
 #include "platform/shell/crash_reporter.h"
@@ -101,7 +101,7 @@ struct App {
   std::optional<float> thumb_drag;
   platform::Modifiers modifiers;
   std::vector<keymap::KeyBinding> bindings;
-  std::set<std::string, std::less<>> active_contexts;
+  keymap::ActiveContexts active_contexts;
 
   // Menus and panels.
   bool sidebar_open = false;

@@ -5,7 +5,7 @@
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/event_loop.h"
 #include "core/utf8.h"
-#include "keymap/lookup.h"
+#include "keymap/binding.h"
 #include "neuro/pause_context.h"
 
 namespace tessary::chrome::shell {
@@ -14,19 +14,18 @@ namespace {
 
 bool is_control_character(char32_t c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
 
-keymap::KeyPress key_press_of(const platform::KeyInput& key) {
-  keymap::KeyPress press;
-  if (key.named) {
-    press.key = keymap::BindingKey::named(static_cast<keymap::NamedKey>(*key.named));
-  } else {
-    press.key = keymap::binding_key_of_text(key.text);
-  }
-  press.fallbacks = key.fallbacks;
-  return press;
-}
-
 keymap::Modifiers binding_modifiers(const platform::Modifiers& m) {
   return keymap::Modifiers{.primary = m.control, .shift = m.shift, .alt = m.alt, .secondary = m.super};
+}
+
+keymap::KeyPress key_press_of(const platform::KeyInput& key, keymap::Modifiers modifiers) {
+  std::optional<keymap::BindingKey> produced;
+  if (key.named) {
+    produced = keymap::BindingKey::named(static_cast<keymap::NamedKey>(*key.named));
+  } else {
+    produced = keymap::key_for_text(key.text);
+  }
+  return keymap::make_key_press(produced, modifiers, key.fallbacks[0], key.fallbacks[1]);
 }
 
 void type_text(App& app, const std::string& text) {
@@ -50,9 +49,10 @@ void type_text(App& app, const std::string& text) {
 }  // namespace
 
 void handle_key_press(App& app, EventLoop& loop, const platform::KeyInput& key) {
-  const keymap::KeyPress press = key_press_of(key);
+  const keymap::Modifiers modifiers = binding_modifiers(app.modifiers);
+  const keymap::KeyPress press = key_press_of(key, modifiers);
   if (std::optional<actions::Action> action =
-          keymap::lookup_binding(app.bindings, press, binding_modifiers(app.modifiers), app.active_contexts)) {
+          keymap::lookup_binding(app.bindings, press, modifiers, app.active_contexts)) {
     const actions::ActionKind kind = action->kind;
     const bool changed = dispatch_action(app, *action, loop);
     if (changed && app.editor &&

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "chrome/menu/menu_tables.h"
+#include "chrome/menu/default_bindings.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/resume.h"
