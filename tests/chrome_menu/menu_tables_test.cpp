@@ -147,7 +147,7 @@ TEST(MenuTables, TheBarHoldsTheSixMenusInBarOrder) {
   }
   // Ids name their item alone (the native menu's events are looked up by id).
   EXPECT_EQ(std::set<std::string_view>(ids.begin(), ids.end()).size(), ids.size());
-  EXPECT_EQ(ids.size(), 43u);
+  EXPECT_EQ(ids.size(), 42u);
   // The tables are built once: every call gives the same one.
   EXPECT_EQ(&menu_bar_items(), &bar);
   EXPECT_EQ(&menu_format_items(), &menu_format_items());

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <fmt/ranges.h>
 
 #include "chrome/menu/default_bindings.h"
 #include "keymap/user_bindings.h"
@@ -132,12 +135,15 @@ TEST_F(UserBindings, AFileThatDoesNotLoadGivesNoBindingAtAll) {
       {valid + "# caf\xE9\n", "Failed to read", "UTF-8"},
   };
   for (const auto& c : cases) {
-    TargetLogCapture log(LOG_TARGET, "%l %v", spdlog::level::warn);
+    // One message (the reason may take several lines: it shows the place).
+    TargetLogCapture log(LOG_TARGET, "@%l %v", spdlog::level::warn);
     EXPECT_FALSE(load(c.text)) << c.text;
-    ASSERT_EQ(log.lines().size(), 1u) << c.text;
-    const std::string prefix = fmt::format("warning {} {}: ", c.failure, file().string());
-    EXPECT_EQ(log.lines()[0].substr(0, prefix.size()), prefix) << c.text;
-    EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << log.lines()[0];
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_FALSE(lines.empty()) << c.text;
+    EXPECT_EQ(std::ranges::count_if(lines, [](const std::string& line) { return line.starts_with('@'); }), 1);
+    EXPECT_TRUE(lines[0].starts_with(fmt::format("@warning {} {}: ", c.failure, file().string()))) << lines[0];
+    const std::string message = fmt::format("{}", fmt::join(lines, "\n"));
+    EXPECT_NE(message.find(c.reason), std::string::npos) << message;
   }
 }
 
