@@ -1,4 +1,4 @@
-// The modules that keep records in TOML files keep the TOML library to their
+// The modules that keep or read records in TOML files keep the TOML library to their
 // own sources: no public header of theirs (one outside a detail/ folder)
 // includes it, directly or through the headers it includes.
 
@@ -39,7 +39,7 @@ std::optional<std::string> toml_chain(const std::string& header,
 TEST(PublicHeaders, BringNoTomlLibrary) {
   std::map<std::string, std::optional<std::string>> seen;
   int checked = 0;
-  for (const char* module : {"config", "manuscript", "neuro", "session", "settings", "theme"}) {
+  for (const char* module : {"config", "keymap", "manuscript", "neuro", "session", "settings", "theme"}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(SOURCE_FOLDER / module)) {
       const std::string header = std::filesystem::relative(entry.path(), SOURCE_FOLDER).string();
       if (entry.path().extension() != ".h" || header.find("/detail/") != std::string::npos) continue;
