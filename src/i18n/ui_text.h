@@ -123,6 +123,8 @@ struct UiText {
   std::string_view unsaved_save;
   std::string_view unsaved_dont_save;
   std::string_view unsaved_cancel;
+  // "{}" = the file name, then "{}" = the system's reason.
+  std::string_view save_failed_message;
   std::string_view make_manuscript_title;
   std::string_view make_manuscript_message;  // "{}" = the folder name
   std::string_view make_manuscript_create;

@@ -21,7 +21,7 @@ struct PluralField {
   PluralForms UiText::*member;
 };
 
-inline constexpr std::array<TextField, 192> TEXT_FIELDS = {{
+inline constexpr std::array<TextField, 193> TEXT_FIELDS = {{
     {"menu_file", &UiText::menu_file},
     {"menu_edit", &UiText::menu_edit},
     {"menu_format", &UiText::menu_format},
@@ -122,6 +122,7 @@ inline constexpr std::array<TextField, 192> TEXT_FIELDS = {{
     {"unsaved_save", &UiText::unsaved_save},
     {"unsaved_dont_save", &UiText::unsaved_dont_save},
     {"unsaved_cancel", &UiText::unsaved_cancel},
+    {"save_failed_message", &UiText::save_failed_message},
     {"make_manuscript_title", &UiText::make_manuscript_title},
     {"make_manuscript_message", &UiText::make_manuscript_message},
     {"make_manuscript_create", &UiText::make_manuscript_create},

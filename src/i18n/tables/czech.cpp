@@ -106,6 +106,7 @@ constinit const UiText czech_table = {
     .unsaved_save = "Uložit",
     .unsaved_dont_save = "Neukládat",
     .unsaved_cancel = "Zrušit",
+    .save_failed_message = "Tessary nemohl uložit „{}“: {}. Váš text je stále otevřený; nic se neztratilo.",
     .make_manuscript_title = "Vytvořit rukopis?",
     .make_manuscript_message = "Udělat ze složky „{}“ rukopis? Rukopis drží všechny vaše dokumenty pohromadě, takže můžete sledovat počet slov a nastavovat cíle pro celý koncept.",
     .make_manuscript_create = "Vytvořit rukopis",

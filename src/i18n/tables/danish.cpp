@@ -106,6 +106,7 @@ constinit const UiText danish_table = {
     .unsaved_save = "Gem",
     .unsaved_dont_save = "Gem ikke",
     .unsaved_cancel = "Annuller",
+    .save_failed_message = "Tessary kunne ikke gemme »{}«: {}. Din tekst er stadig åben; intet er gået tabt.",
     .make_manuscript_title = "Opret et manuskript?",
     .make_manuscript_message = "Vil du gøre mappen »{}« til et manuskript? Så holdes alle dine dokumenter samlet, og du kan følge dit ordantal og sætte mål for hele udkastet.",
     .make_manuscript_create = "Opret manuskript",

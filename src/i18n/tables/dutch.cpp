@@ -106,6 +106,7 @@ constinit const UiText dutch_table = {
     .unsaved_save = "Bewaar",
     .unsaved_dont_save = "Niet bewaren",
     .unsaved_cancel = "Annuleer",
+    .save_failed_message = "Tessary kon ‘{}’ niet bewaren: {}. Je tekst is nog open; er is niets verloren gegaan.",
     .make_manuscript_title = "Manuscript aanmaken?",
     .make_manuscript_message = "Wil je de map ‘{}’ een manuscript maken? Zo blijven al je documenten bij elkaar en kun je je woordenaantal volgen en doelen instellen voor het hele concept.",
     .make_manuscript_create = "Maak manuscript aan",

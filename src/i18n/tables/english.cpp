@@ -106,6 +106,7 @@ constinit const UiText english_table = {
     .unsaved_save = "Save",
     .unsaved_dont_save = "Don’t Save",
     .unsaved_cancel = "Cancel",
+    .save_failed_message = "Tessary couldn’t save “{}”: {}. Your text is still open; nothing was lost.",
     .make_manuscript_title = "Create a Manuscript?",
     .make_manuscript_message = "Make the folder “{}” a manuscript? It keeps all your documents together so you can track your word count and set goals across the whole draft.",
     .make_manuscript_create = "Create Manuscript",

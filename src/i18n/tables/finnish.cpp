@@ -106,6 +106,7 @@ constinit const UiText finnish_table = {
     .unsaved_save = "Tallenna",
     .unsaved_dont_save = "Älä tallenna",
     .unsaved_cancel = "Peruuta",
+    .save_failed_message = "Tessary ei voinut tallentaa tiedostoa ”{}”: {}. Tekstisi on yhä auki; mitään ei menetetty.",
     .make_manuscript_title = "Luodaanko käsikirjoitus?",
     .make_manuscript_message = "Tehdäänkö kansiosta ”{}” käsikirjoitus? Se pitää kaikki dokumenttisi yhdessä, jotta voit seurata sanamäärää ja asettaa tavoitteita koko luonnokselle.",
     .make_manuscript_create = "Luo käsikirjoitus",

@@ -106,6 +106,7 @@ constinit const UiText french_table = {
     .unsaved_save = "Enregistrer",
     .unsaved_dont_save = "Ne pas enregistrer",
     .unsaved_cancel = "Annuler",
+    .save_failed_message = "Tessary n’a pas pu enregistrer « {} » : {}. Votre texte est toujours ouvert ; rien n’a été perdu.",
     .make_manuscript_title = "Créer un manuscrit ?",
     .make_manuscript_message = "Faire du dossier « {} » un manuscrit ? Tous vos documents y restent réunis : vous pouvez suivre votre nombre de mots et vous fixer des objectifs sur l’ensemble du brouillon.",
     .make_manuscript_create = "Créer le manuscrit",

@@ -106,6 +106,7 @@ constinit const UiText german_table = {
     .unsaved_save = "Sichern",
     .unsaved_dont_save = "Nicht sichern",
     .unsaved_cancel = "Abbrechen",
+    .save_failed_message = "Tessary konnte „{}“ nicht sichern: {}. Dein Text ist noch geöffnet; nichts ist verloren gegangen.",
     .make_manuscript_title = "Manuskript anlegen?",
     .make_manuscript_message = "Den Ordner „{}“ zu einem Manuskript machen? So bleiben alle deine Dokumente beisammen, und du kannst die Wortzahl verfolgen und Ziele für den ganzen Entwurf festlegen.",
     .make_manuscript_create = "Manuskript anlegen",

@@ -106,6 +106,7 @@ constinit const UiText italian_table = {
     .unsaved_save = "Salva",
     .unsaved_dont_save = "Non salvare",
     .unsaved_cancel = "Annulla",
+    .save_failed_message = "Tessary non è riuscito a salvare «{}»: {}. Il tuo testo è ancora aperto; non è andato perso nulla.",
     .make_manuscript_title = "Creare un manoscritto?",
     .make_manuscript_message = "Vuoi trasformare la cartella «{}» in un manoscritto? Tiene insieme tutti i tuoi documenti, così puoi contare le parole e fissare obiettivi sull’intera bozza.",
     .make_manuscript_create = "Crea manoscritto",

@@ -106,6 +106,7 @@ constinit const UiText norwegian_bokmal_table = {
     .unsaved_save = "Lagre",
     .unsaved_dont_save = "Ikke lagre",
     .unsaved_cancel = "Avbryt",
+    .save_failed_message = "Tessary kunne ikke lagre «{}»: {}. Teksten din er fortsatt åpen; ingenting har gått tapt.",
     .make_manuscript_title = "Opprette et manuskript?",
     .make_manuscript_message = "Vil du gjøre mappen «{}» til et manuskript? Da holdes alle dokumentene dine samlet, så du kan følge med på ordtellingen og sette mål for hele utkastet.",
     .make_manuscript_create = "Opprett manuskript",

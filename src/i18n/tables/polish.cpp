@@ -106,6 +106,7 @@ constinit const UiText polish_table = {
     .unsaved_save = "Zapisz",
     .unsaved_dont_save = "Nie zapisuj",
     .unsaved_cancel = "Anuluj",
+    .save_failed_message = "Tessary nie zdołał zapisać pliku „{}”: {}. Twój tekst jest nadal otwarty; nic nie zostało utracone.",
     .make_manuscript_title = "Utworzyć maszynopis?",
     .make_manuscript_message = "Zrobić z folderu „{}” maszynopis? Maszynopis trzyma wszystkie dokumenty razem, dzięki czemu możesz śledzić liczbę słów i wyznaczać cele dla całego szkicu.",
     .make_manuscript_create = "Utwórz maszynopis",

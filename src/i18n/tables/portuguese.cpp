@@ -107,6 +107,7 @@ constexpr UiText brazil = {
     .unsaved_save = "Salvar",
     .unsaved_dont_save = "Não salvar",
     .unsaved_cancel = "Cancelar",
+    .save_failed_message = "O Tessary não conseguiu salvar “{}”: {}. Seu texto continua aberto; nada foi perdido.",
     .make_manuscript_title = "Criar um manuscrito?",
     .make_manuscript_message = "Transformar a pasta “{}” em um manuscrito? Ele mantém todos os seus documentos juntos para você acompanhar a contagem de palavras e definir metas para o rascunho inteiro.",
     .make_manuscript_create = "Criar manuscrito",
@@ -251,6 +252,7 @@ constexpr UiText portugal_from(UiText text) {
   text.unsaved_message = "Tem alterações não guardadas. Pretende guardá-las antes de fechar?";
   text.unsaved_save = "Guardar";
   text.unsaved_dont_save = "Não guardar";
+  text.save_failed_message = "O Tessary não conseguiu guardar «{}»: {}. O seu texto continua aberto; nada se perdeu.";
   text.make_manuscript_message = "Transformar a pasta «{}» num manuscrito? Mantém todos os seus documentos juntos, para poder acompanhar a contagem de palavras e definir objetivos para todo o rascunho.";
   text.manuscript_here_message = "Esta pasta já contém documentos. O Tessary pode transformá-la num manuscrito, mantendo-os juntos com objetivos e histórico.";
   text.export_last_name = "Apelido";

@@ -106,6 +106,7 @@ constinit const UiText russian_table = {
     .unsaved_save = "Сохранить",
     .unsaved_dont_save = "Не сохранять",
     .unsaved_cancel = "Отмена",
+    .save_failed_message = "Tessary не удалось сохранить «{}»: {}. Ваш текст по-прежнему открыт; ничего не потеряно.",
     .make_manuscript_title = "Создать рукопись?",
     .make_manuscript_message = "Сделать папку «{}» рукописью? Так все ваши документы будут храниться вместе, и вы сможете следить за числом слов и ставить цели для всего черновика.",
     .make_manuscript_create = "Создать рукопись",

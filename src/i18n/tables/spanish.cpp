@@ -106,6 +106,7 @@ constinit const UiText spanish_table = {
     .unsaved_save = "Guardar",
     .unsaved_dont_save = "No guardar",
     .unsaved_cancel = "Cancelar",
+    .save_failed_message = "Tessary no ha podido guardar «{}»: {}. Tu texto sigue abierto; no se ha perdido nada.",
     .make_manuscript_title = "¿Crear un manuscrito?",
     .make_manuscript_message = "¿Convertir la carpeta «{}» en un manuscrito? Mantiene juntos todos tus documentos para que puedas seguir tu recuento de palabras y fijar objetivos en todo el borrador.",
     .make_manuscript_create = "Crear manuscrito",

@@ -106,6 +106,7 @@ constinit const UiText swedish_table = {
     .unsaved_save = "Spara",
     .unsaved_dont_save = "Spara inte",
     .unsaved_cancel = "Avbryt",
+    .save_failed_message = "Tessary kunde inte spara ”{}”: {}. Din text är fortfarande öppen; inget har gått förlorat.",
     .make_manuscript_title = "Skapa ett manus?",
     .make_manuscript_message = "Vill du göra mappen ”{}” till ett manus? Då hålls alla dina dokument samman, så att du kan följa antalet ord och sätta mål för hela utkastet.",
     .make_manuscript_create = "Skapa manus",

@@ -106,6 +106,7 @@ constinit const UiText turkish_table = {
     .unsaved_save = "Kaydet",
     .unsaved_dont_save = "Kaydetme",
     .unsaved_cancel = "İptal",
+    .save_failed_message = "Tessary “{}” dosyasını kaydedemedi: {}. Metniniz hâlâ açık; hiçbir şey kaybolmadı.",
     .make_manuscript_title = "El Yazması Oluşturulsun mu?",
     .make_manuscript_message = "“{}” klasörü el yazmasına dönüştürülsün mü? El yazması tüm belgelerinizi bir arada tutar; böylece kelime sayınızı izleyebilir ve taslağın tamamı için hedef belirleyebilirsiniz.",
     .make_manuscript_create = "El Yazması Oluştur",

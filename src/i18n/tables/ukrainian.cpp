@@ -106,6 +106,7 @@ constinit const UiText ukrainian_table = {
     .unsaved_save = "Зберегти",
     .unsaved_dont_save = "Не зберігати",
     .unsaved_cancel = "Скасувати",
+    .save_failed_message = "Tessary не вдалося зберегти «{}»: {}. Ваш текст досі відкритий; нічого не втрачено.",
     .make_manuscript_title = "Створити рукопис?",
     .make_manuscript_message = "Зробити теку «{}» рукописом? Так усі ваші документи зберігатимуться разом, і ви зможете стежити за кількістю слів і ставити цілі для всієї чернетки.",
     .make_manuscript_create = "Створити рукопис",

@@ -1,0 +1,31 @@
+#pragma once
+// The action handler: runs one action against the open document. Editing
+// commands and motions go to the editor of the current mode; Save and Save
+// As do their file work here; everything that needs the window, the panels
+// or the event loop comes back as requests for the shell, in order, always
+// ending with the window title as it stands after the action.
+
+#include <optional>
+
+#include "actions/action.h"
+#include "app_actions/document_path.h"
+#include "app_actions/shell_request.h"
+#include "core/clock.h"
+#include "editor/shared/clipboard_provider.h"
+#include "editor/target.h"
+#include "platform/shell/dialogs.h"
+#include "session/session.h"
+#include "text_layout/pointer/pointer.h"
+
+namespace tessary::app_actions {
+
+// Everything is borrowed for the call. `last_key_time` becomes the clock's
+// now whenever the text changed. Save of an untitled document and Save As ask
+// for a path through `dialogs` and block until it is answered; pausing the
+// renderer around that is the caller's task.
+ActionResult apply_action(const actions::Action& action, editor::Editor& editor, editor::ClipboardProvider& clipboard,
+                          const text_layout::LayoutView& view, DocumentPath& document_path,
+                          std::optional<SteadyInstant>& last_key_time, session::SessionState& session,
+                          platform::Dialogs& dialogs, const Clock& clock);
+
+}  // namespace tessary::app_actions
