@@ -12,12 +12,31 @@
 #include <optional>
 
 #include "rendering/scrolling.h"
+#include "rope/rope.h"
+#include "text_layout/engine/paragraph_layout.h"
 #include "text_layout/layout.h"
 
 namespace tessary::render_thread {
 
+// The whole document as the render thread last laid it out itself, with the
+// text it was made from and what it was made for, so that the UI thread can
+// take it over instead of shaping the same text again. A layout is only
+// ever taken for the very text it was made from.
+struct LaidOutDocument {
+  text_layout::SharedDocumentLayout layout;
+  Rope text;
+  float width = 0;  // physical px
+  float scale = 1;
+  float sidebar_inset = 0;  // logical px
+  float font_size = 0;      // logical px
+  float line_height_scale = 0;
+};
+
 struct FeedbackValues {
   text_layout::SharedTextLayout layout;
+  // Set after each full layout the render thread makes itself; none once it
+  // works from a layout the UI thread sent (the UI thread has that one).
+  std::shared_ptr<const LaidOutDocument> laid_out;
   std::optional<rendering::ScrollbarGeometry> scrollbar;
   float scroll_offset = 0;
   float viewport_height = 0;
@@ -38,6 +57,13 @@ class RenderFeedback {
   FeedbackValues snapshot() const {
     std::lock_guard lock(mutex_);
     return values_;
+  }
+  // Runs `read` on the values under the lock and returns what it gives:
+  // copy out only what is needed.
+  template <class Read>
+  auto read(Read&& read) const {
+    std::lock_guard lock(mutex_);
+    return std::forward<Read>(read)(static_cast<const FeedbackValues&>(values_));
   }
   // Runs `change` on the values under the lock: keep it to a few stores.
   template <class Change>

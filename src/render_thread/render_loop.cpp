@@ -36,6 +36,21 @@ RenderLoop::RenderLoop(rendering::Renderer& renderer, Rope text, StyleSnapshotPt
   state_.styles = std::move(styles);
   if (notifier_) state_.resize = std::pair{notifier_->width, notifier_->height};
   publish_layout();
+  publish_laid_out(true);
+}
+
+void RenderLoop::publish_laid_out(bool own) {
+  std::shared_ptr<const LaidOutDocument> next;
+  if (own && renderer_.document_layout()) {
+    const text_layout::TextMetrics& metrics = renderer_.metrics();
+    next = std::make_shared<const LaidOutDocument>(LaidOutDocument{
+        renderer_.document_layout(), state_.text, static_cast<float>(renderer_.surface_width()),
+        renderer_.scale_factor(), metrics.sidebar_inset, metrics.font_size, metrics.line_height_scale});
+  }
+  // The one replaced may hold the last reference to a whole layout: it is
+  // released after the lock.
+  std::shared_ptr<const LaidOutDocument> previous;
+  feedback_.update([&](FeedbackValues& values) { previous = std::exchange(values.laid_out, std::move(next)); });
 }
 
 void RenderLoop::publish_layout() {
@@ -93,12 +108,14 @@ void RenderLoop::pass() {
   Selection selection = clamp_selection(state_.selection, state_.text);
   if (state_.relayout) {
     const editor::EditHint hint = renderer_.take_pending_edit();
-    if (state_.layout) {
+    const bool own = !state_.layout;
+    if (!own) {
       renderer_.relayout_on_render_thread(std::exchange(state_.layout, nullptr), hint, selection.head);
     } else {
       if (!state_.styles) throw std::logic_error("a document came without its styles");
       renderer_.rebuild_layout_and_instances(state_.text, *state_.styles, hint);
     }
+    publish_laid_out(own);
     renderer_.reset_tick_clock();
     const ScrollRequest scroll = std::exchange(state_.scroll, ScrollRequest::keep());
     if (scroll.kind == ScrollRequestKind::Reset) {

@@ -82,6 +82,9 @@ class RenderLoop {
   bool handle(RenderCommand command) { return handle_render_command(std::move(command), renderer_, state_); }
   Flow drain();
   void publish_layout();
+  // The whole layout after a layout of the render thread's own (`own`), or
+  // none after one the UI thread sent.
+  void publish_laid_out(bool own);
 
   rendering::Renderer& renderer_;
   Receiver<RenderCommand>& commands_;

@@ -54,6 +54,38 @@ TEST_F(RenderLoopTest, TwoChangesInOneBatchCostOneRelayoutAndReleaseTheFirstWait
   EXPECT_EQ(feedback->snapshot().layout, renderer->current_layout());
 }
 
+// The UI thread takes over a layout the render thread made itself, so each
+// full layout is shared with the text and parameters it was made for; one
+// the UI thread sent is not shared back.
+TEST_F(RenderLoopTest, ItsOwnFullLayoutsAreSharedWithTheirTextAndParameters) {
+  auto laid_out = [&] { return feedback->read([](const FeedbackValues& values) { return values.laid_out; }); };
+  std::shared_ptr<const LaidOutDocument> first = laid_out();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->layout, renderer->document_layout());
+  EXPECT_TRUE(first->text == editor->text());
+  EXPECT_EQ(first->width, static_cast<float>(renderer->surface_width()));
+  EXPECT_EQ(first->scale, renderer->scale_factor());
+  EXPECT_EQ(first->font_size, renderer->metrics().font_size);
+  EXPECT_EQ(first->line_height_scale, renderer->metrics().line_height_scale);
+  EXPECT_EQ(first->sidebar_inset, 0.0f);
+
+  Doc own = document(rendering::paragraphs(61), false);
+  const Rope own_text = own.text;
+  send(DocumentChanged{std::move(own.styles), {0, 2}, editor::EditHint::none(), own.text, {0, 0, 1}, nullptr,
+                       nullptr});
+  pass();
+  std::shared_ptr<const LaidOutDocument> second = laid_out();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->layout, renderer->document_layout());
+  EXPECT_TRUE(second->text == own_text);
+
+  Doc sent = document(rendering::paragraphs(62), true);
+  send(DocumentChanged{std::move(sent.styles), {0, 2}, editor::EditHint::none(), sent.text, {0, 0, 1}, nullptr,
+                       sent.layout});
+  pass();
+  EXPECT_FALSE(laid_out()) << "the UI thread has its own layout of that text";
+}
+
 TEST_F(RenderLoopTest, ShutdownLeavesTheRestOfTheQueueUnhandled) {
   send(SetBottomPadding{10});
   send(Shutdown{});

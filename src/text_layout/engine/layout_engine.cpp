@@ -193,6 +193,18 @@ void LayoutEngine::adopt(SharedDocumentLayout layout) {
   current_ = std::move(layout);
 }
 
+void LayoutEngine::clear_cache() {
+  paragraphs_ = ParagraphList();
+  starts_.clear();
+  tops_.clear();
+  column_width_ = 0;
+  scale_ = 0;
+  base_pixel_size_ = 0;
+  line_height_scale_ = 0;
+  theme_generation_.reset();
+  base_text_color_ = {};
+}
+
 std::uint64_t paragraph_cache_key(std::string_view text, std::span<const document::StyledRun> runs) {
   ContentHasher hasher;
   hasher.update(text);

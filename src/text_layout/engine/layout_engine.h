@@ -48,6 +48,11 @@ class LayoutEngine {
   // what the hint names. Parameters that differ at that call drop it again.
   void adopt(SharedDocumentLayout layout);
 
+  // Forgets every cached paragraph and what the cache was built for, so the
+  // next layout_document lays out everything (the document was replaced).
+  // The current layout stays until a layout replaces it.
+  void clear_cache();
+
   // Shapes large ranges (many paragraphs to shape at once) on `count`
   // worker threads beside the engine's own; the results are the same.
   void start_workers(std::size_t count);
