@@ -14,6 +14,7 @@
 #include "platform/linux/crash_reporter.h"
 #include "platform/linux/gtk_dialogs.h"
 #include "platform/linux/gtk_window_system.h"
+#include "support/temporary_folder.h"
 #include "support/test_requirements.h"
 
 namespace tessary::platform {
@@ -109,6 +110,43 @@ TEST(GtkDialogs, MessageAnswersMapBackToTheLabelsAndEscapeCancels) {
     EXPECT_EQ(parent, c.parented ? system.main_toplevel() : nullptr);
     if (c.parented) {
       EXPECT_TRUE(modal);
+    }
+  }
+}
+
+TEST(GtkDialogs, SaveChooserStartsInTheFolderWithTheProposedName) {
+  TESSARY_REQUIRE_OR_SKIP(gtk_ready(), "the dialog tests need an X display");
+  const tessary::testing::TemporaryFolder folder;
+  GtkDialogs dialogs([] { return nullptr; });
+  const FileDialogSpec spec{.title = "Save As",
+                            .filters = {{"Markdown", {"md"}}},
+                            .proposed_name = "untitled.md",
+                            .folder = folder.path()};
+  struct Seen {
+    std::string name;
+    bool confirms = false;
+  } seen;
+  for (const gint answer : {GTK_RESPONSE_ACCEPT, GTK_RESPONSE_CANCEL}) {
+    when_window_appears(spec.title, [&seen, answer](GtkWindow* dialog) {
+      gchar* name = gtk_file_chooser_get_current_name(GTK_FILE_CHOOSER(dialog));
+      seen.name = name != nullptr ? name : "";
+      g_free(name);
+      seen.confirms = gtk_file_chooser_get_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog)) != FALSE;
+      if (answer == GTK_RESPONSE_ACCEPT) {
+        // As Enter does: the chooser checks the name before it answers.
+        gtk_window_activate_default(dialog);
+      } else {
+        gtk_dialog_response(GTK_DIALOG(dialog), answer);
+      }
+    });
+    const auto chosen = dialogs.save_file(spec);
+    EXPECT_EQ(seen.name, "untitled.md");
+    EXPECT_TRUE(seen.confirms);
+    // Accepting gives the proposed name in the folder it started in.
+    if (answer == GTK_RESPONSE_ACCEPT) {
+      EXPECT_EQ(chosen, folder.path() / "untitled.md");
+    } else {
+      EXPECT_EQ(chosen, std::nullopt);
     }
   }
 }

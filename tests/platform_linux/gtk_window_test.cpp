@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "gtk_test_support.h"
+#include "platform/linux/gtk_main_window.h"
 #include "platform/linux/gtk_window_system.h"
 #include "support/test_requirements.h"
 
@@ -130,6 +131,23 @@ class GtkWindowTest : public ::testing::Test {
     GdkEvent* event = gdk_event_new(type);
     reinterpret_cast<GdkEventAny*>(event)->window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(area())));
     return event;
+  }
+
+  // Drains until a record of type T that `wanted` accepts arrives (20 s at
+  // most); every record drained meanwhile is kept in `seen`.
+  template <typename T, typename Wanted>
+  std::optional<T> wait_for(Wanted wanted, std::vector<WindowEvent>* seen = nullptr) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      system_.wait({std::chrono::steady_clock::now() + 20ms});
+      std::optional<T> found;
+      for (WindowEvent& event : drain()) {
+        if (const T* record = std::get_if<T>(&event); record != nullptr && !found && wanted(*record)) found = *record;
+        if (seen != nullptr) seen->push_back(std::move(event));
+      }
+      if (found) return found;
+    }
+    return std::nullopt;
   }
 
   GtkWindowSystem system_;
@@ -273,6 +291,20 @@ TEST(GtkMainWindowShow, ReportsItsPhysicalSizeAndIsNotOccluded) {
   system.wait({std::chrono::steady_clock::now() - 1s});
 }
 
+TEST_F(GtkWindowTest, HidingOccludesShowingUncoversAndSizeRequestsArePhysical) {
+  gtk_widget_hide(GTK_WIDGET(system_.main_toplevel()));
+  EXPECT_TRUE(wait_for<Occluded>([](const Occluded& o) { return o.occluded; }));
+  window_->show_and_focus();
+  EXPECT_TRUE(wait_for<Occluded>([](const Occluded& o) { return !o.occluded; }));
+
+  const auto scale = static_cast<std::uint32_t>(window_->scale_factor());
+  window_->request_inner_size(900 * scale, 700 * scale);
+  const auto resized = wait_for<Resized>([&](const Resized& r) { return r.width == 900 * scale; });
+  ASSERT_TRUE(resized.has_value());
+  EXPECT_EQ(resized->height, 700 * scale);
+  EXPECT_EQ(window_->inner_size(), (std::array<std::uint32_t, 2>{900 * scale, 700 * scale}));
+}
+
 TEST_F(GtkWindowTest, CloseRequestOnlyReportsAndTheMainToplevelEndsWithTheWindow) {
   GdkEvent* close = gdk_event_new(GDK_DELETE);
   close->any.window = GDK_WINDOW(g_object_ref(toplevel_surface()));
@@ -282,6 +314,21 @@ TEST_F(GtkWindowTest, CloseRequestOnlyReportsAndTheMainToplevelEndsWithTheWindow
   EXPECT_NE(system_.main_toplevel(), nullptr);
   window_.reset();
   EXPECT_EQ(system_.main_toplevel(), nullptr);
+}
+
+TEST(DroppedFiles, OnlyLocalFilesArePaths) {
+  struct Case {
+    const char* uri;
+    std::optional<std::filesystem::path> path;
+  };
+  const std::vector<Case> cases{
+      {"file:///tmp/chapter%20one.md", "/tmp/chapter one.md"},
+      {"file://localhost/tmp/a.md", "/tmp/a.md"},
+      {"file://elsewhere.example/tmp/a.md", std::nullopt},
+      {"https://example.org/a.md", std::nullopt},
+      {"/tmp/a.md", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(dropped_file_path(c.uri), c.path) << c.uri;
 }
 
 }  // namespace

@@ -28,8 +28,9 @@ std::uint32_t to_logical(std::uint32_t physical, int scale) {
   return static_cast<std::uint32_t>(std::ceil(static_cast<double>(physical) / scale));
 }
 
-// A dropped URI as a local path; other hosts and schemes give nothing.
-std::optional<std::filesystem::path> local_path(const char* uri) {
+}  // namespace
+
+std::optional<std::filesystem::path> dropped_file_path(const char* uri) {
   gchar* hostname = nullptr;
   gchar* filename = g_filename_from_uri(uri, &hostname, nullptr);
   std::optional<std::filesystem::path> path;
@@ -41,8 +42,6 @@ std::optional<std::filesystem::path> local_path(const char* uri) {
   g_free(hostname);
   return path;
 }
-
-}  // namespace
 
 struct GtkMainWindow::Handlers {
   static gboolean key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
@@ -104,7 +103,7 @@ struct GtkMainWindow::Handlers {
     gchar** uris = gtk_selection_data_get_uris(data);
     if (uris == nullptr) return;
     for (gchar** uri = uris; *uri != nullptr; ++uri) {
-      if (auto path = local_path(*uri)) {
+      if (auto path = dropped_file_path(*uri)) {
         static_cast<GtkMainWindow*>(self)->queue_->events.emplace_back(DroppedFile{std::move(*path)});
       }
     }

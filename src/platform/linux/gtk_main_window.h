@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@
 namespace tessary::platform {
 
 struct GtkEventQueue;
+
+// A dropped file's URI as a path: local files only; other hosts and schemes
+// give nothing.
+std::optional<std::filesystem::path> dropped_file_path(const char* uri);
 
 class GtkMainWindow final : public MainWindow {
  public:
