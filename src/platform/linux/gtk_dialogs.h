@@ -1,0 +1,36 @@
+#pragma once
+// Native dialogs on GTK: file choosers and message dialogs with the
+// program's own button labels. Each runs a nested loop of the main context
+// until answered; the main window's handlers only queue meanwhile.
+
+#include <gtk/gtk.h>
+
+#include <functional>
+
+#include "platform/shell/dialogs.h"
+
+namespace tessary::platform {
+
+class GtkDialogs final : public Dialogs {
+ public:
+  // `main_window` gives the main window's toplevel, or null while there is
+  // none (the window system's main_toplevel).
+  explicit GtkDialogs(std::function<GtkWindow*()> main_window);
+
+  std::optional<std::filesystem::path> open_file(const FileDialogSpec& spec) override;
+  std::optional<std::filesystem::path> save_file(const FileDialogSpec& spec) override;
+  std::optional<std::filesystem::path> pick_folder(const FileDialogSpec& spec) override;
+  DialogResult message(const MessageDialogSpec& spec) override;
+  void open_url(const std::string& target) override;
+
+ private:
+  std::optional<std::filesystem::path> choose(GtkFileChooserAction action, const FileDialogSpec& spec);
+
+  std::function<GtkWindow*()> main_window_;
+};
+
+// The URI handed to the desktop for a target: URLs of the schemes the
+// program opens as they are, a path as a file URI; nothing for anything else.
+std::optional<std::string> launchable_uri(const std::string& target);
+
+}  // namespace tessary::platform
