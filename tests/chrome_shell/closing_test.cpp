@@ -96,7 +96,9 @@ TEST_F(Closing, AnswersToTheQuestion) {
     EXPECT_EQ(sent[0], "Pause");
     EXPECT_EQ(sent[1], "Resume");
     EXPECT_EQ(sent.back() == "Shutdown", c.ends);
-    if (!c.ends) EXPECT_TRUE(app.editor->is_modified());
+    if (!c.ends) {
+      EXPECT_TRUE(app.editor->is_modified());
+    }
   }
 }
 

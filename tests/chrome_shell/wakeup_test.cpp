@@ -53,8 +53,10 @@ TEST(Wakeup, SnapshotDeadline) {
       {std::nullopt, t, t + seconds(600), t + seconds(300)},
       // A snapshot 30 s ago and a quiet document: 120 s after that snapshot.
       {t - seconds(30), t - seconds(20), t - seconds(20), t + seconds(90)},
-      // An old snapshot: 8 s of quiet after the last edit.
-      {t - seconds(1000), t - seconds(10), t, t + seconds(8)},
+      // The last snapshot is more than 300 s old: due at once, typing or not.
+      {t - seconds(1000), t - seconds(10), t, t - seconds(700)},
+      // A snapshot 200 s ago: 8 s of quiet after the last edit, or 100 s on.
+      {t - seconds(200), t - seconds(10), t, t + seconds(8)},
   };
   for (const Case& c : cases) EXPECT_EQ(next_snapshot_deadline(c.last_snapshot, c.dirty_since, c.last_edit), c.expected);
 }

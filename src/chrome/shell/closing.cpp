@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app_actions/apply_action.h"
+#include "app_actions/save.h"
 #include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"

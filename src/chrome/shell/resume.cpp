@@ -233,7 +233,9 @@ void resumed(App& app, EventLoop& loop) {
       const i18n::UiText& text = i18n::ui_text();
       platform::MessageDialogSpec spec{.title = std::string(text.window_failure_title),
                                        .description = std::string(text.window_failure_message),
-                                       .level = platform::DialogLevel::Error};
+                                       .level = platform::DialogLevel::Error,
+                                       .buttons = {},
+                                       .parented = false};
       app.services.dialogs->message(spec);
     }
     loop.exit();

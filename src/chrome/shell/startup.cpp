@@ -17,8 +17,8 @@ namespace {
 
 bool is_markdown_file(const std::filesystem::path& path) {
   std::error_code error;
-  std::filesystem::status(path, error);
-  if (error) return false;
+  const std::filesystem::file_status status = std::filesystem::status(path, error);
+  if (error || !std::filesystem::exists(status)) return false;
   // Compared byte for byte: "MD" or "Md" is not Markdown here.
   return path.extension().string() == ".md";
 }

@@ -14,14 +14,14 @@ using Duration = std::chrono::steady_clock::duration;
 
 // Durations from the moment the computation began; a tick stands for 16 ms.
 struct WakeupSlots {
-  std::optional<Duration> demo_step;
+  std::optional<Duration> demo_step = std::nullopt;
   bool drag_tick = false;
-  std::optional<Duration> spell_check;
-  std::optional<Duration> snapshot;
-  std::optional<Duration> autosave;
-  std::optional<Duration> outline_refresh;
+  std::optional<Duration> spell_check = std::nullopt;
+  std::optional<Duration> snapshot = std::nullopt;
+  std::optional<Duration> autosave = std::nullopt;
+  std::optional<Duration> outline_refresh = std::nullopt;
   bool recover_tick = false;
-  std::optional<Duration> manuscript_refresh;
+  std::optional<Duration> manuscript_refresh = std::nullopt;
 };
 
 inline constexpr Duration POLL_TICK = std::chrono::milliseconds(16);

@@ -8,6 +8,7 @@
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/layout_state.h"
+#include "chrome/shell/render_commands.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -55,7 +56,7 @@ void on_focus(App& app, const platform::Focused& focus) {
 void on_cursor_moved(App& app, const platform::CursorMoved& moved) {
   update_scrollbar_hover(app, moved.x);
   if (app.thumb_drag) {
-    const std::optional<rendering::ScrollbarGeometry> geometry = read_shared_frame_state(app.render_feedback);
+    const std::optional<rendering::ScrollbarGeometry> geometry = read_shared_frame_state(app.render_feedback.get());
     if (!geometry) return;
     const float range = std::max(geometry->track_height - geometry->thumb_height, 1.0f);
     const float top = std::clamp(moved.y - *app.thumb_drag, geometry->track_top, geometry->track_top + range);
@@ -88,7 +89,7 @@ void text_click(App& app) {
 void left_press(App& app) {
   app.thumb_drag.reset();
   const std::optional<text_layout::PointerPosition> position = app.pointer.last_position;
-  const std::optional<rendering::ScrollbarGeometry> geometry = read_shared_frame_state(app.render_feedback);
+  const std::optional<rendering::ScrollbarGeometry> geometry = read_shared_frame_state(app.render_feedback.get());
   if (position && geometry && geometry->hit_left <= position->x) {
     const float y = position->y;
     if (geometry->thumb_top <= y && y <= geometry->thumb_top + geometry->thumb_height) {

@@ -30,9 +30,9 @@ enum class NamedKey : std::uint8_t {
 
 struct KeyInput {
   // The named key, when the key is one of them.
-  std::optional<NamedKey> named;
+  std::optional<NamedKey> named = std::nullopt;
   // The text the key produces (after dead keys and compose), possibly empty.
-  std::string text;
+  std::string text = {};
   // Only for a press with Control, Alt or Super held: the same key's
   // character without Shift, then, when the produced character is not
   // ASCII, the same key's character in the first ASCII layout. A binding
