@@ -1,0 +1,110 @@
+// The UI thread's own share of a keystroke and of an idle turn: a key press
+// handed to the application state (binding lookup, typing, rhythm,
+// relayout) until its DocumentChanged is on the render channel, with the
+// caret mid-corpus and in a 10 KB document; and the per-turn work with
+// nothing pending, which runs after every batch of events.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "chrome/menu/default_bindings.h"
+#include "chrome/shell/app.h"
+#include "chrome/shell/app_render.h"
+#include "chrome/shell/event_loop.h"
+#include "chrome/shell/key_input.h"
+#include "chrome/shell/per_turn.h"
+#include "chrome/shell/resume.h"
+#include "corpus/corpus.h"
+#include "neuro/history_store.h"
+
+namespace {
+
+using namespace tessary;
+using namespace std::chrono_literals;
+
+class NoHistory final : public neuro::HistoryStore {
+ public:
+  neuro::SessionHistory load() override { return {}; }
+  void save(const neuro::SessionHistory&) override {}
+};
+
+double percentile(std::vector<double> samples, double fraction) {
+  if (samples.empty()) return 0;
+  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
+  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
+  return samples[at];
+}
+
+// An application state after the first resume, without a window: its render
+// channel ends in a receiver the benchmark empties.
+struct Harness {
+  explicit Harness(std::string markdown) {
+    app.services.clock = &clock;
+    app.neuro_store = std::make_unique<NoHistory>();
+    app.neuro = neuro::create_neuro_state(clock, *app.neuro_store);
+    app.bindings = chrome::menu::default_key_bindings();
+    app.active_contexts.insert("Editor");
+    app.inner_size = {1267, 918};
+    auto [s, r] = make_channel<render_thread::RenderCommand>();
+    app.render_sender = std::move(s);
+    receiver = std::move(r);
+    app.editor = chrome::shell::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
+    // The first layout, as the start-up leaves it.
+    chrome::shell::relayout_after_edit(app);
+    drain();
+  }
+  void drain() {
+    while (receiver.try_recv()) {
+    }
+  }
+  FakeClock clock;
+  chrome::shell::App app;
+  Receiver<render_thread::RenderCommand> receiver;
+  chrome::shell::EventLoop loop;
+};
+
+void key_press(benchmark::State& state, std::string markdown) {
+  Harness h(std::move(markdown));
+  const Rope text = h.app.editor->text();
+  std::uint64_t caret = text.len_bytes() / 2;
+  while (!text.is_char_boundary(caret)) ++caret;
+  h.app.editor->set_selection({caret, caret, 1});
+  const platform::KeyInput key{.text = "e"};
+  std::vector<double> micros;
+  for (auto _ : state) {
+    h.clock.advance(100ms);
+    const auto start = std::chrono::steady_clock::now();
+    chrome::shell::handle_key_press(h.app, h.loop, key);
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    state.PauseTiming();
+    h.drain();
+    state.ResumeTiming();
+  }
+  state.counters["median_us"] = percentile(micros, 0.5);
+  state.counters["p99_us"] = percentile(micros, 0.99);
+}
+
+void BM_KeyPressMidCorpus(benchmark::State& state) { key_press(state, corpus::generate_novel()); }
+BENCHMARK(BM_KeyPressMidCorpus)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_KeyPress10KB(benchmark::State& state) { key_press(state, corpus::generate_document_of_size(10 * 1024)); }
+BENCHMARK(BM_KeyPress10KB)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+void BM_IdleTurn(benchmark::State& state) {
+  Harness h(corpus::generate_document_of_size(10 * 1024));
+  for (auto _ : state) {
+    chrome::shell::about_to_wait(h.app, h.loop);
+    benchmark::DoNotOptimize(h.loop.control_flow());
+  }
+}
+BENCHMARK(BM_IdleTurn)->Unit(benchmark::kNanosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
