@@ -12,9 +12,17 @@
 
 namespace tessary::platform::testing {
 
+// A small window away from the top-left corner, where the other X tests of
+// the shared server put theirs and read their pixels back.
 inline WindowAttributes titled(const std::string& title) {
   WindowAttributes attributes;
   attributes.title = title;
+  attributes.width = 300;
+  attributes.height = 200;
+  attributes.min_width = 200;
+  attributes.min_height = 150;
+  attributes.x = 700;
+  attributes.y = 600;
   return attributes;
 }
 

@@ -176,6 +176,9 @@ TEST_F(GtkWindowTest, KeysBecomeNamedKeysTextAndModifierChanges) {
       {"a dead key composes with the next letter",
        {{GDK_KEY_dead_acute}, {GDK_KEY_dead_acute, 0, false}, {GDK_KEY_e}, {GDK_KEY_e, 0, false}},
        {"''", "'é'"}},
+      {"a shortcut ends a pending dead key",
+       {{GDK_KEY_dead_acute}, {GDK_KEY_Control_L}, {GDK_KEY_s, C}, {GDK_KEY_Control_L, C, false}, {GDK_KEY_e}},
+       {"''", "mods:C", "'s'", "mods:", "'e'"}},
       {"a held key repeats", {{GDK_KEY_x}, {GDK_KEY_x}, {GDK_KEY_x, 0, false}, {GDK_KEY_x}},
        {"'x'", "'x' repeat", "'x'"}},
       {"Super blocks text, not named keys", {{GDK_KEY_Super_L}, {GDK_KEY_Return, GDK_MOD4_MASK}}, {"mods:W", "Enter''"}},
@@ -254,7 +257,7 @@ TEST(GtkMainWindowShow, ReportsItsPhysicalSizeAndIsNotOccluded) {
   };
   // Realised, not shown: the size is the one asked for, the surface exists.
   const auto scale = static_cast<std::uint32_t>(window->scale_factor());
-  const std::array<std::uint32_t, 2> expected{800 * scale, 600 * scale};
+  const std::array<std::uint32_t, 2> expected{300 * scale, 200 * scale};
   EXPECT_EQ(window->inner_size(), expected);
   EXPECT_NE(window->native_surface(), 0u);
   EXPECT_FALSE(gtk_widget_get_visible(GTK_WIDGET(system.main_toplevel())));
@@ -298,11 +301,11 @@ TEST_F(GtkWindowTest, HidingOccludesShowingUncoversAndSizeRequestsArePhysical) {
   EXPECT_TRUE(wait_for<Occluded>([](const Occluded& o) { return !o.occluded; }));
 
   const auto scale = static_cast<std::uint32_t>(window_->scale_factor());
-  window_->request_inner_size(900 * scale, 700 * scale);
-  const auto resized = wait_for<Resized>([&](const Resized& r) { return r.width == 900 * scale; });
+  window_->request_inner_size(360 * scale, 240 * scale);
+  const auto resized = wait_for<Resized>([&](const Resized& r) { return r.width == 360 * scale; });
   ASSERT_TRUE(resized.has_value());
-  EXPECT_EQ(resized->height, 700 * scale);
-  EXPECT_EQ(window_->inner_size(), (std::array<std::uint32_t, 2>{900 * scale, 700 * scale}));
+  EXPECT_EQ(resized->height, 240 * scale);
+  EXPECT_EQ(window_->inner_size(), (std::array<std::uint32_t, 2>{360 * scale, 240 * scale}));
 }
 
 TEST_F(GtkWindowTest, CloseRequestOnlyReportsAndTheMainToplevelEndsWithTheWindow) {

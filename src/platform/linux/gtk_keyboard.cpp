@@ -108,7 +108,9 @@ void GtkKeyboard::handle_key(const GdkEventKey& event) {
     }
     committed_.clear();
   } else if (pressed) {
-    // A shortcut: the key's character is looked up, never typed.
+    // A shortcut: the key's character is looked up, never typed, and a
+    // dead key pressed before it no longer waits for a letter.
+    gtk_im_context_reset(input_method_);
     if (!input.named) {
       const std::optional<char32_t> produced = keyval_character(event.keyval);
       if (produced) input.text = character_text(*produced);

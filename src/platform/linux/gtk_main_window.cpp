@@ -252,6 +252,12 @@ void GtkMainWindow::connect() {
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }
 
 void GtkMainWindow::queue_size() {
+  GtkAllocation allocation{};
+  gtk_widget_get_allocation(area_, &allocation);
+  // The size the area last had is what it has again when shown after a hide.
+  if (gtk_widget_get_visible(GTK_WIDGET(window_)) && allocation.width > 1 && allocation.height > 1) {
+    expected_size_ = {static_cast<std::uint32_t>(allocation.width), static_cast<std::uint32_t>(allocation.height)};
+  }
   const std::array<std::uint32_t, 2> size = inner_size();
   if (reported_size_ == size) return;
   reported_size_ = size;

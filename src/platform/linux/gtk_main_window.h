@@ -67,7 +67,8 @@ class GtkMainWindow final : public MainWindow {
   GtkWindow* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* area_ = nullptr;
-  // The drawing area's size until GTK allocates it (logical px).
+  // The drawing area's size while GTK has none allocated (before the first
+  // show, or hidden), logical px.
   std::array<std::uint32_t, 2> expected_size_{};
   std::optional<std::array<std::uint32_t, 2>> reported_size_;
   std::optional<std::array<float, 2>> reported_pointer_;
