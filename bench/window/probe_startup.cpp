@@ -30,6 +30,7 @@
 
 // Last: Xlib's macros would break the headers above.
 #include <X11/Xlib.h>
+#include <X11/keysym.h>
 #include <X11/extensions/XTest.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -40,6 +41,7 @@ namespace {
 constexpr double WINDOW_DEADLINE_MS = 60000;
 constexpr double SETTLED_DEADLINE_MS = 30000;
 constexpr double MEMORY_DELAY_MS = 1000;
+constexpr double SCREEN_QUIET_MS = 300;
 constexpr int MIN_DAMAGE_WIDTH = 3;
 // The program's render loop at debug reports its frames in these lines.
 constexpr const char* LOG_FILTER = "info,tessary::rendering::render_thread=debug";
@@ -239,6 +241,9 @@ int main(int argc, char** argv) {
       }
     }
     probe::end_process(pid);
+    // The screen repaints where the window was: that must not be taken for
+    // the next run's first damage.
+    probe::wait_for_quiet(display, root, SCREEN_QUIET_MS, WINDOW_DEADLINE_MS);
   }
   XCloseDisplay(display);
 

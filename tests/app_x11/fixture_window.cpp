@@ -84,6 +84,8 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Gives WM_CLASS, whatever the binary is called.
+  g_set_prgname("fixture_window");
   gtk_init(&argc, &argv);
   if (argc != 2) {
     std::fprintf(stderr, "usage: fixture_window <file>\n");

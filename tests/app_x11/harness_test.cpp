@@ -27,7 +27,7 @@ TEST(WindowHarness, TypesSavesReadsPixelsAndSeesTheCloseStatus) {
   auto window = x.wait_for_window("notes — Fixture", WAIT_DEADLINE);
   ASSERT_TRUE(window) << window.error();
   ASSERT_TRUE(program->wait_for_log_line("start-up settled"));
-  EXPECT_EQ(x.window_class(*window), "app_x11_fixture_window.App_x11_fixture_window");
+  EXPECT_EQ(x.window_class(*window), "fixture_window.Fixture_window");
   auto before = x.wait_for_capture(
       *window, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
       WAIT_DEADLINE);
