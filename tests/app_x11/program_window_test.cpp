@@ -49,22 +49,22 @@ class ProgramWindow : public ::testing::Test {
     ASSERT_TRUE(std::filesystem::exists(folder / session::SESSION_FILE_NAME));
   }
 
-  // Presses a chord that should close `window` and waits until it is gone.
-  void dismiss(WindowId window, std::string_view chord) {
-    x().watch_unmap(window);
-    ASSERT_TRUE(x().key(chord));
-    auto gone = x().wait_for_window_gone(window, WAIT_DEADLINE);
-    ASSERT_TRUE(gone) << gone.error();
+  // Presses `chord`, which should open a window; the mark taken just before.
+  XClient::CreationMark press_opening(std::string_view chord) {
+    const XClient::CreationMark mark = x().mark_creations();
+    EXPECT_TRUE(x().key(chord)) << chord;
+    return mark;
   }
 
-  // In the focused save dialog, replaces the proposed name by `path` and
-  // accepts it.
-  void answer_save_dialog(const std::filesystem::path& path) {
-    auto chooser = x().wait_for_window("Save", WAIT_DEADLINE);
-    ASSERT_TRUE(chooser) << chooser.error();
-    ASSERT_TRUE(x().key("ctrl+a"));
-    ASSERT_TRUE(x().type_text(path.string()));
-    dismiss(*chooser, "Return");
+  // In the save dialog opened after `opened`, replaces the proposed name by
+  // `path` and accepts it. Returns the mark taken before accepting.
+  std::expected<XClient::CreationMark, std::string> answer_save_dialog(XClient::CreationMark opened,
+                                                                       const std::filesystem::path& path) {
+    auto chooser = x().wait_for_window("Save", WAIT_DEADLINE, opened);
+    if (!chooser) return std::unexpected(chooser.error());
+    if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
+    if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+    return press_opening("Return");
   }
 
   std::unique_ptr<XSession> session_;
@@ -154,7 +154,7 @@ TEST_F(ProgramWindow, ClosingUnsavedWorkAsksAndSaveWritesWhereTheWriterSays) {
   ASSERT_TRUE(x().key("alt+F4"));
   auto question = x().wait_for_window("Unsaved Changes", WAIT_DEADLINE);
   ASSERT_TRUE(question) << question.error();
-  dismiss(*question, "Escape");
+  ASSERT_TRUE(x().key("Escape"));
   ASSERT_TRUE(x().wait_for_window("Untitled — Edited — Tessary", WAIT_DEADLINE));
   EXPECT_TRUE(program->running());
 
@@ -162,9 +162,10 @@ TEST_F(ProgramWindow, ClosingUnsavedWorkAsksAndSaveWritesWhereTheWriterSays) {
   ASSERT_TRUE(x().key("alt+F4"));
   question = x().wait_for_window("Unsaved Changes", WAIT_DEADLINE);
   ASSERT_TRUE(question) << question.error();
-  dismiss(*question, "Return");
+  const XClient::CreationMark asked = press_opening("Return");
   const std::filesystem::path draft = home() / "draft.md";
-  answer_save_dialog(draft);
+  auto answered = answer_save_dialog(asked, draft);
+  ASSERT_TRUE(answered) << answered.error();
   auto status = program->wait_for_exit();
   ASSERT_TRUE(status) << status.error();
   EXPECT_TRUE(status->success()) << status->describe();
@@ -178,8 +179,8 @@ TEST_F(ProgramWindow, SavingAnUntitledDocumentUnderANameWithoutExtensionAddsMd) 
   auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(window) << window.error();
   ASSERT_TRUE(x().type_text("Chapter one"));
-  ASSERT_TRUE(x().key("ctrl+s"));
-  answer_save_dialog(home() / "story");
+  auto answered = answer_save_dialog(press_opening("ctrl+s"), home() / "story");
+  ASSERT_TRUE(answered) << answered.error();
   auto titled = x().wait_for_title(*window, "story — Tessary", WAIT_DEADLINE);
   EXPECT_TRUE(titled) << titled.error();
   EXPECT_EQ(trimmed_trailing_newlines(read_file_bytes(home() / "story.md")), "Chapter one");
@@ -195,20 +196,26 @@ TEST_F(ProgramWindow, ANameWhoseMdFileExistsAsksBeforeReplacingAndCancellingKeep
   auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(window) << window.error();
   ASSERT_TRUE(x().type_text("New words"));
-  ASSERT_TRUE(x().key("ctrl+s"));
-  answer_save_dialog(home() / "chapter");
+  auto answered = answer_save_dialog(press_opening("ctrl+s"), home() / "chapter");
+  ASSERT_TRUE(answered) << answered.error();
 
-  // The dialog comes back proposing chapter.md; accepting it brings the
-  // toolkit's own question about replacing the file.
-  auto again = x().wait_for_window("Save", WAIT_DEADLINE);
-  ASSERT_TRUE(again) << again.error();
-  ASSERT_TRUE(x().key("Return"));
-  auto replace = x().wait_for_new_active_window({*window, *again}, WAIT_DEADLINE);
-  ASSERT_TRUE(replace) << replace.error();
-  dismiss(*replace, "Escape");
+  // The dialog comes back proposing chapter.md, and accepting that brings
+  // the toolkit's own question about replacing the file. (Should the dialog
+  // have completed the name to chapter.md itself, after reading the folder
+  // late, the toolkit asks at once.)
+  auto next = x().wait_for_created_active_window(*answered, WAIT_DEADLINE);
+  ASSERT_TRUE(next) << next.error();
+  WindowId replace = *next;
+  if (x().window_title(*next) == "Save") {
+    auto asked = x().wait_for_created_active_window(press_opening("Return"), WAIT_DEADLINE);
+    ASSERT_TRUE(asked) << asked.error();
+    replace = *asked;
+  }
+  EXPECT_NE(x().window_title(replace), "Save") << "the name was not proposed with its extension";
+  ASSERT_TRUE(x().key("Escape"));
   auto chooser = x().wait_for_window("Save", WAIT_DEADLINE);
   ASSERT_TRUE(chooser) << chooser.error();
-  dismiss(*chooser, "Escape");
+  ASSERT_TRUE(x().key("Escape"));
 
   ASSERT_TRUE(x().wait_for_window("Untitled — Edited — Tessary", WAIT_DEADLINE));
   EXPECT_EQ(read_file_bytes(chapter), "Original chapter.\n");
@@ -234,7 +241,7 @@ TEST_F(ProgramWindow, AFailedSaveShowsANoticeKeepsTheDocumentEditedAndALaterSave
   auto notice = x().wait_for_window("Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(notice) << notice.error();
   EXPECT_EQ(x().window_title(*window), "notes — Edited — Tessary");
-  dismiss(*notice, "Return");
+  ASSERT_TRUE(x().key("Return"));
   ASSERT_TRUE(x().wait_for_window("notes — Edited — Tessary", WAIT_DEADLINE));
 
   std::filesystem::create_directories(folder);

@@ -92,10 +92,35 @@ std::optional<XClient> XClient::connect(const std::string& display_name) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (display == nullptr) return std::nullopt;
   XSetErrorHandler(ignore_x_error);
+  // Every top-level window created from now on is noted (CreateNotify).
+  XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+  XSync(display, False);
   return XClient(display);
 }
 
-XClient::XClient(XClient&& other) noexcept : display_(std::exchange(other.display_, nullptr)) {}
+XClient::XClient(XClient&& other) noexcept
+    : display_(std::exchange(other.display_, nullptr)),
+      creations_(other.creations_),
+      created_(std::move(other.created_)) {}
+
+void XClient::note_creations() const {
+  XSync(display_, False);
+  XEvent event;
+  while (XCheckWindowEvent(display_, root(), SubstructureNotifyMask, &event)) {
+    if (event.type == CreateNotify) created_[event.xcreatewindow.window] = ++creations_;
+  }
+}
+
+XClient::CreationMark XClient::mark_creations() const {
+  note_creations();
+  return creations_;
+}
+
+bool XClient::created_after(WindowId window, CreationMark mark) const {
+  note_creations();
+  auto found = created_.find(window);
+  return found != created_.end() && found->second > mark;
+}
 
 XClient::~XClient() {
   if (display_ != nullptr) XCloseDisplay(display_);
@@ -154,41 +179,42 @@ std::optional<WindowGeometry> XClient::geometry(WindowId window) const {
   return WindowGeometry{x, y, attributes.width, attributes.height};
 }
 
-std::optional<WindowId> XClient::find_window(std::string_view title) const {
+std::optional<WindowId> XClient::find_window(std::string_view title, std::optional<CreationMark> after) const {
   for (WindowId window : client_windows()) {
-    if (window_title(window) == title && viewable(window)) return window;
+    if (window_title(window) == title && viewable(window) && (!after || created_after(window, *after))) {
+      return window;
+    }
   }
   return std::nullopt;
 }
 
 std::expected<WindowId, std::string> XClient::wait_for_window(std::string_view title,
-                                                              std::chrono::milliseconds deadline) const {
+                                                              std::chrono::milliseconds deadline,
+                                                              std::optional<CreationMark> after) const {
   std::optional<WindowId> found = poll_until(deadline, [&]() -> std::optional<WindowId> {
-    std::optional<WindowId> window = find_window(title);
+    std::optional<WindowId> window = find_window(title, after);
     if (window && active_window() == window) return window;
     return std::nullopt;
   });
   if (found) return *found;
-  std::optional<WindowId> window = find_window(title);
-  return std::unexpected("no active window titled \"" + std::string(title) + "\" within " +
+  std::optional<WindowId> window = find_window(title, after);
+  return std::unexpected("no active window titled \"" + std::string(title) + "\"" +
+                         (after ? " created since the mark" : "") + " within " +
                          std::to_string(deadline.count()) + " ms (" +
                          (window ? "it is viewable but not active" : "none is viewable") +
                          "); windows: " + describe_windows());
 }
 
-std::expected<WindowId, std::string> XClient::wait_for_new_active_window(const std::vector<WindowId>& known,
-                                                                         std::chrono::milliseconds deadline) const {
+std::expected<WindowId, std::string> XClient::wait_for_created_active_window(
+    CreationMark after, std::chrono::milliseconds deadline) const {
   std::optional<WindowId> found = poll_until(deadline, [&]() -> std::optional<WindowId> {
     std::optional<WindowId> active = active_window();
-    if (!active || !viewable(*active)) return std::nullopt;
-    for (WindowId window : known) {
-      if (window == *active) return std::nullopt;
-    }
-    return active;
+    if (active && viewable(*active) && created_after(*active, after)) return active;
+    return std::nullopt;
   });
   if (found) return *found;
-  return std::unexpected("no other window became active within " + std::to_string(deadline.count()) +
-                         " ms; windows: " + describe_windows());
+  return std::unexpected("no window created since the mark became active within " +
+                         std::to_string(deadline.count()) + " ms; windows: " + describe_windows());
 }
 
 std::expected<void, std::string> XClient::wait_for_title(WindowId window, std::string_view title,
@@ -198,22 +224,9 @@ std::expected<void, std::string> XClient::wait_for_title(WindowId window, std::s
                          std::string(title) + "\", after " + std::to_string(deadline.count()) + " ms");
 }
 
-void XClient::watch_unmap(WindowId window) const {
-  XSelectInput(display_, window, StructureNotifyMask);
-  XSync(display_, False);
-}
-
 std::expected<void, std::string> XClient::wait_for_window_gone(WindowId window,
                                                                std::chrono::milliseconds deadline) const {
-  auto gone = [&] {
-    XEvent event;
-    if (XCheckTypedWindowEvent(display_, window, UnmapNotify, &event) ||
-        XCheckTypedWindowEvent(display_, window, DestroyNotify, &event)) {
-      return true;
-    }
-    return !viewable(window);
-  };
-  if (poll_until(deadline, gone)) return {};
+  if (poll_until(deadline, [&] { return !viewable(window); })) return {};
   return std::unexpected("window " + hex(window) + " \"" + window_title(window) + "\" still viewable after " +
                          std::to_string(deadline.count()) + " ms");
 }

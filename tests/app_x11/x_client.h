@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -69,25 +70,28 @@ class XClient {
   std::optional<WindowId> active_window() const;
   std::optional<WindowGeometry> geometry(WindowId window) const;
 
-  // A viewable client window titled exactly `title`, now.
-  std::optional<WindowId> find_window(std::string_view title) const;
+  // A point in the stream of top-level windows created on the screen: a
+  // wait given one only accepts windows created after it. Take it before the
+  // input that should open a window, so that a window of the same title (a
+  // dialog shown again) is told from the one before, whatever its id.
+  using CreationMark = std::uint64_t;
+  CreationMark mark_creations() const;
+
+  // A viewable client window titled exactly `title` (created after `after`,
+  // when given), now.
+  std::optional<WindowId> find_window(std::string_view title, std::optional<CreationMark> after = {}) const;
   // Waits for a viewable client window titled exactly `title` that is also
   // the active window: only then may input be sent to it.
-  std::expected<WindowId, std::string> wait_for_window(std::string_view title,
-                                                       std::chrono::milliseconds deadline) const;
-  // Waits for a viewable, active client window that is none of `known`
-  // (a dialog whose title is not ours to choose).
-  std::expected<WindowId, std::string> wait_for_new_active_window(const std::vector<WindowId>& known,
-                                                                  std::chrono::milliseconds deadline) const;
+  std::expected<WindowId, std::string> wait_for_window(std::string_view title, std::chrono::milliseconds deadline,
+                                                       std::optional<CreationMark> after = {}) const;
+  // Waits for a viewable, active client window created after `after`,
+  // whatever its title (a dialog whose title is not ours to choose).
+  std::expected<WindowId, std::string> wait_for_created_active_window(CreationMark after,
+                                                                      std::chrono::milliseconds deadline) const;
   // Waits until `window` has the title `title`.
   std::expected<void, std::string> wait_for_title(WindowId window, std::string_view title,
                                                   std::chrono::milliseconds deadline) const;
-  // Starts noting when `window` is unmapped or destroyed: call it before the
-  // input that should close the window, so that a window hidden and shown
-  // again between two polls is still seen to have gone.
-  void watch_unmap(WindowId window) const;
-  // Waits until `window` is no longer viewable (unmapped or destroyed), or,
-  // when watched, has been unmapped since.
+  // Waits until `window` is no longer viewable (unmapped or destroyed).
   std::expected<void, std::string> wait_for_window_gone(WindowId window, std::chrono::milliseconds deadline) const;
 
   // Types printable ASCII (and "\n" as Return, "\t" as Tab) through XTest
@@ -113,8 +117,14 @@ class XClient {
  private:
   explicit XClient(_XDisplay* display) : display_(display) {}
   std::expected<void, std::string> send_key(unsigned long keysym, bool press) const;
+  // Reads the root window's queued structure events, noting each window
+  // created and when (in creation order).
+  void note_creations() const;
+  bool created_after(WindowId window, CreationMark mark) const;
 
   _XDisplay* display_ = nullptr;
+  mutable CreationMark creations_ = 0;
+  mutable std::map<WindowId, CreationMark> created_;
 };
 
 }  // namespace tessary::testing
