@@ -27,8 +27,10 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # Tools that only tests use (an X server, X clients the tests talk to, clang
 # for the fuzz targets and ThreadSanitizer...). A tool a new test needs goes
 # here, not above: the run command must not install it. The test command
-# installs this group and makes a test whose tool is missing fail.
-test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev)
+# installs this group and makes a test whose tool is missing fail. XTest and
+# XDamage build the window tests' harness and the window probes of bench/.
+test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils clang libclang-rt-14-dev
+               libxtst-dev libxdamage-dev)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi

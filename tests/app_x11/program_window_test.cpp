@@ -1,0 +1,279 @@
+// The program itself under Xvfb: its real window, real GL through EGL on
+// llvmpipe and its real render thread, driven by XTest as a writer would:
+// typing and saving, closing and coming back, the unsaved-changes question,
+// the save dialog, a failed save and the crash dialog.
+
+#include <gtest/gtest.h>
+
+#include "app_x11/screen_analysis.h"
+#include "app_x11/session_requirements.h"
+#include "session/session.h"
+
+namespace tessary::testing {
+namespace {
+
+// Ink on the document's first line must widen by at least this many columns
+// when words are typed before it: far more than a caret.
+constexpr int NEW_INK_COLUMNS = 20;
+
+std::string trimmed_trailing_newlines(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+class ProgramWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TESSARY_REQUIRE_OR_SKIP(tool_available("Xvfb"), "Xvfb is not installed");
+    TESSARY_REQUIRE_OR_SKIP(tool_available("openbox"), "openbox is not installed");
+    auto started = XSession::start();
+    ASSERT_TRUE(started) << started.error();
+    session_ = std::move(*started);
+  }
+
+  XClient& x() { return session_->x(); }
+  const std::filesystem::path& home() const { return session_->home(); }
+
+  std::expected<ProgramProcess, std::string> launch(const std::vector<std::string>& arguments) {
+    return session_->launch(TESSARY_PROGRAM, arguments);
+  }
+
+  // A session.toml that only says the tutorial was completed: a start
+  // without arguments then opens an untitled document.
+  void mark_tutorial_completed() {
+    const std::filesystem::path folder = session_->config_home() / "tessary";
+    std::filesystem::create_directories(folder);
+    session::SessionState state;
+    state.tutorial_completed = true;
+    session::save_session(folder, state);
+    ASSERT_TRUE(std::filesystem::exists(folder / session::SESSION_FILE_NAME));
+  }
+
+  // Presses `chord`, which should open a window; the mark taken just before.
+  XClient::CreationMark press_opening(std::string_view chord) {
+    const XClient::CreationMark mark = x().mark_creations();
+    EXPECT_TRUE(x().key(chord)) << chord;
+    return mark;
+  }
+
+  // In the save dialog opened after `opened`, replaces the proposed name by
+  // `path` and accepts it. Returns the mark taken before accepting.
+  std::expected<XClient::CreationMark, std::string> answer_save_dialog(XClient::CreationMark opened,
+                                                                       const std::filesystem::path& path) {
+    auto chooser = x().wait_for_window("Save", WAIT_DEADLINE, opened);
+    if (!chooser) return std::unexpected(chooser.error());
+    if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
+    if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+    return press_opening("Return");
+  }
+
+  std::unique_ptr<XSession> session_;
+};
+
+TEST_F(ProgramWindow, TypingMarksTheTitleEditedDrawsTheGlyphsAndCtrlSSaves) {
+  const std::filesystem::path notes = home() / "notes.md";
+  write_text_file(notes, "First line.\n");
+  auto program = launch({notes.string()});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("notes — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  EXPECT_TRUE(x().window_class(*window).starts_with("tessary.")) << x().window_class(*window);
+  ASSERT_TRUE(program->wait_for_log_line("start-up settled"));
+  auto before = x().wait_for_capture(
+      *window, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
+      WAIT_DEADLINE);
+  ASSERT_TRUE(before) << before.error();
+  const std::uint32_t paper = commonest_colour(*before);
+  const std::optional<RowBand> first_line = first_ink_band(*before, paper);
+  ASSERT_TRUE(first_line);
+
+  ASSERT_TRUE(x().type_text("Hello "));
+  auto edited = x().wait_for_title(*window, "notes — Edited — Tessary", WAIT_DEADLINE);
+  EXPECT_TRUE(edited) << edited.error();
+  auto drawn = x().wait_for_capture(
+      *window,
+      [&](const ScreenImage& image) {
+        return columns_with_new_ink(*before, image, *first_line, paper) >= NEW_INK_COLUMNS;
+      },
+      WAIT_DEADLINE);
+  EXPECT_TRUE(drawn) << drawn.error();
+
+  ASSERT_TRUE(x().key("ctrl+s"));
+  auto saved = wait_for_file_bytes(notes, "Hello First line.\n");
+  EXPECT_TRUE(saved) << saved.error();
+  auto clean = x().wait_for_title(*window, "notes — Tessary", WAIT_DEADLINE);
+  EXPECT_TRUE(clean) << clean.error();
+}
+
+TEST_F(ProgramWindow, AStartWithoutArgumentsReturnsToTheLastFileItsCaretAndItsWindow) {
+  const std::filesystem::path notes = home() / "notes.md";
+  write_text_file(notes, "First line.\n");
+  WindowGeometry moved{};
+  {
+    auto program = launch({notes.string()});
+    ASSERT_TRUE(program) << program.error();
+    auto window = x().wait_for_window("notes — Tessary", WAIT_DEADLINE);
+    ASSERT_TRUE(window) << window.error();
+    x().move_resize(*window, {200, 150, 1100, 760});
+    ASSERT_TRUE(wait_until([&] {
+      std::optional<WindowGeometry> now = x().geometry(*window);
+      return now && now->width == 1100 && now->height == 760;
+    })) << "the window manager did not resize the window";
+    moved = *x().geometry(*window);
+    ASSERT_TRUE(x().wait_for_window("notes — Tessary", WAIT_DEADLINE));
+    for (int step = 0; step < 5; ++step) ASSERT_TRUE(x().key("Right"));
+    ASSERT_TRUE(x().key("alt+F4"));
+    auto status = program->wait_for_exit();
+    ASSERT_TRUE(status) << status.error();
+    EXPECT_TRUE(status->success()) << status->describe();
+  }
+
+  auto program = launch({});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("notes — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  std::optional<WindowGeometry> reopened = x().geometry(*window);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ(*reopened, moved) << describe(*reopened) << " instead of " << describe(moved);
+  ASSERT_TRUE(x().type_text("X"));
+  ASSERT_TRUE(x().key("ctrl+s"));
+  auto saved = wait_for_file_bytes(notes, "FirstX line.\n");
+  EXPECT_TRUE(saved) << saved.error();
+}
+
+TEST_F(ProgramWindow, ClosingUnsavedWorkAsksAndSaveWritesWhereTheWriterSays) {
+  mark_tutorial_completed();
+  auto program = launch({});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  ASSERT_TRUE(x().type_text("Draft text"));
+  ASSERT_TRUE(x().wait_for_title(*window, "Untitled — Edited — Tessary", WAIT_DEADLINE));
+
+  // Escape answers Cancel: the window and its text stay.
+  ASSERT_TRUE(x().key("alt+F4"));
+  auto question = x().wait_for_window("Unsaved Changes", WAIT_DEADLINE);
+  ASSERT_TRUE(question) << question.error();
+  ASSERT_TRUE(x().key("Escape"));
+  ASSERT_TRUE(x().wait_for_window("Untitled — Edited — Tessary", WAIT_DEADLINE));
+  EXPECT_TRUE(program->running());
+
+  // Enter answers Save, the default: the save dialog asks where.
+  ASSERT_TRUE(x().key("alt+F4"));
+  question = x().wait_for_window("Unsaved Changes", WAIT_DEADLINE);
+  ASSERT_TRUE(question) << question.error();
+  const XClient::CreationMark asked = press_opening("Return");
+  const std::filesystem::path draft = home() / "draft.md";
+  auto answered = answer_save_dialog(asked, draft);
+  ASSERT_TRUE(answered) << answered.error();
+  auto status = program->wait_for_exit();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(status->success()) << status->describe();
+  EXPECT_EQ(trimmed_trailing_newlines(read_file_bytes(draft)), "Draft text");
+}
+
+TEST_F(ProgramWindow, SavingAnUntitledDocumentUnderANameWithoutExtensionAddsMd) {
+  mark_tutorial_completed();
+  auto program = launch({});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  ASSERT_TRUE(x().type_text("Chapter one"));
+  auto answered = answer_save_dialog(press_opening("ctrl+s"), home() / "story");
+  ASSERT_TRUE(answered) << answered.error();
+  auto titled = x().wait_for_title(*window, "story — Tessary", WAIT_DEADLINE);
+  EXPECT_TRUE(titled) << titled.error();
+  EXPECT_EQ(trimmed_trailing_newlines(read_file_bytes(home() / "story.md")), "Chapter one");
+  EXPECT_FALSE(std::filesystem::exists(home() / "story"));
+}
+
+TEST_F(ProgramWindow, ANameWhoseMdFileExistsAsksBeforeReplacingAndCancellingKeepsIt) {
+  mark_tutorial_completed();
+  const std::filesystem::path chapter = home() / "chapter.md";
+  write_text_file(chapter, "Original chapter.\n");
+  auto program = launch({});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  ASSERT_TRUE(x().type_text("New words"));
+  auto answered = answer_save_dialog(press_opening("ctrl+s"), home() / "chapter");
+  ASSERT_TRUE(answered) << answered.error();
+
+  // The dialog comes back proposing chapter.md, and accepting that brings
+  // the toolkit's own question about replacing the file. (Should the dialog
+  // have completed the name to chapter.md itself, after reading the folder
+  // late, the toolkit asks at once.)
+  auto next = x().wait_for_created_active_window(*answered, WAIT_DEADLINE);
+  ASSERT_TRUE(next) << next.error();
+  WindowId replace = *next;
+  if (x().window_title(*next) == "Save") {
+    auto asked = x().wait_for_created_active_window(press_opening("Return"), WAIT_DEADLINE);
+    ASSERT_TRUE(asked) << asked.error();
+    replace = *asked;
+  }
+  EXPECT_NE(x().window_title(replace), "Save") << "the name was not proposed with its extension";
+  ASSERT_TRUE(x().key("Escape"));
+  auto chooser = x().wait_for_window("Save", WAIT_DEADLINE);
+  ASSERT_TRUE(chooser) << chooser.error();
+  ASSERT_TRUE(x().key("Escape"));
+
+  ASSERT_TRUE(x().wait_for_window("Untitled — Edited — Tessary", WAIT_DEADLINE));
+  EXPECT_EQ(read_file_bytes(chapter), "Original chapter.\n");
+  EXPECT_FALSE(std::filesystem::exists(home() / "chapter"));
+  EXPECT_TRUE(program->running());
+}
+
+TEST_F(ProgramWindow, AFailedSaveShowsANoticeKeepsTheDocumentEditedAndALaterSaveWorks) {
+  // A missing folder fails the save for root as well, where permissions
+  // would not.
+  const std::filesystem::path folder = home() / "book";
+  const std::filesystem::path notes = folder / "notes.md";
+  std::filesystem::create_directories(folder);
+  write_text_file(notes, "First line.\n");
+  auto program = launch({notes.string()});
+  ASSERT_TRUE(program) << program.error();
+  auto window = x().wait_for_window("notes — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+
+  std::filesystem::remove_all(folder);
+  ASSERT_TRUE(x().type_text("More "));
+  ASSERT_TRUE(x().key("ctrl+s"));
+  auto notice = x().wait_for_window("Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(notice) << notice.error();
+  EXPECT_EQ(x().window_title(*window), "notes — Edited — Tessary");
+  ASSERT_TRUE(x().key("Return"));
+  ASSERT_TRUE(x().wait_for_window("notes — Edited — Tessary", WAIT_DEADLINE));
+
+  std::filesystem::create_directories(folder);
+  ASSERT_TRUE(x().key("ctrl+s"));
+  auto saved = wait_for_file_bytes(notes, "More First line.\n");
+  EXPECT_TRUE(saved) << saved.error();
+  auto clean = x().wait_for_title(*window, "notes — Tessary", WAIT_DEADLINE);
+  EXPECT_TRUE(clean) << clean.error();
+}
+
+// How the writer dismisses the crash dialog: Enter, Escape or its close box.
+class CrashDialog : public ProgramWindow, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(CrashDialog, ShowsTheCrashTextAndEndsWhenDismissed) {
+  auto program = launch({"--crash-dialog", "panic: something broke"});
+  ASSERT_TRUE(program) << program.error();
+  auto dialog = x().wait_for_window("Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(dialog) << dialog.error();
+  auto text = x().wait_for_capture(
+      *dialog, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
+      WAIT_DEADLINE);
+  EXPECT_TRUE(text) << text.error();
+  ASSERT_TRUE(x().key(GetParam()));
+  auto status = program->wait_for_exit();
+  ASSERT_TRUE(status) << status.error();
+  EXPECT_TRUE(status->success()) << status->describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Dismissals, CrashDialog, ::testing::Values("Return", "Escape", "alt+F4"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.param == std::string_view("alt+F4") ? "AltF4" : info.param);
+                         });
+
+}  // namespace
+}  // namespace tessary::testing
