@@ -203,7 +203,17 @@ TEST_F(ProgramWindow, ANameWhoseMdFileExistsAsksBeforeReplacingAndCancellingKeep
   // the toolkit's own question about replacing the file. (Should the dialog
   // have completed the name to chapter.md itself, after reading the folder
   // late, the toolkit asks at once.)
-  auto next = x().wait_for_created_active_window(*answered, WAIT_DEADLINE);
+  // The dialog's own name completion may have offered "chapter.md" in a
+  // popup just as Return came, which then only takes the completion: Return
+  // again while the same dialog stays in front and nothing new has opened.
+  auto next = x().wait_for_created_active_window(*answered, std::chrono::milliseconds(3000));
+  for (int attempt = 0; !next && attempt < 5; ++attempt) {
+    const std::optional<WindowId> active = x().active_window();
+    if (active && x().window_title(*active) == "Save") {
+      ASSERT_TRUE(x().key("Return"));
+    }
+    next = x().wait_for_created_active_window(*answered, std::chrono::milliseconds(3000));
+  }
   ASSERT_TRUE(next) << next.error();
   WindowId replace = *next;
   if (x().window_title(*next) == "Save") {
