@@ -75,6 +75,8 @@ struct IdleFigures {
   double process_cpu_percent = 0;
 };
 
+constexpr double IDLE_SETTLE_MS = 5000;
+
 IdleFigures measure_idle(pid_t pid, const std::filesystem::path& log, double seconds) {
   const std::size_t log_start = read_text(log).size();
   const double ui_before = probe::cpu_time_ms(pid, pid);
@@ -221,8 +223,12 @@ int main(int argc, char** argv) {
         XMapWindow(display, elsewhere);
         XSync(display, False);
         const bool moved = probe::activate(display, elsewhere, 5000);
+        // What the last key and the loss of focus set moving (the typed
+        // glyph, the caret's fade, the dimming) settles first; idle is what
+        // follows.
+        probe::sleep_ms(IDLE_SETTLE_MS);
         const IdleFigures away = measure_idle(pid, log, idle_seconds);
-        std::printf("idle %s, focus elsewhere%s: %d frame-gate lines, %ld presented, UI thread CPU +%.0f ms, "
+        std::printf("idle %s, focus elsewhere%s, from 5 s after the last input: %d frame-gate lines, %ld presented, UI thread CPU +%.0f ms, "
                     "process CPU %.2f %% of a core\n",
                     label.c_str(), moved ? "" : " (focus did not move)", away.frame_gate_lines, away.presented,
                     away.ui_thread_cpu_ms, away.process_cpu_percent);

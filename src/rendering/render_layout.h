@@ -19,9 +19,17 @@ namespace tessary::rendering {
 
 // What the render thread keeps for laying text out: its own faces, its own
 // engine (with its paragraph cache) and the glyph atlas.
+// Shaping workers of the render thread's engine; more gain little (the
+// engine's own figures: 3 workers give most of what 7 do).
+inline constexpr std::size_t RENDER_LAYOUT_WORKERS = 3;
+
 struct RenderTextState {
   explicit RenderTextState(gpu::Device& device, std::uint32_t atlas_edge = INITIAL_ATLAS_EDGE)
-      : atlas(device, rasterise_with_freetype, atlas_edge) {}
+      : atlas(device, rasterise_with_freetype, atlas_edge) {
+    // The first document is shaped whole before the first frame: a whole
+    // novel goes to a few workers beside the render thread.
+    engine.start_workers(RENDER_LAYOUT_WORKERS);
+  }
 
   text_layout::FontFaces fonts;
   text_layout::LayoutEngine engine = text_layout::load_shaping_font();
