@@ -123,3 +123,42 @@ TEST_F(PerTurn, ModifiedFileWakesForAutosaveAndDragTicks) {
 
 }  // namespace
 }  // namespace tessary::chrome::shell
+
+namespace tessary::chrome::shell {
+namespace {
+
+class FirstLayout : public fakes::AppFixture {};
+
+// At start-up the loop polls until the render thread's first layout is
+// there; one made for another window size is not taken, and the polling ends.
+TEST_F(FirstLayout, PolledUntilPublishedThenLeftToTheNextEdit) {
+  open("Text.\n");
+  app.awaiting_first_layout = true;
+  app.first_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
+  about_to_wait(app, loop);
+  ASSERT_TRUE(loop.control_flow().wait_until);
+  EXPECT_EQ(*loop.control_flow().wait_until - clock.steady_now(), std::chrono::milliseconds(16));
+
+  auto other_size = std::make_shared<render_thread::LaidOutDocument>();
+  other_size->layout = std::make_shared<text_layout::DocumentLayout>();
+  other_size->text = app.editor->text();
+  other_size->width = 10;
+  render.shared_feedback()->update([&](render_thread::FeedbackValues& values) { values.laid_out = other_size; });
+  about_to_wait(app, loop);
+  EXPECT_FALSE(app.awaiting_first_layout);
+  EXPECT_FALSE(app.layout.params());
+  EXPECT_FALSE(loop.control_flow().wait_until);
+}
+
+TEST_F(FirstLayout, GivenUpAfterItsDeadline) {
+  open("Text.\n");
+  app.awaiting_first_layout = true;
+  app.first_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
+  clock.advance(std::chrono::seconds(11));
+  about_to_wait(app, loop);
+  EXPECT_FALSE(app.awaiting_first_layout);
+  EXPECT_FALSE(loop.control_flow().wait_until);
+}
+
+}  // namespace
+}  // namespace tessary::chrome::shell

@@ -89,6 +89,10 @@ struct App {
   // The render thread's end was reported to the writer (once).
   bool render_end_reported = false;
   LayoutState layout;
+  // From the first resume until the UI thread has taken over the render
+  // thread's first layout (or seen that it cannot): the loop polls for it.
+  bool awaiting_first_layout = false;
+  SteadyInstant first_layout_given_up_at{};
 
   // Window and input.
   std::unique_ptr<platform::MainWindow> window;

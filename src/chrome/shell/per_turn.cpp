@@ -37,12 +37,25 @@ void drag_autoscroll(App& app) {
 // that layout is published the UI thread takes it over instead of shaping
 // the whole text again, so the first keystroke lays out one paragraph.
 void adopt_first_layout(App& app) {
-  if (app.layout.params() || !app.editor || !app.render_feedback) return;
-  app.layout.adopt_from_feedback(app.render_feedback.get(), *app.editor, layout_viewport_of(app));
+  if (!app.awaiting_first_layout) return;
+  if (app.layout.params() || !app.editor || !app.render_feedback || !app.render_sender ||
+      app.now() >= app.first_layout_given_up_at) {
+    app.awaiting_first_layout = false;
+    return;
+  }
+  if (app.layout.adopt_from_feedback(app.render_feedback.get(), *app.editor, layout_viewport_of(app))) {
+    app.awaiting_first_layout = false;
+    return;
+  }
+  // Published for other parameters (the window changed size meanwhile): the
+  // next edit lays the text out on the UI thread instead.
+  const bool published = app.render_feedback->read(
+      [](const render_thread::FeedbackValues& values) { return values.laid_out != nullptr; });
+  if (published) app.awaiting_first_layout = false;
 }
 
 void log_settled(App& app, bool wakeup_pending) {
-  if (app.settled_logged || !app.window_shown || wakeup_pending || !app.layout.params()) return;
+  if (app.settled_logged || !app.window_shown || wakeup_pending || app.awaiting_first_layout) return;
   app.settled_logged = true;
   const auto since_start = app.now() - app.started_at.value_or(app.now());
   log::get("tessary::chrome::shell")

@@ -23,6 +23,14 @@ namespace {
 
 constexpr std::string_view SHELL_TARGET = "tessary::chrome::shell";
 constexpr std::chrono::milliseconds FIRST_FRAME_WAIT{1000};
+// How long the loop polls for the render thread's first layout at most.
+constexpr std::chrono::seconds FIRST_LAYOUT_POLL{10};
+
+// Milliseconds since the process started, for the start-up line.
+long long since_start(const App& app) {
+  if (!app.started_at) return 0;
+  return std::chrono::duration_cast<std::chrono::milliseconds>(app.now() - *app.started_at).count();
+}
 
 std::int32_t round_to_i32(double value) {
   if (std::isnan(value)) return 0;
@@ -95,6 +103,7 @@ void place_window(platform::MainWindow& window) {
 
 void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor::Editor editor,
                   std::optional<session::RestoredPositions> restore) {
+  const long long window_made = since_start(app);
   place_window(*window);
   app.inner_size = window->inner_size();
 
@@ -109,12 +118,15 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
     app.render_thread->attach(std::move(request));
     if (render_thread::SetupAnswer answer = app.render_thread->wait_ready(); !answer) fatal(answer.error());
   }
+  const long long renderer_ready = since_start(app);
 
   const settings::Settings settings = settings::load_settings();
   app.sidebar_pane_structure = settings.sidebar && settings.sidebar->pane == settings::SidebarPane::Structure;
   app.window = std::move(window);
 
   if (app.render_thread) {
+    app.awaiting_first_layout = true;
+    app.first_layout_given_up_at = app.now() + FIRST_LAYOUT_POLL;
     app.render_sender = app.render_thread->sender();
     app.render_feedback = app.render_thread->feedback();
     app.scroll_offset_cell = app.render_thread->scroll_offset_cell();
@@ -130,6 +142,9 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   if (app.render_thread) app.render_thread->wait_first_frame(FIRST_FRAME_WAIT);
   app.window->show_and_focus();
   app.window_shown = true;
+  log::get(SHELL_TARGET)
+      ->info("start-up: window and document at {} ms, renderer ready at {} ms, first frame shown at {} ms",
+             window_made, renderer_ready, since_start(app));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ std::optional<Duration> next_wakeup(const WakeupSlots& slots) {
   take_smaller(best, slots.outline_refresh);
   if (slots.recover_tick) take_smaller(best, POLL_TICK);
   take_smaller(best, slots.manuscript_refresh);
+  if (slots.first_layout_tick) take_smaller(best, POLL_TICK);
   return best;
 }
 
@@ -59,6 +60,7 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
+  slots.first_layout_tick = app.awaiting_first_layout;
   if (app.manuscript_refresh_due) {
     slots.manuscript_refresh = at_least(*app.manuscript_refresh_due - now, milliseconds(1));
   }

@@ -22,6 +22,8 @@ struct WakeupSlots {
   std::optional<Duration> outline_refresh = std::nullopt;
   bool recover_tick = false;
   std::optional<Duration> manuscript_refresh = std::nullopt;
+  // Start-up only: the render thread's first layout is awaited (a tick).
+  bool first_layout_tick = false;
 };
 
 inline constexpr Duration POLL_TICK = std::chrono::milliseconds(16);
