@@ -8,6 +8,7 @@
 #include <array>
 #include <utility>
 
+#include "editor/shared/outside_text.h"
 #include "fx/animation/animation_set.h"
 #include "rendering/motion_records.h"
 
@@ -21,12 +22,6 @@ struct Overloaded : Handlers... {
 };
 template <class... Handlers>
 Overloaded(Handlers...) -> Overloaded<Handlers...>;
-
-std::uint64_t clamp_offset(std::uint64_t offset, const Rope& text) {
-  offset = std::min(offset, text.len_bytes());
-  while (offset > 0 && !text.is_char_boundary(offset)) --offset;
-  return offset;
-}
 
 // A replaced document fades out over 0.25 s, is swapped, and fades in over
 // 0.3 s; every frame of it is full.
@@ -71,7 +66,7 @@ void signal_applied(SharedAppliedSignal& signal) {
 }
 
 Selection clamp_selection(const Selection& selection, const Rope& text) {
-  return {clamp_offset(selection.anchor, text), clamp_offset(selection.head, text), selection.affinity};
+  return {editor::snap_to_text(text, selection.anchor), editor::snap_to_text(text, selection.head), selection.affinity};
 }
 
 void apply_document_snapshot(rendering::Renderer& renderer, RenderDocState& state, DocumentUpdate update) {

@@ -40,12 +40,10 @@ std::uint32_t saturate_u32(double value) {
   return static_cast<std::uint32_t>(value);
 }
 
-std::optional<std::filesystem::path> file_path(const App& app) { return app.document_path.file_path(); }
-
 // The writer chose Save in the unsaved-changes question.
 bool save_before_discarding(App& app) {
   std::optional<std::filesystem::path> target;
-  if (const std::optional<std::filesystem::path> path = file_path(app)) {
+  if (const std::optional<std::filesystem::path> path = app.document_path.file_path()) {
     target = *path;
   } else {
     target = app_actions::pick_save_path(*app.services.dialogs);
@@ -87,10 +85,13 @@ settings::WindowGeometry close_geometry(const platform::PhysicalRect& outer, std
 ScrollAnchor scroll_anchor_of(const render_thread::RenderFeedback* feedback, std::optional<float> current_offset,
                               double scale) {
   if (!feedback) return {};
-  const render_thread::FeedbackValues values = feedback->snapshot();
-  if (!values.layout || values.layout->lines.empty()) return {};
-  const std::vector<text_layout::LayoutLine>& lines = values.layout->lines;
-  const float offset = current_offset.value_or(values.scroll_offset);
+  // Only the layout and its offset are copied out, under the lock.
+  const auto [layout, published_offset] = feedback->read([](const render_thread::FeedbackValues& values) {
+    return std::pair{values.layout, values.scroll_offset};
+  });
+  if (!layout || layout->lines.empty()) return {};
+  const std::vector<text_layout::LayoutLine>& lines = layout->lines;
+  const float offset = current_offset.value_or(published_offset);
   auto first_below = std::partition_point(lines.begin(), lines.end(), [&](const text_layout::LayoutLine& line) {
     return line.top + line.height <= offset;
   });
@@ -131,12 +132,12 @@ void end_session(App& app, EventLoop& loop) {
 }
 
 void save_session_for_current(App& app) {
-  if (!file_path(app) || !app.editor) return;
+  if (!app.document_path.file_path() || !app.editor) return;
   save_session_state(app, compute_content_hash(app.editor->to_markdown()));
 }
 
 void save_session_state(App& app, std::uint64_t content_hash) {
-  const std::optional<std::filesystem::path> path = file_path(app);
+  const std::optional<std::filesystem::path> path = app.document_path.file_path();
   if (!path || !app.editor) return;
   const double scale = app.window ? app.window->scale_factor() : 1.0;
   std::optional<float> offset;

@@ -54,14 +54,13 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request) {
       request);
 }
 
-void follow_up(App& app, const actions::Action& action, app_actions::ActionEffect effect) {
+void follow_up(App& app, app_actions::ActionEffect effect) {
   if (effect == app_actions::ActionEffect::TextChanged) {
     app.neuro.words_dirty = true;
     app.outline_stale = true;
     relayout_pending_edit(app);
     return;
   }
-  (void)action;
   if (app.editor) send_selection(app);
 }
 
@@ -91,7 +90,7 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
     if (loop.exiting()) break;
   }
   if (loop.exiting()) return outcome.effect == app_actions::ActionEffect::TextChanged;
-  follow_up(app, action, outcome.effect);
+  follow_up(app, outcome.effect);
   return outcome.effect == app_actions::ActionEffect::TextChanged;
 }
 

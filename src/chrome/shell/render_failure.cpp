@@ -8,8 +8,8 @@ namespace tessary::chrome::shell {
 
 void report_render_thread_end(App& app) {
   if (app.render_end_reported || !app.render_feedback) return;
-  bool ended = false;
-  app.render_feedback->update([&](render_thread::FeedbackValues& values) { ended = values.ended && values.failed; });
+  const bool ended = app.render_feedback->read(
+      [](const render_thread::FeedbackValues& values) { return values.ended && values.failed; });
   if (!ended) return;
   app.render_end_reported = true;
   // Commands would only be dropped from now on.
