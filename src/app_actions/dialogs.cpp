@@ -215,4 +215,9 @@ void show_save_failed_notice(platform::Dialogs& dialogs, bool parented, const st
   dialogs.message(spec);
 }
 
+void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
+                             std::string_view reason) {
+  show_save_failed_notice(dialogs, parented, path, reason);
+}
+
 }  // namespace tessary::app_actions

@@ -59,4 +59,8 @@ void show_new_manuscript_notice(platform::Dialogs& dialogs, bool parented);
 void show_save_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& target,
                              std::string_view reason);
 
+// TEMPORARY stub until the handler's branch lands.
+void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
+                             std::string_view reason);
+
 }  // namespace tessary::app_actions

@@ -92,6 +92,11 @@ struct ToggleFullscreen {
 };
 // The editor was replaced by the other mode's editor; show the new text.
 struct ToggleEditingMode {
+  // The word counts of the text before and after: the two modes count
+  // markers and code differently, and the writing session is rebased by the
+  // difference so that the switch itself writes no words.
+  std::uint32_t words_before = 0;
+  std::uint32_t words_after = 0;
   bool operator==(const ToggleEditingMode&) const = default;
 };
 struct RecentFilesChanged {
@@ -107,12 +112,20 @@ struct SaveFailed {
   bool operator==(const SaveFailed&) const = default;
 };
 
+// A file the writer asked to open could not be read: the document that was
+// open stays, and the shell tells the writer the file's name and the reason.
+struct OpenFailed {
+  std::filesystem::path path;
+  std::string reason;
+  bool operator==(const OpenFailed&) const = default;
+};
+
 // In declaration order; the shell matches on the alternatives.
 using ShellRequest =
     std::variant<SetTitle, Close, DocumentReset, DocumentOpened, Saved, ShowFind, DismissFind, FindNext, FindPrevious,
                  ShowPreferences, ShowGoals, ShowExportManuscript, ShowStructure, ToggleSidebar, ShowAbout,
                  CheckForUpdates, QuickOpen, ShowRecover, ShowReflection, ToggleFullscreen, ToggleEditingMode,
-                 RecentFilesChanged, SaveFailed>;
+                 RecentFilesChanged, SaveFailed, OpenFailed>;
 
 struct ActionResult {
   ActionEffect effect = ActionEffect::Unchanged;
