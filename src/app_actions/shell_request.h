@@ -111,6 +111,14 @@ struct SaveFailed {
   std::string reason;
   bool operator==(const SaveFailed&) const = default;
 };
+// A file the writer asked to open could not be read, or is not UTF-8 text:
+// the open document is as it was. The shell tells the writer, with the file
+// name and the reason.
+struct OpenFailed {
+  std::filesystem::path path;
+  std::string reason;
+  bool operator==(const OpenFailed&) const = default;
+};
 
 // A file the writer asked to open could not be read: the document that was
 // open stays, and the shell tells the writer the file's name and the reason.
