@@ -18,6 +18,7 @@
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/per_turn.h"
+#include "app_actions/load.h"
 #include "chrome/shell/resume.h"
 #include "config/atomic_write.h"
 #include "core/content_hash.h"
@@ -55,7 +56,7 @@ struct Harness {
     auto [s, r] = make_channel<render_thread::RenderCommand>();
     app.render_sender = std::move(s);
     receiver = std::move(r);
-    app.editor = chrome::shell::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
+    app.editor = app_actions::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
     // The first layout, as the start-up leaves it.
     chrome::shell::relayout_after_edit(app);
     drain();

@@ -110,7 +110,7 @@ void toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_pa
   if (const std::optional<std::filesystem::path> path = document_path.file_path()) {
     session::set_editing_mode_for(session, *path, switched.new_mode, clock);
   }
-  requests.emplace_back(ToggleEditingMode{});
+  requests.emplace_back(ToggleEditingMode{switched.words_before, switched.words_after});
 }
 
 // Forgets every remembered file but the open one.

@@ -66,7 +66,7 @@ std::optional<LoadedDocument> load_start_document(App& app, const std::filesyste
   } else if (settings.default_editing_mode) {
     mode = *settings.default_editing_mode;
   }
-  LoadedDocument loaded{editor_for_text(std::move(text), mode), path, std::nullopt};
+  LoadedDocument loaded{app_actions::editor_for_text(std::move(text), mode), path, std::nullopt};
   if (restore.hash_matches) {
     // Stored offsets may come from another text: clamped to this one and
     // moved to a character boundary before the rope sees them.
@@ -193,10 +193,6 @@ std::optional<Placement> place_in_work_area(const platform::PhysicalRect& outer,
       .inner_width = static_cast<std::uint32_t>(std::max<std::int64_t>(1, nw - fw)),
       .inner_height = static_cast<std::uint32_t>(std::max<std::int64_t>(1, nh - fh)),
   };
-}
-
-editor::Editor editor_for_text(std::string text, EditingMode mode) {
-  return app_actions::editor_for_text(std::move(text), mode);
 }
 
 void resumed(App& app, EventLoop& loop) {
