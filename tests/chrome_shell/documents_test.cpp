@@ -10,6 +10,7 @@
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/per_turn.h"
+#include "chrome/shell/resume.h"
 #include "chrome/shell/window_events.h"
 #include "support/temporary_folder.h"
 
@@ -202,6 +203,45 @@ TEST_F(Documents, TheLooplessDispatchCarriesOutOnlyTheTitle) {
   EXPECT_EQ(main_window->title, "Untitled — Edited — Tessary");
   EXPECT_EQ(commands(), Names{"DocumentChanged"});
   EXPECT_TRUE(app.neuro.words_dirty);
+}
+
+}  // namespace
+}  // namespace tessary::chrome::shell
+
+namespace tessary::chrome::shell {
+namespace {
+
+// The first resume on fakes, as the program starts.
+class StartDocument : public fakes::AppFixture {
+ protected:
+  void start() {
+    app.render_thread = std::make_unique<fakes::RecordingRenderHandle>();
+    resumed(app, loop);
+  }
+  ::tessary::testing::TemporaryFolder folder;
+};
+
+TEST_F(StartDocument, ACommandLineFileThatCannotBeOpenedIsReportedOverAnUntitledWindow) {
+  const std::filesystem::path binary = folder.path() / "picture.md";
+  write_file(binary, "\xff\xfe\x00\x01");
+  app.cli_path = binary;
+  start();
+  ASSERT_TRUE(app.window);
+  EXPECT_FALSE(app.document_path.is_file());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_TRUE(dialogs.messages[0].parented) << "shown over the window, once it is up";
+  EXPECT_NE(dialogs.messages[0].description.find("picture.md"), std::string::npos);
+  EXPECT_NE(dialogs.messages[0].description.find("UTF-8"), std::string::npos);
+}
+
+TEST_F(StartDocument, TheRememberedFileFailsSilently) {
+  const std::filesystem::path binary = folder.path() / "picture.md";
+  write_file(binary, "\xff\xfe\x00\x01");
+  app.session.last_file = binary.string();
+  start();
+  ASSERT_TRUE(app.window);
+  EXPECT_FALSE(app.document_path.is_file());
+  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 }  // namespace
