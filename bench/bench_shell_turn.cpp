@@ -52,6 +52,12 @@ class NoDialogs final : public platform::Dialogs {
   void open_url(const std::string&) override {}
 };
 
+class NoClipboard final : public editor::ClipboardProvider {
+ public:
+  std::optional<std::string> get_text() override { return std::nullopt; }
+  void set_text(std::string_view) override {}
+};
+
 double percentile(std::vector<double> samples, double fraction) {
   if (samples.empty()) return 0;
   const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
@@ -65,6 +71,7 @@ struct Harness {
   explicit Harness(std::string markdown) {
     app.services.clock = &clock;
     app.services.dialogs = &dialogs;
+    app.services.clipboard = &clipboard;
     app.neuro_store = std::make_unique<NoHistory>();
     app.neuro = neuro::create_neuro_state(clock, *app.neuro_store);
     app.bindings = chrome::menu::default_key_bindings();
@@ -84,6 +91,7 @@ struct Harness {
   }
   FakeClock clock;
   NoDialogs dialogs;
+  NoClipboard clipboard;
   chrome::shell::App app;
   Receiver<render_thread::RenderCommand> receiver;
   chrome::shell::EventLoop loop;

@@ -104,8 +104,9 @@ void new_document(editor::Editor& editor, DocumentPath& document_path, const Clo
 }
 
 // The file's own mode is remembered for it; the shell writes session.toml.
-void toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_path, session::SessionState& session,
-                         const Clock& clock, std::vector<ShellRequest>& requests) {
+void toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_path,
+                                       session::SessionState& session, const Clock& clock,
+                                       std::vector<ShellRequest>& requests) {
   const editor::ModeSwitch switched = editor::switch_editing_mode(editor, clock);
   if (const std::optional<std::filesystem::path> path = document_path.file_path()) {
     session::set_editing_mode_for(session, *path, switched.new_mode, clock);
