@@ -12,6 +12,7 @@
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/panic.h"
+#include "chrome/shell/render_commands.h"
 #include "core/log.h"
 #include "i18n/ui_text.h"
 #include "session/session.h"
@@ -120,6 +121,12 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
     app.render_sender = app.render_thread->sender();
     app.render_feedback = app.render_thread->feedback();
     app.scroll_offset_cell = app.render_thread->scroll_offset_cell();
+    // Exposes are answered at once, so that a modal dialog (whose loop keeps
+    // the shell's events waiting) never stands over the remains of the one
+    // before it: a paused render thread copies its last image back.
+    app.window->set_expose_handler([sender = *app.render_sender] {
+      send_render_command(&sender, render_thread::Repaint{});
+    });
   }
   neuro::set_session_words(app.neuro, editor.word_count());
   app.editor = std::move(editor);

@@ -112,7 +112,12 @@ struct GtkMainWindow::Handlers {
 
   static gboolean draw(GtkWidget* /*widget*/, cairo_t* /*cairo*/, gpointer self) {
     // The renderer paints the area's own X window; GTK paints nothing there.
-    static_cast<GtkMainWindow*>(self)->queue_->events.emplace_back(RedrawRequested{});
+    auto* window = static_cast<GtkMainWindow*>(self);
+    if (window->expose_handler_) {
+      window->expose_handler_();
+    } else {
+      window->queue_->events.emplace_back(RedrawRequested{});
+    }
     return TRUE;
   }
 

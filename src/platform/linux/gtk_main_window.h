@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,7 @@ class GtkMainWindow final : public MainWindow {
   bool is_active() const override;
   bool is_fullscreen() const override;
   void set_fullscreen(bool fullscreen) override;
+  void set_expose_handler(std::function<void()> handler) override { expose_handler_ = std::move(handler); }
 
   GtkWindow* toplevel() const { return window_; }
 
@@ -63,6 +65,7 @@ class GtkMainWindow final : public MainWindow {
   void update_window_state(GdkWindowState state);
 
   std::shared_ptr<GtkEventQueue> queue_;
+  std::function<void()> expose_handler_;
   GtkKeyboard keyboard_;
   GtkWindow* window_ = nullptr;
   GtkWidget* box_ = nullptr;

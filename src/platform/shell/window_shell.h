@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,6 +66,11 @@ class MainWindow {
   virtual bool is_active() const = 0;
   virtual bool is_fullscreen() const = 0;
   virtual void set_fullscreen(bool fullscreen) = 0;
+  // Called at once, on the UI thread, whenever part of the drawing area must
+  // be painted again, also while a modal dialog runs its own loop (where
+  // queued events wait until it closes). Without a handler such a request
+  // arrives as a RedrawRequested event.
+  virtual void set_expose_handler(std::function<void()> handler) { (void)handler; }
 };
 
 // How the loop sleeps after a turn.
