@@ -1,6 +1,7 @@
 #include "app_actions/load.h"
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 #include "app_actions/dialogs.h"
@@ -77,6 +78,7 @@ std::expected<std::vector<ShellRequest>, OpenFailure> load_document_file(
     const std::filesystem::path& path, editor::Editor& editor, DocumentPath& document_path,
     std::optional<SteadyInstant>& last_key_time, const session::SessionState& session,
     std::optional<std::uint64_t> scene, const Clock& clock) {
+  const auto started = std::chrono::steady_clock::now();
   std::expected<DocumentText, OpenFailure> read = read_document_text(path);
   if (!read) {
     log::get(LOG_TARGET)->warn("Failed to open file: {}: {}", path.string(), read.error().reason);
@@ -84,6 +86,9 @@ std::expected<std::vector<ShellRequest>, OpenFailure> load_document_file(
   }
   const std::uint64_t hash = read->hash;
   editor = editor_for_text(std::move(read->text), mode_for(session, path), clock);
+  log::get(LOG_TARGET)
+      ->debug("read and parsed {} in {:.1f} ms", path.filename().string(),
+              std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
   document_path = DocumentPath::file(path);
   last_key_time.reset();
 

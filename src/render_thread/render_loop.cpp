@@ -113,7 +113,11 @@ void RenderLoop::pass() {
       renderer_.relayout_on_render_thread(std::exchange(state_.layout, nullptr), hint, selection.head);
     } else {
       if (!state_.styles) throw std::logic_error("a document came without its styles");
+      const auto started = std::chrono::steady_clock::now();
       renderer_.rebuild_layout_and_instances(state_.text, *state_.styles, hint);
+      log::get(LOG_TARGET)
+          ->debug("laid out the whole document ({} bytes) in {:.1f} ms", state_.text.len_bytes(),
+                  std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count());
     }
     publish_laid_out(own);
     renderer_.reset_tick_clock();
