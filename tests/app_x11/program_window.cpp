@@ -1,0 +1,77 @@
+#include "app_x11/program_window.h"
+
+#include "app_x11/session_requirements.h"
+#include "session/session.h"
+
+namespace tessary::testing {
+namespace {
+
+// How long a file dialog gets to go after its answer before Return is
+// pressed again: its name completion may have taken the first one.
+constexpr std::chrono::milliseconds DIALOG_GONE_WAIT{3000};
+constexpr int DIALOG_RETURN_ATTEMPTS = 5;
+
+}  // namespace
+
+std::string trimmed_trailing_newlines(std::string text) {
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  return text;
+}
+
+void ProgramWindow::SetUp() {
+  TESSARY_REQUIRE_OR_SKIP(tool_available("Xvfb"), "Xvfb is not installed");
+  TESSARY_REQUIRE_OR_SKIP(tool_available("openbox"), "openbox is not installed");
+  auto started = XSession::start();
+  ASSERT_TRUE(started) << started.error();
+  session_ = std::move(*started);
+}
+
+std::expected<ProgramProcess, std::string> ProgramWindow::launch(const std::vector<std::string>& arguments) {
+  return session_->launch(TESSARY_PROGRAM, arguments);
+}
+
+void ProgramWindow::mark_tutorial_completed() {
+  const std::filesystem::path folder = session_->config_home() / "tessary";
+  std::filesystem::create_directories(folder);
+  session::SessionState state;
+  state.tutorial_completed = true;
+  session::save_session(folder, state);
+  ASSERT_TRUE(std::filesystem::exists(folder / session::SESSION_FILE_NAME));
+}
+
+XClient::CreationMark ProgramWindow::press_opening(std::string_view chord) {
+  const XClient::CreationMark mark = x().mark_creations();
+  EXPECT_TRUE(x().key(chord)) << chord;
+  return mark;
+}
+
+std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_save_dialog(
+    XClient::CreationMark opened, const std::filesystem::path& path) {
+  auto chooser = x().wait_for_window("Save", WAIT_DEADLINE, opened);
+  if (!chooser) return std::unexpected(chooser.error());
+  if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
+  if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+  return press_opening("Return");
+}
+
+std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_open_dialog(
+    XClient::CreationMark opened, const std::filesystem::path& path) {
+  auto chooser = x().wait_for_window("Open", WAIT_DEADLINE, opened);
+  if (!chooser) return std::unexpected(chooser.error());
+  // Ctrl+L brings the chooser's location field, whatever it showed first.
+  if (auto located = x().key("ctrl+l"); !located) return std::unexpected(located.error());
+  if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+  const XClient::CreationMark answered = press_opening("Return");
+  auto gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
+  for (int attempt = 1; !gone && attempt < DIALOG_RETURN_ATTEMPTS; ++attempt) {
+    // Still in front with nothing new opened: the completion took Return.
+    if (x().active_window() == *chooser) {
+      if (auto pressed = x().key("Return"); !pressed) return std::unexpected(pressed.error());
+    }
+    gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
+  }
+  if (!gone) return std::unexpected("the open dialog did not take \"" + path.string() + "\": " + gone.error());
+  return answered;
+}
+
+}  // namespace tessary::testing
