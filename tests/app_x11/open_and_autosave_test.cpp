@@ -11,6 +11,7 @@
 #include "app_x11/program_window.h"
 #include "markdown/from_markdown.h"
 #include "markdown/to_markdown.h"
+#include "session/session.h"
 
 namespace tessary::testing {
 namespace {
@@ -92,6 +93,11 @@ class OpenAndAutosave : public ProgramWindow {
   }
 
   ProgramProcess& program() { return *program_; }
+
+  // The editing mode session.toml remembers for `path`, if any.
+  std::optional<EditingMode> stored_mode(const std::filesystem::path& path) const {
+    return session::editing_mode_for(session::load_session(session_->config_home() / "tessary"), path);
+  }
 
   std::optional<ProgramProcess> program_;
 };
@@ -277,9 +283,20 @@ TEST_F(OpenAndAutosave, SwitchingToMarkdownAndBackThenSavingWritesTheSameBytesAn
   ASSERT_TRUE(x().key("Down"));
   ASSERT_TRUE(x().key("Home"));
   for (int step = 0; step < 4; ++step) ASSERT_TRUE(x().key("Right"));
+  // The Markdown view edits the writer's text itself.
+  ASSERT_TRUE(x().key("ctrl+shift+m"));
+  ASSERT_TRUE(wait_until([&] { return stored_mode(story) == EditingMode::Raw; }))
+      << "the switch to the Markdown view was not recorded";
   written = inode_of(story);
+  ASSERT_TRUE(x().key("ctrl+s"));
+  saved = wait_for_new_inode(story, written);
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(read_file_bytes(story), WRITER_FORM);
+
   ASSERT_TRUE(x().key("ctrl+shift+m"));
-  ASSERT_TRUE(x().key("ctrl+shift+m"));
+  ASSERT_TRUE(wait_until([&] { return stored_mode(story) == EditingMode::Wysiwyg; }))
+      << "the switch back to the rich view was not recorded";
+  written = inode_of(story);
   ASSERT_TRUE(x().key("ctrl+s"));
   saved = wait_for_new_inode(story, written);
   ASSERT_TRUE(saved) << saved.error();
