@@ -1,16 +1,20 @@
 #include "app_actions/apply_action.h"
 
+#include <iterator>
+#include <string>
+#include <utility>
+
 #include "app_actions/dialogs.h"
+#include "app_actions/export.h"
+#include "app_actions/load.h"
 #include "app_actions/save.h"
-#include "core/log.h"
 #include "editor/rich/dispatch.h"
+#include "manuscript/manuscript.h"
 
 namespace tessary::app_actions {
 namespace {
 
 using actions::ActionKind;
-
-constexpr std::string_view LOG_TARGET = "tessary::app_actions";
 
 ActionEffect effect_of(editor::EditOutcome outcome) {
   switch (outcome) {
@@ -72,17 +76,64 @@ void save(const actions::Action& action, editor::Editor& editor, DocumentPath& d
   }
 }
 
-// Commands that arrive with file work the handler does not do yet: they
-// change nothing, and say so for whoever is reading the debug log.
-void not_available_yet(const actions::Action& action) {
-  log::get(LOG_TARGET)->debug("{} not available yet", actions::action_kind_name(action.kind));
+// Opens `path` in place of the open document. A file that cannot be opened
+// changes nothing; the shell tells the writer why.
+ActionEffect open_document(const std::filesystem::path& path, std::optional<std::uint64_t> scene,
+                           editor::Editor& editor, DocumentPath& document_path,
+                           std::optional<SteadyInstant>& last_key_time, const session::SessionState& session,
+                           const Clock& clock, std::vector<ShellRequest>& requests) {
+  std::expected<std::vector<ShellRequest>, OpenFailure> loaded =
+      load_document_file(path, editor, document_path, last_key_time, session, scene, clock);
+  if (!loaded) {
+    requests.emplace_back(OpenFailed{path, std::move(loaded.error().reason)});
+    return ActionEffect::Unchanged;
+  }
+  std::move(loaded->begin(), loaded->end(), std::back_inserter(requests));
+  return ActionEffect::TextChanged;
+}
+
+// An empty rich document, whatever the default mode. It stays in the open
+// document's folder only when that folder is a manuscript.
+void new_document(editor::Editor& editor, DocumentPath& document_path, const Clock& clock,
+                  std::vector<ShellRequest>& requests) {
+  std::optional<std::filesystem::path> folder = document_path.folder();
+  if (folder && !manuscript::load_manuscript(*folder)) folder.reset();
+  editor = editor::Editor(editor::WysiwygEditor(document::Document(), clock));
+  document_path = DocumentPath::untitled(std::move(folder));
+  requests.emplace_back(DocumentReset{});
+}
+
+// The file's own mode is remembered for it; the shell writes session.toml.
+void toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_path, session::SessionState& session,
+                         const Clock& clock, std::vector<ShellRequest>& requests) {
+  const editor::ModeSwitch switched = editor::switch_editing_mode(editor, clock);
+  if (const std::optional<std::filesystem::path> path = document_path.file_path()) {
+    session::set_editing_mode_for(session, *path, switched.new_mode, clock);
+  }
+  requests.emplace_back(ToggleEditingMode{});
+}
+
+// Forgets every remembered file but the open one.
+void clear_recent_files(const DocumentPath& document_path, session::SessionState& session,
+                        std::vector<ShellRequest>& requests) {
+  std::optional<std::string> key;
+  if (const std::optional<std::filesystem::path> path = document_path.file_path()) key = session::session_key(*path);
+  std::erase_if(session.files, [&](const auto& entry) { return entry.first != key; });
+  session.last_file = key;
+  session::save_session(session);
+  requests.emplace_back(RecentFilesChanged{});
+}
+
+// The maker's web site is a build setting (TESSARY_WEBSITE).
+void open_site_page(platform::Dialogs& dialogs, std::string_view page) {
+  dialogs.open_url(std::string(TESSARY_WEBSITE) + std::string(page));
 }
 
 }  // namespace
 
 ActionResult apply_action(const actions::Action& action, editor::Editor& editor, editor::ClipboardProvider& clipboard,
                           const text_layout::LayoutView& view, DocumentPath& document_path,
-                          std::optional<SteadyInstant>& last_key_time, session::SessionState& /*session*/,
+                          std::optional<SteadyInstant>& last_key_time, session::SessionState& session,
                           platform::Dialogs& dialogs, const Clock& clock) {
   ActionResult result;
   std::vector<ShellRequest>& requests = result.requests;
@@ -163,16 +214,40 @@ ActionResult apply_action(const actions::Action& action, editor::Editor& editor,
       break;
 
     case ActionKind::Open:
+      if (const std::optional<std::filesystem::path> path = pick_open_file(dialogs)) {
+        result.effect =
+            open_document(*path, std::nullopt, editor, document_path, last_key_time, session, clock, requests);
+      }
+      break;
     case ActionKind::OpenFile:
+      result.effect =
+          open_document(action.path, action.scene, editor, document_path, last_key_time, session, clock, requests);
+      break;
     case ActionKind::NewDocument:
+      new_document(editor, document_path, clock, requests);
+      result.effect = ActionEffect::TextChanged;
+      break;
     case ActionKind::ToggleEditingMode:
+      toggle_editing_mode(editor, document_path, session, clock, requests);
+      result.effect = ActionEffect::TextChanged;
+      break;
     case ActionKind::ClearRecentFiles:
+      clear_recent_files(document_path, session, requests);
+      break;
     case ActionKind::ExportWord:
+      export_current_document(editor, ExportFormat::Word, document_path.file_path());
+      break;
     case ActionKind::ExportHtml:
+      export_current_document(editor, ExportFormat::Html, document_path.file_path());
+      break;
     case ActionKind::ExportPdf:
+      export_current_document(editor, ExportFormat::Pdf, document_path.file_path());
+      break;
     case ActionKind::OpenSupport:
+      open_site_page(dialogs, "/support");
+      break;
     case ActionKind::OpenHelp:
-      not_available_yet(action);
+      open_site_page(dialogs, "/help");
       break;
 
     // The shell's dispatcher runs these itself; they never get here with

@@ -1,7 +1,8 @@
 #pragma once
 // The action handler: runs one action against the open document. Editing
-// commands and motions go to the editor of the current mode; Save and Save
-// As do their file work here; everything that needs the window, the panels
+// commands and motions go to the editor of the current mode; the file
+// commands (save, open, new document, the mode switch, the recent files,
+// exports) do their file and session work here; everything that needs the window, the panels
 // or the event loop comes back as requests for the shell, in order, always
 // ending with the window title as it stands after the action.
 
@@ -20,9 +21,11 @@
 namespace tessary::app_actions {
 
 // Everything is borrowed for the call. `last_key_time` becomes the clock's
-// now whenever the text changed. Save of an untitled document and Save As ask
-// for a path through `dialogs` and block until it is answered; pausing the
-// renderer around that is the caller's task.
+// now whenever the text changed (a replaced document included). Save of an
+// untitled document, Save As and Open ask through `dialogs` and block until
+// answered; pausing the renderer around that is the caller's task. `session`
+// is changed in memory by the mode switch (the file's mode) and written by
+// Clear Recent Files.
 ActionResult apply_action(const actions::Action& action, editor::Editor& editor, editor::ClipboardProvider& clipboard,
                           const text_layout::LayoutView& view, DocumentPath& document_path,
                           std::optional<SteadyInstant>& last_key_time, session::SessionState& session,

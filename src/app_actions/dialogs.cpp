@@ -103,6 +103,22 @@ std::string fill_in_order(std::string_view text, const std::array<std::string_vi
   return result;
 }
 
+// A failed file operation: the template's first marker takes the file name,
+// the second the reason, in one pass so that braces in either are shown as
+// they are.
+void show_failure_notice(platform::Dialogs& dialogs, bool parented, std::string_view message,
+                         const std::filesystem::path& path, std::string_view reason) {
+  // The dialog shows text only; a file name or a reason in another encoding
+  // is shown with replacement characters rather than not at all.
+  const std::string file_name = utf8::lossy(path.filename().string());
+  const std::string reason_text = utf8::lossy(reason);
+  MessageDialogSpec spec = information(parented, i18n::ui_text().title_app_name,
+                                       fill_in_order<2>(message, {file_name, reason_text}), DialogButtons{});
+  // A failure, not news: the platform marks it as a warning.
+  spec.level = DialogLevel::Warning;
+  dialogs.message(spec);
+}
+
 }  // namespace
 
 std::string format_window_title(const std::optional<std::filesystem::path>& path, bool dirty) {
@@ -202,17 +218,12 @@ void show_new_manuscript_notice(platform::Dialogs& dialogs, bool parented) {
 
 void show_save_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& target,
                              std::string_view reason) {
-  const i18n::UiText& text = i18n::ui_text();
-  // The dialog shows text only; a file name or a reason in another encoding
-  // is shown with replacement characters rather than not at all.
-  const std::string file_name = utf8::lossy(target.filename().string());
-  const std::string reason_text = utf8::lossy(reason);
-  MessageDialogSpec spec =
-      information(parented, text.title_app_name,
-                  fill_in_order<2>(text.save_failed_message, {file_name, reason_text}), DialogButtons{});
-  // A failure, not news: the platform marks it as a warning.
-  spec.level = DialogLevel::Warning;
-  dialogs.message(spec);
+  show_failure_notice(dialogs, parented, i18n::ui_text().save_failed_message, target, reason);
+}
+
+void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
+                             std::string_view reason) {
+  show_failure_notice(dialogs, parented, i18n::ui_text().open_failed_message, path, reason);
 }
 
 }  // namespace tessary::app_actions

@@ -58,5 +58,10 @@ void show_new_manuscript_notice(platform::Dialogs& dialogs, bool parented);
 // braces in either are shown as they are.
 void show_save_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& target,
                              std::string_view reason);
+// Tells the writer that a file they asked for could not be opened and that
+// the open document stays: the file name and the reason, filled in the same
+// way.
+void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
+                             std::string_view reason);
 
 }  // namespace tessary::app_actions

@@ -106,13 +106,21 @@ struct SaveFailed {
   std::string reason;
   bool operator==(const SaveFailed&) const = default;
 };
+// A file the writer asked to open could not be read, or is not UTF-8 text:
+// the open document is as it was. The shell tells the writer, with the file
+// name and the reason.
+struct OpenFailed {
+  std::filesystem::path path;
+  std::string reason;
+  bool operator==(const OpenFailed&) const = default;
+};
 
 // In declaration order; the shell matches on the alternatives.
 using ShellRequest =
     std::variant<SetTitle, Close, DocumentReset, DocumentOpened, Saved, ShowFind, DismissFind, FindNext, FindPrevious,
                  ShowPreferences, ShowGoals, ShowExportManuscript, ShowStructure, ToggleSidebar, ShowAbout,
                  CheckForUpdates, QuickOpen, ShowRecover, ShowReflection, ToggleFullscreen, ToggleEditingMode,
-                 RecentFilesChanged, SaveFailed>;
+                 RecentFilesChanged, SaveFailed, OpenFailed>;
 
 struct ActionResult {
   ActionEffect effect = ActionEffect::Unchanged;

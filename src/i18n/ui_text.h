@@ -125,6 +125,10 @@ struct UiText {
   std::string_view unsaved_cancel;
   // "{}" = the file name, then "{}" = the system's reason.
   std::string_view save_failed_message;
+  // "{}" = the file name, then "{}" = the system's reason or
+  // open_failed_not_text.
+  std::string_view open_failed_message;
+  std::string_view open_failed_not_text;
   std::string_view make_manuscript_title;
   std::string_view make_manuscript_message;  // "{}" = the folder name
   std::string_view make_manuscript_create;

@@ -123,6 +123,8 @@ inline constexpr std::array<TextField, 193> TEXT_FIELDS = {{
     {"unsaved_dont_save", &UiText::unsaved_dont_save},
     {"unsaved_cancel", &UiText::unsaved_cancel},
     {"save_failed_message", &UiText::save_failed_message},
+    {"open_failed_message", &UiText::open_failed_message},
+    {"open_failed_not_text", &UiText::open_failed_not_text},
     {"make_manuscript_title", &UiText::make_manuscript_title},
     {"make_manuscript_message", &UiText::make_manuscript_message},
     {"make_manuscript_create", &UiText::make_manuscript_create},

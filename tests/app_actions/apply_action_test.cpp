@@ -251,8 +251,8 @@ TEST_F(ApplyAction, EditorActionsAndPageMotions) {
   EXPECT_EQ(editor.selection().head, 0u);
 }
 
-// The commands the shell carries out get one request each; the ones whose
-// file work comes later change nothing yet. All end with the title.
+// The commands the shell carries out get one request each; the ones it runs
+// itself, and exports, change nothing here. All end with the title.
 TEST_F(ApplyAction, ShellCommandsBecomeRequests) {
   struct Row {
     ActionKind action;
@@ -278,12 +278,7 @@ TEST_F(ApplyAction, ShellCommandsBecomeRequests) {
       {ActionKind::NewManuscript, std::nullopt},
       {ActionKind::OpenManuscript, std::nullopt},
       {ActionKind::Import, std::nullopt},
-      {ActionKind::Open, std::nullopt},
-      {ActionKind::NewDocument, std::nullopt},
-      {ActionKind::ToggleEditingMode, std::nullopt},
-      {ActionKind::ClearRecentFiles, std::nullopt},
       {ActionKind::ExportPdf, std::nullopt},
-      {ActionKind::OpenHelp, std::nullopt},
   };
   type(editor, "Hello ");
   for (const Row& row : rows) {
@@ -295,7 +290,6 @@ TEST_F(ApplyAction, ShellCommandsBecomeRequests) {
     expected.emplace_back(SetTitle{"notes — Edited — Tessary"});
     EXPECT_EQ(result.requests, expected);
   }
-  EXPECT_EQ(run(Action::open_file(folder / "other.md")).requests.size(), 1u);
   EXPECT_EQ(editor.to_markdown(), "Hello First line.\n");
   EXPECT_EQ(document_path, DocumentPath::file(folder / "notes.md"));
   EXPECT_EQ(last_key_time, std::nullopt);

@@ -117,19 +117,28 @@ TEST(ManuscriptQuestions, FolderNameIsInsertedAsItIs) {
   EXPECT_TRUE(spec.parented);
 }
 
-TEST(Notices, SaveFailureNamesTheFileAndTheReason) {
+// Braces in the file name or the reason are shown as they are: the template
+// is filled in one pass.
+TEST(Notices, FailedSaveAndOpenNameTheFileAndTheReason) {
   ScriptedDialogs dialogs;
   show_save_failed_notice(dialogs, true, "/home/writer/draft {}.md", "Permission {} denied");
+  show_open_failed_notice(dialogs, true, "/home/writer/{}/notes {}.md", "it isn’t UTF-8 text");
   show_open_manuscript_notice(dialogs, false);
-  ASSERT_EQ(dialogs.messages.size(), 2u);
-  const platform::MessageDialogSpec& failed = dialogs.messages[0];
-  EXPECT_EQ(failed.title, "Tessary");
-  EXPECT_EQ(failed.description,
-            "Tessary couldn’t save “draft {}.md”: Permission {} denied. Your text is still open; nothing was lost.");
-  EXPECT_EQ(failed.buttons.kind, DialogButtonsKind::Ok);
-  EXPECT_TRUE(failed.parented);
+  ASSERT_EQ(dialogs.messages.size(), 3u);
+  const std::vector<std::string> expected = {
+      "Tessary couldn’t save “draft {}.md”: Permission {} denied. Your text is still open; nothing was lost.",
+      "Tessary couldn’t open “notes {}.md”: it isn’t UTF-8 text.",
+  };
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    const platform::MessageDialogSpec& failed = dialogs.messages[i];
+    EXPECT_EQ(failed.title, "Tessary");
+    EXPECT_EQ(failed.description, expected[i]);
+    EXPECT_EQ(failed.buttons.kind, DialogButtonsKind::Ok);
+    EXPECT_EQ(failed.level, platform::DialogLevel::Warning);
+    EXPECT_TRUE(failed.parented);
+  }
 
-  const platform::MessageDialogSpec& notice = dialogs.messages[1];
+  const platform::MessageDialogSpec& notice = dialogs.messages[2];
   EXPECT_EQ(notice.title, "Not a Manuscript");
   EXPECT_EQ(notice.buttons.kind, DialogButtonsKind::Ok);
   EXPECT_FALSE(notice.parented);

@@ -168,16 +168,31 @@ TEST(GtkDialogs, CrashDialogShowsTheCrashTextsUntilDismissed) {
   EXPECT_EQ(text, ui.crash_message);
 }
 
-TEST(GtkDialogs, OnlyPathsAndWebMailOrFileAddressesAreHandedOn) {
+// Only https addresses and existing local files reach the desktop, each as
+// one URI: every other scheme's handler could start a program, and a missing
+// file is refused here rather than by whatever handler would get it.
+TEST(GtkDialogs, OnlyHttpsAddressesAndExistingFilesAreHandedOn) {
+  tessary::testing::TemporaryFolder folder;
+  const std::filesystem::path notes = folder / "my notes \"draft\".md";
+  tessary::testing::write_text_file(notes, "text\n");
+  gchar* escaped = g_filename_to_uri(notes.c_str(), nullptr, nullptr);
+  const std::string notes_uri(escaped);
+  g_free(escaped);
   struct Case {
     std::string target;
     std::optional<std::string> uri;
   };
   const std::vector<Case> cases{
       {"https://example.org/help", "https://example.org/help"},
-      {"mailto:help@example.org", "mailto:help@example.org"},
-      {"file:///tmp/notes.md", "file:///tmp/notes.md"},
-      {"/tmp/my notes.md", "file:///tmp/my%20notes.md"},
+      {"HTTPS://example.org/a b?q=\"x\"&y='z'", "HTTPS://example.org/a b?q=\"x\"&y='z'"},
+      {notes.string(), notes_uri},
+      {notes_uri, notes_uri},
+      {(folder / "missing.md").string(), std::nullopt},
+      {"file://" + (folder / "missing.md").string(), std::nullopt},
+      {"file://elsewhere.example.org/etc/passwd", std::nullopt},
+      {folder.path().string(), std::nullopt},
+      {"http://example.org/help", std::nullopt},
+      {"mailto:help@example.org", std::nullopt},
       {"javascript:alert(1)", std::nullopt},
       {"ms-settings:privacy", std::nullopt},
       {"", std::nullopt},

@@ -6,15 +6,13 @@
 #include <limits>
 
 #include "app_actions/dialogs.h"
+#include "app_actions/load.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/panic.h"
-#include "core/content_hash.h"
 #include "core/log.h"
-#include "core/text_file.h"
 #include "i18n/ui_text.h"
-#include "markdown/from_markdown.h"
 #include "session/session.h"
 
 namespace tessary::chrome::shell {
@@ -44,16 +42,6 @@ std::uint32_t round_to_u32(double value) {
   return static_cast<std::uint32_t>(std::min(std::round(value), 4294967295.0));
 }
 
-std::string normalise_line_ends(std::string text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out.push_back(text[i]);
-  }
-  return out;
-}
-
 struct LoadedDocument {
   editor::Editor editor;
   std::filesystem::path path;
@@ -62,13 +50,13 @@ struct LoadedDocument {
 
 std::optional<LoadedDocument> load_start_document(App& app, const std::filesystem::path& path,
                                                   const settings::Settings& settings) {
-  std::expected<std::string, TextFileError> read = read_utf8_file(path);
+  std::expected<app_actions::DocumentText, app_actions::OpenFailure> read = app_actions::read_document_text(path);
   if (!read) {
-    log::get(SHELL_TARGET)->info("starting untitled: {} could not be read ({})", path.string(), read.error().message);
+    log::get(SHELL_TARGET)->info("starting untitled: {} could not be read ({})", path.string(), read.error().reason);
     return std::nullopt;
   }
-  std::string text = normalise_line_ends(std::move(*read));
-  const std::uint64_t hash = compute_content_hash(text);
+  std::string text = std::move(read->text);
+  const std::uint64_t hash = read->hash;
   const session::FileRestore restore = session::restore_state_for(app.session, path, hash);
   EditingMode mode = EditingMode::Wysiwyg;
   if (restore.hash_matches) {
@@ -208,12 +196,7 @@ std::optional<Placement> place_in_work_area(const platform::PhysicalRect& outer,
 }
 
 editor::Editor editor_for_text(std::string text, EditingMode mode) {
-  if (mode == EditingMode::Raw) {
-    return editor::Editor(editor::RawEditor(editor::rope_from_string(std::move(text)), 0,
-                                            editor::RawThemeColours::from_current_theme(),
-                                            SystemClock::instance()));
-  }
-  return editor::Editor(editor::WysiwygEditor(document::Document::from_parsed(markdown::from_markdown(text))));
+  return app_actions::editor_for_text(std::move(text), mode);
 }
 
 void resumed(App& app, EventLoop& loop) {

@@ -108,6 +108,8 @@ constexpr UiText brazil = {
     .unsaved_dont_save = "Não salvar",
     .unsaved_cancel = "Cancelar",
     .save_failed_message = "O Tessary não conseguiu salvar “{}”: {}. Seu texto continua aberto; nada foi perdido.",
+    .open_failed_message = "O Tessary não conseguiu abrir “{}”: {}.",
+    .open_failed_not_text = "não é texto UTF-8",
     .make_manuscript_title = "Criar um manuscrito?",
     .make_manuscript_message = "Transformar a pasta “{}” em um manuscrito? Ele mantém todos os seus documentos juntos para você acompanhar a contagem de palavras e definir metas para o rascunho inteiro.",
     .make_manuscript_create = "Criar manuscrito",
@@ -253,6 +255,7 @@ constexpr UiText portugal_from(UiText text) {
   text.unsaved_save = "Guardar";
   text.unsaved_dont_save = "Não guardar";
   text.save_failed_message = "O Tessary não conseguiu guardar «{}»: {}. O seu texto continua aberto; nada se perdeu.";
+  text.open_failed_message = "O Tessary não conseguiu abrir «{}»: {}.";
   text.make_manuscript_message = "Transformar a pasta «{}» num manuscrito? Mantém todos os seus documentos juntos, para poder acompanhar a contagem de palavras e definir objetivos para todo o rascunho.";
   text.manuscript_here_message = "Esta pasta já contém documentos. O Tessary pode transformá-la num manuscrito, mantendo-os juntos com objetivos e histórico.";
   text.export_last_name = "Apelido";

@@ -1,7 +1,7 @@
 #include "platform/linux/gtk_dialogs.h"
 
-#include <array>
 #include <string_view>
+#include <system_error>
 
 #include "core/log.h"
 
@@ -11,9 +11,18 @@ namespace {
 
 constexpr std::string_view LOG_TARGET = "tessary::platform::dialogs";
 
-// Only what a browser, a mail program or a file viewer opens: a scheme
-// handler for anything else could start an arbitrary program.
-constexpr std::array<std::string_view, 4> OPENED_SCHEMES{"https", "http", "mailto", "file"};
+// The file URI of an existing regular file (an absolute path, links
+// followed); nothing for anything else.
+std::optional<std::string> existing_file_uri(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(file, error);
+  if (error || !std::filesystem::is_regular_file(absolute, error) || error) return std::nullopt;
+  gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
+  if (uri == nullptr) return std::nullopt;
+  std::string result(uri);
+  g_free(uri);
+  return result;
+}
 
 GtkMessageType message_type(DialogLevel level) {
   switch (level) {
@@ -125,31 +134,35 @@ DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
 std::optional<std::string> launchable_uri(const std::string& target) {
   if (target.empty()) return std::nullopt;
   gchar* scheme = g_uri_parse_scheme(target.c_str());
+  std::filesystem::path file;
   if (scheme == nullptr) {
-    // A path: absolute, as a file URI.
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(target, error);
-    if (error) return std::nullopt;
-    gchar* uri = g_filename_to_uri(absolute.c_str(), nullptr, nullptr);
-    if (uri == nullptr) return std::nullopt;
-    std::string result(uri);
-    g_free(uri);
-    return result;
+    file = target;
+  } else {
+    gchar* lower = g_ascii_strdown(scheme, -1);
+    const std::string_view name(lower);
+    const bool web = name == "https";
+    const bool local = name == "file";
+    g_free(lower);
+    g_free(scheme);
+    if (web) return target;
+    if (!local) return std::nullopt;
+    // Local files only: a file URI naming another host is refused here.
+    gchar* host = nullptr;
+    gchar* name_of_file = g_filename_from_uri(target.c_str(), &host, nullptr);
+    const bool this_machine = host == nullptr || std::string_view(host) == "localhost";
+    g_free(host);
+    if (name_of_file == nullptr) return std::nullopt;
+    file = name_of_file;
+    g_free(name_of_file);
+    if (!this_machine) return std::nullopt;
   }
-  gchar* lower = g_ascii_strdown(scheme, -1);
-  const std::string_view name(lower);
-  bool opened = false;
-  for (std::string_view allowed : OPENED_SCHEMES) opened = opened || name == allowed;
-  g_free(lower);
-  g_free(scheme);
-  if (!opened) return std::nullopt;
-  return target;
+  return existing_file_uri(file);
 }
 
 void GtkDialogs::open_url(const std::string& target) {
   const std::optional<std::string> uri = launchable_uri(target);
   if (!uri) {
-    log::get(LOG_TARGET)->warn("not opened: \"{}\" is neither a path nor a web, mail or file address", target);
+    log::get(LOG_TARGET)->warn("not opened: \"{}\" is neither an https address nor an existing file", target);
     return;
   }
   GError* error = nullptr;

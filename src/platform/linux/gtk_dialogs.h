@@ -29,8 +29,11 @@ class GtkDialogs final : public Dialogs {
   std::function<GtkWindow*()> main_window_;
 };
 
-// The URI handed to the desktop for a target: URLs of the schemes the
-// program opens as they are, a path as a file URI; nothing for anything else.
+// The URI handed to the desktop for a target, as one argument and never
+// through a shell: an https URL as it is; an existing local file (a path or a
+// file URI) as a file URI; nothing for anything else. Any other scheme's
+// handler (http, mailto, custom schemes) could start an arbitrary program or
+// leak the address unencrypted, so none is opened.
 std::optional<std::string> launchable_uri(const std::string& target);
 
 }  // namespace tessary::platform
