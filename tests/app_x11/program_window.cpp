@@ -1,5 +1,6 @@
 #include "app_x11/program_window.h"
 
+#include "app_x11/screen_analysis.h"
 #include "app_x11/session_requirements.h"
 #include "session/session.h"
 
@@ -10,6 +11,13 @@ namespace {
 // pressed again: its name completion may have taken the first one.
 constexpr std::chrono::milliseconds DIALOG_GONE_WAIT{3000};
 constexpr int DIALOG_RETURN_ATTEMPTS = 5;
+
+// The strip at the top of the file chooser where its location field shows,
+// and how many of its columns gain ink when the field appears (its frame) and
+// when a path is typed into it (the text).
+constexpr RowBand LOCATION_BAND{0, 45};
+constexpr int LOCATION_FIELD_COLUMNS = 200;
+constexpr int LOCATION_TEXT_COLUMNS = 100;
 
 }  // namespace
 
@@ -58,9 +66,30 @@ std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_open_dia
     XClient::CreationMark opened, const std::filesystem::path& path) {
   auto chooser = x().wait_for_window("Open", WAIT_DEADLINE, opened);
   if (!chooser) return std::unexpected(chooser.error());
+  auto drawn = x().wait_for_capture(
+      *chooser, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
+      WAIT_DEADLINE);
+  if (!drawn) return std::unexpected("the open dialog shows nothing: " + drawn.error());
+  const std::uint32_t paper = commonest_colour(*drawn);
   // Ctrl+L brings the chooser's location field, whatever it showed first.
+  // Keys typed before the field is there are lost, so the typing waits for
+  // it, and Return waits for the typed path to show.
   if (auto located = x().key("ctrl+l"); !located) return std::unexpected(located.error());
+  auto field = x().wait_for_capture(
+      *chooser,
+      [&](const ScreenImage& image) {
+        return columns_with_new_ink(*drawn, image, LOCATION_BAND, paper) >= LOCATION_FIELD_COLUMNS;
+      },
+      WAIT_DEADLINE);
+  if (!field) return std::unexpected("the open dialog shows no location field: " + field.error());
   if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+  auto shown = x().wait_for_capture(
+      *chooser,
+      [&](const ScreenImage& image) {
+        return columns_with_new_ink(*field, image, LOCATION_BAND, paper) >= LOCATION_TEXT_COLUMNS;
+      },
+      WAIT_DEADLINE);
+  if (!shown) return std::unexpected("the typed path does not show in the open dialog: " + shown.error());
   const XClient::CreationMark answered = press_opening("Return");
   auto gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
   for (int attempt = 1; !gone && attempt < DIALOG_RETURN_ATTEMPTS; ++attempt) {
