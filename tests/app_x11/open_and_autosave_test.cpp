@@ -224,6 +224,26 @@ INSTANTIATE_TEST_SUITE_P(Files, UnopenableOnTheCommandLine,
                            return std::string(info.param.name);
                          });
 
+TEST_F(OpenAndAutosave, ARememberedLastFileThatCannotBeOpenedStartsUntitledSilently) {
+  const std::filesystem::path garbled = home() / "garbled.md";
+  write_bytes(garbled, "\xff\xfe" "abc\n");
+  const std::filesystem::path folder = session_->config_home() / "tessary";
+  std::filesystem::create_directories(folder);
+  session::SessionState state;
+  state.tutorial_completed = true;
+  state.last_file = session::session_key(garbled);
+  session::save_session(folder, state);
+  auto launched = launch({});
+  ASSERT_TRUE(launched) << launched.error();
+  program_.emplace(std::move(*launched));
+
+  auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
+  ASSERT_TRUE(window) << window.error();
+  ASSERT_TRUE(program().wait_for_log_line("start-up settled"));
+  EXPECT_FALSE(x().find_window("Tessary")) << x().describe_windows();
+  EXPECT_EQ(last_message_line(program().log()), "");
+}
+
 TEST_F(OpenAndAutosave, CtrlNFromASavedFileGivesAnUntitledDocumentWithoutAsking) {
   const std::filesystem::path notes = home() / "notes.md";
   write_text_file(notes, "First line.\n");
