@@ -190,6 +190,8 @@ struct UnopenableStart {
   std::string_view reason;
 };
 
+void PrintTo(const UnopenableStart& start, std::ostream* out) { *out << start.name; }
+
 class UnopenableOnTheCommandLine : public OpenAndAutosave, public ::testing::WithParamInterface<UnopenableStart> {};
 
 TEST_P(UnopenableOnTheCommandLine, StartsUntitledAndShowsTheNoticeOverTheWindow) {
