@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/resume.h"
+#include "config/atomic_write.h"
+#include "core/content_hash.h"
 #include "corpus/corpus.h"
 #include "neuro/history_store.h"
 
@@ -96,14 +99,61 @@ BENCHMARK(BM_KeyPressMidCorpus)->UseManualTime()->Unit(benchmark::kMicrosecond)-
 void BM_KeyPress10KB(benchmark::State& state) { key_press(state, corpus::generate_document_of_size(10 * 1024)); }
 BENCHMARK(BM_KeyPress10KB)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// The per-turn work with nothing pending but the rhythm: the rhythm tick and
+// its statistics frame on the render channel, every turn. The channel is
+// emptied now and then, as the render thread would.
 void BM_IdleTurn(benchmark::State& state) {
   Harness h(corpus::generate_document_of_size(10 * 1024));
+  std::size_t turns = 0;
   for (auto _ : state) {
+    h.clock.advance(16ms);
     chrome::shell::about_to_wait(h.app, h.loop);
     benchmark::DoNotOptimize(h.loop.control_flow());
+    if (++turns % 1024 == 0) h.drain();
   }
 }
 BENCHMARK(BM_IdleTurn)->Unit(benchmark::kNanosecond);
+
+// An autosave of the corpus on the UI thread, in its parts: the Markdown,
+// its hash and the atomic write with its flush.
+void BM_AutosaveCorpus(benchmark::State& state) {
+  Harness h(corpus::generate_novel());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessary-bench-autosave";
+  std::filesystem::create_directories(folder);
+  h.app.document_path = app_actions::DocumentPath::file(folder / "novel.md");
+  std::vector<double> markdown_ms, hash_ms, write_ms, total_ms;
+  for (auto _ : state) {
+    h.app.editor->replace_range(0, 0, "x");
+    h.app.last_key_time = h.clock.steady_now();
+    h.clock.advance(1s);
+    const auto start = std::chrono::steady_clock::now();
+    chrome::shell::about_to_wait(h.app, h.loop);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    total_ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    state.PauseTiming();
+    h.drain();
+    // The parts, measured apart on the same text.
+    auto t0 = std::chrono::steady_clock::now();
+    const std::string markdown = h.app.editor->to_markdown();
+    auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(compute_content_hash(markdown));
+    auto t2 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(config::write_file_atomically(folder / "parts.md", markdown));
+    auto t3 = std::chrono::steady_clock::now();
+    markdown_ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    hash_ms.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    write_ms.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+    state.ResumeTiming();
+  }
+  if (h.app.editor->is_modified()) state.SkipWithError("autosave did not write");
+  state.counters["median_ms"] = percentile(total_ms, 0.5);
+  state.counters["markdown_ms"] = percentile(markdown_ms, 0.5);
+  state.counters["hash_ms"] = percentile(hash_ms, 0.5);
+  state.counters["write_ms"] = percentile(write_ms, 0.5);
+  std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_AutosaveCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

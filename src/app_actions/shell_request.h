@@ -92,6 +92,11 @@ struct ToggleFullscreen {
 };
 // The editor was replaced by the other mode's editor; show the new text.
 struct ToggleEditingMode {
+  // The word counts of the text before and after: the two modes count
+  // markers and code differently, and the writing session is rebased by the
+  // difference so that the switch itself writes no words.
+  std::uint32_t words_before = 0;
+  std::uint32_t words_after = 0;
   bool operator==(const ToggleEditingMode&) const = default;
 };
 struct RecentFilesChanged {
@@ -109,6 +114,14 @@ struct SaveFailed {
 // A file the writer asked to open could not be read, or is not UTF-8 text:
 // the open document is as it was. The shell tells the writer, with the file
 // name and the reason.
+struct OpenFailed {
+  std::filesystem::path path;
+  std::string reason;
+  bool operator==(const OpenFailed&) const = default;
+};
+
+// A file the writer asked to open could not be read: the document that was
+// open stays, and the shell tells the writer the file's name and the reason.
 struct OpenFailed {
   std::filesystem::path path;
   std::string reason;

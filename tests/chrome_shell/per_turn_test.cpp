@@ -47,8 +47,8 @@ class PerTurnTrace : public fakes::AppFixture, public ::testing::WithParamInterf
     h.panel_messages = step(13);
     h.scene_settings = step(14);
     // The rhythm step sends its statistics frame only while frames are drawn.
-    h.rhythm = [&trace](App& a) { trace.push_back(a.render_paused || a.occluded ? -15 : 15); };
-    h.autosave = step(16);
+    h.rhythm_traced = [&trace](App& a) { trace.push_back(a.render_paused || a.occluded ? -15 : 15); };
+    h.autosave_traced = step(16);
     h.drag_autoscroll_traced = step(17);
     h.spellcheck_results = step(18);
     h.history = step(19);
@@ -117,8 +117,7 @@ TEST_F(PerTurn, ModifiedFileWakesForAutosaveAndDragTicks) {
   about_to_wait(app, loop);
   EXPECT_EQ(*loop.control_flow().wait_until - clock.steady_now(), std::chrono::milliseconds(16));
   const std::vector<std::string> sent = commands();
-  ASSERT_GE(sent.size(), 1u);
-  EXPECT_EQ(sent.front(), "ScrollBy");
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "ScrollBy"), sent.end());
 }
 
 }  // namespace
@@ -133,8 +132,8 @@ class FirstLayout : public fakes::AppFixture {};
 // there; one made for another window size is not taken, and the polling ends.
 TEST_F(FirstLayout, PolledUntilPublishedThenLeftToTheNextEdit) {
   open("Text.\n");
-  app.awaiting_first_layout = true;
-  app.first_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
+  app.awaiting_render_layout = true;
+  app.render_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
   about_to_wait(app, loop);
   ASSERT_TRUE(loop.control_flow().wait_until);
   EXPECT_EQ(*loop.control_flow().wait_until - clock.steady_now(), std::chrono::milliseconds(16));
@@ -145,18 +144,18 @@ TEST_F(FirstLayout, PolledUntilPublishedThenLeftToTheNextEdit) {
   other_size->width = 10;
   render.shared_feedback()->update([&](render_thread::FeedbackValues& values) { values.laid_out = other_size; });
   about_to_wait(app, loop);
-  EXPECT_FALSE(app.awaiting_first_layout);
+  EXPECT_FALSE(app.awaiting_render_layout);
   EXPECT_FALSE(app.layout.params());
   EXPECT_FALSE(loop.control_flow().wait_until);
 }
 
 TEST_F(FirstLayout, GivenUpAfterItsDeadline) {
   open("Text.\n");
-  app.awaiting_first_layout = true;
-  app.first_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
+  app.awaiting_render_layout = true;
+  app.render_layout_given_up_at = clock.steady_now() + std::chrono::seconds(10);
   clock.advance(std::chrono::seconds(11));
   about_to_wait(app, loop);
-  EXPECT_FALSE(app.awaiting_first_layout);
+  EXPECT_FALSE(app.awaiting_render_layout);
   EXPECT_FALSE(loop.control_flow().wait_until);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app_actions/document_path.h"
+#include "chrome/shell/autosave.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
@@ -64,6 +65,8 @@ struct App {
   // tutorial's text).
   bool discard_without_prompt = false;
   std::optional<SteadyInstant> last_key_time;
+  // Saves that failed in a row; autosave backs off while it lasts.
+  SaveFailureStreak save_failures;
   find::FindState find;
   bool find_bar_open = false;
   bool find_matches_changed = false;
@@ -89,10 +92,11 @@ struct App {
   // The render thread's end was reported to the writer (once).
   bool render_end_reported = false;
   LayoutState layout;
-  // From the first resume until the UI thread has taken over the render
-  // thread's first layout (or seen that it cannot): the loop polls for it.
-  bool awaiting_first_layout = false;
-  SteadyInstant first_layout_given_up_at{};
+  // From the first resume, an open or a mode switch until the UI thread has
+  // taken over the render thread's layout of the new text (or seen that it
+  // cannot): the loop polls for it.
+  bool awaiting_render_layout = false;
+  SteadyInstant render_layout_given_up_at{};
 
   // Window and input.
   std::unique_ptr<platform::MainWindow> window;

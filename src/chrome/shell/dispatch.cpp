@@ -3,10 +3,11 @@
 #include <variant>
 
 #include "app_actions/apply_action.h"
-#include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/autosave.h"
 #include "chrome/shell/closing.h"
+#include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "core/log.h"
 
@@ -15,23 +16,41 @@ namespace tessary::chrome::shell {
 namespace {
 
 constexpr std::string_view EVENT_TARGET = "tessary::chrome::shell::event";
+constexpr std::string_view SHELL_TARGET = "tessary::chrome::shell";
 
 using actions::ActionKind;
 using app_actions::ShellRequest;
+
+bool replaces_document(ActionKind kind) {
+  return kind == ActionKind::Open || kind == ActionKind::NewDocument || kind == ActionKind::OpenFile;
+}
 
 bool pauses_for_dialog(const App& app, const actions::Action& action) {
   return action.kind == ActionKind::SaveAs || action.kind == ActionKind::Open ||
          (action.kind == ActionKind::Save && !app.document_path.is_file());
 }
 
-void show_save_failed(App& app, const app_actions::SaveFailed& failure) {
-  if (!app.services.dialogs) return;
-  pause_rendering(app);
-  app_actions::show_save_failed_notice(*app.services.dialogs, app.window != nullptr, failure.path, failure.reason);
-  resume_rendering(app);
+// Open, New Document and Open File replace the document: unsaved work is
+// asked about first, unless the program chose the file after asking already
+// or the document is the tutorial's.
+bool pass_unsaved_gate(App& app, ActionKind kind) {
+  if (!replaces_document(kind)) return true;
+  if (app.suppress_unsaved_prompt) {
+    app.suppress_unsaved_prompt = false;
+    return true;
+  }
+  if (app.tutorial_document) return true;
+  return confirm_unsaved_changes(app);
 }
 
-void execute(App& app, EventLoop& loop, const ShellRequest& request) {
+// What the requests of one call leave for the follow-up.
+struct Execution {
+  render_thread::ScrollRequest scroll = render_thread::ScrollRequest::keep();
+  bool mode_switched = false;
+};
+
+void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::optional<std::filesystem::path>& old_path,
+             Execution& execution) {
   std::visit(
       [&](const auto& r) {
         using R = std::decay_t<decltype(r)>;
@@ -39,39 +58,73 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request) {
           if (app.window) app.window->set_title(r.text);
         } else if constexpr (std::is_same_v<R, app_actions::Close>) {
           request_close(app, loop);
+        } else if constexpr (std::is_same_v<R, app_actions::DocumentReset>) {
+          execution.scroll = render_thread::ScrollRequest::reset();
+        } else if constexpr (std::is_same_v<R, app_actions::DocumentOpened>) {
+          execution.scroll = render_thread::ScrollRequest::restore_anchor(r.byte, r.delta);
         } else if constexpr (std::is_same_v<R, app_actions::Saved>) {
+          note_save_succeeded(app.save_failures);
+          // Saved under another name: the manuscript timeline's steps of the
+          // old name no longer belong to this editor.
+          if (old_path != app.document_path.file_path()) {
+            app.manuscript_undo.forget_editor(old_path.value_or(std::filesystem::path{}));
+          }
           save_session_state(app, r.hash);
+          // The manuscript's word target and menu section, and Open Recent,
+          // follow the saved file here once menus and manuscripts exist.
         } else if constexpr (std::is_same_v<R, app_actions::ToggleFullscreen>) {
           if (app.window) app.window->set_fullscreen(!app.window->is_fullscreen());
+        } else if constexpr (std::is_same_v<R, app_actions::ToggleEditingMode>) {
+          execution.mode_switched = true;
+          show_switched_mode(app, r.words_before, r.words_after);
+        } else if constexpr (std::is_same_v<R, app_actions::RecentFilesChanged>) {
+          // Open Recent is rebuilt here once the menu bar exists.
+          log::get(SHELL_TARGET)->debug("recent files changed");
         } else if constexpr (std::is_same_v<R, app_actions::SaveFailed>) {
-          show_save_failed(app, r);
+          // A save the writer asked for joins the run of failures: it says so
+          // itself, and autosave stays silent and backs off for the rest of
+          // the run.
+          note_save_failed(app.save_failures, app.now());
+          app.save_failures.writer_told = true;
+          show_save_failed(app, r.path, r.reason);
+        } else if constexpr (std::is_same_v<R, app_actions::OpenFailed>) {
+          show_open_failed(app, r.path, r.reason);
         } else {
-          // Panels, menus, finding and opening documents answer these once
-          // they exist.
+          // Panels, menus and finding answer these once they exist.
           log::get(EVENT_TARGET)->debug("request {} not handled yet", request.index());
         }
       },
       request);
 }
 
-void follow_up(App& app, app_actions::ActionEffect effect) {
-  if (effect == app_actions::ActionEffect::TextChanged) {
-    app.neuro.words_dirty = true;
-    app.outline_stale = true;
-    relayout_pending_edit(app);
+void follow_up(App& app, const actions::Action& action, app_actions::ActionEffect effect,
+               const Execution& execution) {
+  if (effect != app_actions::ActionEffect::TextChanged) {
+    if (app.editor) send_selection(app);
     return;
   }
-  if (app.editor) send_selection(app);
+  app.neuro.words_dirty = true;
+  app.outline_stale = true;
+  if (replaces_document(action.kind)) {
+    show_replaced_document(app, execution.scroll,
+                           action.kind == ActionKind::Open || action.kind == ActionKind::OpenFile);
+  } else if (!execution.mode_switched) {
+    // A mode switch sent the new text whole; the render thread's layout of
+    // it is taken over like a replaced document's.
+    relayout_pending_edit(app);
+  }
 }
 
 }  // namespace
 
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
+  if (!pass_unsaved_gate(app, action.kind)) return false;
   bool paused_here = false;
   if (pauses_for_dialog(app, action) && !app.render_paused) {
     pause_rendering(app);
     paused_here = true;
   }
+  const std::optional<std::filesystem::path> old_path = app.document_path.file_path();
   const text_layout::LayoutView view = relayout_for_viewport(app);
   if (!app.editor) {
     if (paused_here) resume_rendering(app);
@@ -85,13 +138,44 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   if (action.kind == ActionKind::Copy && before.anchor != before.head) {
     send_render_command(app, render_thread::FlashSelection{});
   }
+  Execution execution;
   for (const ShellRequest& request : outcome.requests) {
-    execute(app, loop, request);
+    execute(app, loop, request, old_path, execution);
     if (loop.exiting()) break;
   }
-  if (loop.exiting()) return outcome.effect == app_actions::ActionEffect::TextChanged;
-  follow_up(app, outcome.effect);
-  return outcome.effect == app_actions::ActionEffect::TextChanged;
+  const bool changed = outcome.effect == app_actions::ActionEffect::TextChanged;
+  if (loop.exiting()) return changed;
+  follow_up(app, action, outcome.effect, execution);
+  // Only a document that was really replaced ends what belonged to the old
+  // one; a cancelled or failed open leaves finding, spelling and the
+  // writing session as they were.
+  if (changed && replaces_document(action.kind)) finish_document_replacement(app, old_path);
+  return changed;
+}
+
+void dispatch_action_no_loop(App& app, const actions::Action& action) {
+  const text_layout::LayoutView view = relayout_for_viewport(app);
+  if (!app.editor) return;
+  const editor::Selection before = app.editor->selection();
+  app_actions::ActionResult outcome =
+      app_actions::apply_action(action, *app.editor, *app.services.clipboard, view, app.document_path,
+                                app.last_key_time, app.session, *app.services.dialogs, *app.services.clock);
+  for (const ShellRequest& request : outcome.requests) {
+    if (const auto* title = std::get_if<app_actions::SetTitle>(&request)) {
+      if (app.window) app.window->set_title(title->text);
+    } else {
+      log::get(SHELL_TARGET)->debug("dispatch_action_no_loop: ignoring non-title ShellRequest");
+    }
+  }
+  if (outcome.effect == app_actions::ActionEffect::TextChanged) {
+    relayout_pending_edit(app);
+    // The spell checker marks the edit dirty here once spelling exists.
+    app.neuro.words_dirty = true;
+    return;
+  }
+  if (action.kind == ActionKind::Copy && before.anchor != before.head) {
+    send_render_command(app, render_thread::FlashSelection{});
+  }
 }
 
 }  // namespace tessary::chrome::shell

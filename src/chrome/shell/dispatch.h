@@ -14,4 +14,9 @@ class EventLoop;
 // True when the document's text changed.
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop);
 
+// The reduced twin for callers that run without the event loop (the
+// spelling menu): only the window title is carried out of the handler's
+// requests, and the document is laid out again after an edit.
+void dispatch_action_no_loop(App& app, const actions::Action& action);
+
 }  // namespace tessary::chrome::shell

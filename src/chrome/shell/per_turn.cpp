@@ -2,8 +2,10 @@
 
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/autosave.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/render_failure.h"
+#include "chrome/shell/rhythm_step.h"
 #include "chrome/shell/wakeup.h"
 #include "core/log.h"
 #include "text_layout/pointer/pointer.h"
@@ -33,29 +35,31 @@ void drag_autoscroll(App& app) {
   send_selection(app);
 }
 
-// The render thread laid the first document out for the first frame; once
-// that layout is published the UI thread takes it over instead of shaping
-// the whole text again, so the first keystroke lays out one paragraph.
-void adopt_first_layout(App& app) {
-  if (!app.awaiting_first_layout) return;
+// The render thread lays every new document out for its first frame (at
+// start-up, after an open or a mode switch); once that layout is published
+// the UI thread takes it over instead of shaping the whole text again, so
+// the next keystroke lays out one paragraph.
+void adopt_render_layout(App& app) {
+  if (!app.awaiting_render_layout) return;
   if (app.layout.params() || !app.editor || !app.render_feedback || !app.render_sender ||
-      app.now() >= app.first_layout_given_up_at) {
-    app.awaiting_first_layout = false;
+      app.now() >= app.render_layout_given_up_at) {
+    app.awaiting_render_layout = false;
     return;
   }
   if (app.layout.adopt_from_feedback(app.render_feedback.get(), *app.editor, layout_viewport_of(app))) {
-    app.awaiting_first_layout = false;
+    app.awaiting_render_layout = false;
     return;
   }
-  // Published for other parameters (the window changed size meanwhile): the
-  // next edit lays the text out on the UI thread instead.
-  const bool published = app.render_feedback->read(
-      [](const render_thread::FeedbackValues& values) { return values.laid_out != nullptr; });
-  if (published) app.awaiting_first_layout = false;
+  // Published for this text but other parameters (the window changed size
+  // meanwhile): the next edit lays the text out on the UI thread instead. A
+  // layout of the document this one replaced is not the answer yet.
+  std::shared_ptr<const render_thread::LaidOutDocument> laid_out = app.render_feedback->read(
+      [](const render_thread::FeedbackValues& values) { return values.laid_out; });
+  if (laid_out && laid_out->text == app.editor->text()) app.awaiting_render_layout = false;
 }
 
 void log_settled(App& app, bool wakeup_pending) {
-  if (app.settled_logged || !app.window_shown || wakeup_pending || app.awaiting_first_layout) return;
+  if (app.settled_logged || !app.window_shown || wakeup_pending || app.awaiting_render_layout) return;
   app.settled_logged = true;
   const auto since_start = app.now() - app.started_at.value_or(app.now());
   log::get("tessary::chrome::shell")
@@ -80,14 +84,16 @@ void about_to_wait(App& app, EventLoop& loop) {
   run(app.hooks.tutorial_pill_click, app, loop);                        // 12
   run(app.hooks.panel_messages, app, loop);                             // 13
   run(app.hooks.scene_settings, app);                                   // 14
-  run(app.hooks.rhythm, app);                                           // 15
-  run(app.hooks.autosave, app);                                         // 16
+  run(app.hooks.rhythm_traced, app);
+  rhythm_step(app);                                                     // 15
+  run(app.hooks.autosave_traced, app);
+  autosave(app);                                                        // 16
   drag_autoscroll(app);                                                 // 17
   run(app.hooks.spellcheck_results, app);                               // 18
   run(app.hooks.history, app);                                          // 19
   run(app.hooks.spelling_menu, app);                                    // 20
   report_render_thread_end(app);
-  adopt_first_layout(app);
+  adopt_render_layout(app);
   if (app.render_paused) {                                              // 21
     loop.set_control_flow({});
     return;

@@ -113,8 +113,8 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   app.window = std::move(window);
 
   if (app.render_thread) {
-    app.awaiting_first_layout = true;
-    app.first_layout_given_up_at = app.now() + FIRST_LAYOUT_POLL;
+    app.awaiting_render_layout = true;
+    app.render_layout_given_up_at = app.now() + FIRST_LAYOUT_POLL;
     app.render_sender = app.render_thread->sender();
     app.render_feedback = app.render_thread->feedback();
     app.scroll_offset_cell = app.render_thread->scroll_offset_cell();

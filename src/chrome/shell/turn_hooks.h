@@ -29,16 +29,16 @@ struct TurnHooks {
   std::function<void(App&, EventLoop&)> tutorial_pill_click;  // 12
   std::function<void(App&, EventLoop&)> panel_messages;       // 13
   std::function<void(App&)> scene_settings;                   // 14
-  std::function<void(App&)> rhythm;                           // 15
-  std::function<void(App&)> autosave;                         // 16
   std::function<void(App&)> spellcheck_results;               // 18
   std::function<void(App&)> history;                          // 19
   std::function<void(App&)> spelling_menu;                    // 20
   // The wake-up slots of the steps above (demonstration, spelling,
   // snapshot), filled before the next wake-up is computed.
   std::function<void(const App&, WakeupSlots&)> wakeup_slots;
-  // The drag auto-scroll of step 17 is the shell's own; this records it for
-  // tests of the turn's order.
+  // The rhythm (15), autosave (16) and drag auto-scroll (17) steps are the
+  // shell's own; these record them for tests of the turn's order.
+  std::function<void(App&)> rhythm_traced;
+  std::function<void(App&)> autosave_traced;
   std::function<void(App&)> drag_autoscroll_traced;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chrome/shell/app.h"
+#include "chrome/shell/autosave.h"
 
 namespace tessary::chrome::shell {
 
@@ -29,7 +30,7 @@ std::optional<Duration> next_wakeup(const WakeupSlots& slots) {
   take_smaller(best, slots.outline_refresh);
   if (slots.recover_tick) take_smaller(best, POLL_TICK);
   take_smaller(best, slots.manuscript_refresh);
-  if (slots.first_layout_tick) take_smaller(best, POLL_TICK);
+  if (slots.render_layout_tick) take_smaller(best, POLL_TICK);
   return best;
 }
 
@@ -45,11 +46,7 @@ std::optional<SteadyInstant> next_snapshot_deadline(std::optional<SteadyInstant>
 WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
   WakeupSlots slots;
   slots.drag_tick = app.pointer.pressed_in_text && app.pointer.autoscroll_speed != 0;
-  if (app.editor && app.document_path.is_file() &&
-      app.editor->is_modified() && app.last_key_time) {
-    const Duration since = now - *app.last_key_time;
-    slots.autosave = at_least(std::max(Duration(seconds(1)) - since, Duration::zero()), POLL_TICK);
-  }
+  if (const std::optional<Duration> autosave = autosave_wait(app, now)) slots.autosave = at_least(*autosave, POLL_TICK);
   if (app.sidebar_open && app.sidebar_pane_structure && app.outline_stale) {
     float remaining = 0.5f;
     if (app.last_key_time) {
@@ -60,7 +57,7 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
-  slots.first_layout_tick = app.awaiting_first_layout;
+  slots.render_layout_tick = app.awaiting_render_layout;
   if (app.manuscript_refresh_due) {
     slots.manuscript_refresh = at_least(*app.manuscript_refresh_due - now, milliseconds(1));
   }

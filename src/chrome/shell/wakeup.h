@@ -23,7 +23,7 @@ struct WakeupSlots {
   bool recover_tick = false;
   std::optional<Duration> manuscript_refresh = std::nullopt;
   // Start-up only: the render thread's first layout is awaited (a tick).
-  bool first_layout_tick = false;
+  bool render_layout_tick = false;
 };
 
 inline constexpr Duration POLL_TICK = std::chrono::milliseconds(16);

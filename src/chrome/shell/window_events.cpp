@@ -5,6 +5,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/closing.h"
+#include "chrome/shell/dispatch.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/layout_state.h"
@@ -180,8 +181,11 @@ void window_event(App& app, EventLoop& loop, const platform::WindowEvent& event)
           on_occluded(app, e.occluded);
         } else if constexpr (std::is_same_v<E, platform::RedrawRequested>) {
           send_render_command(app, render_thread::Repaint{});
+        } else if constexpr (std::is_same_v<E, platform::DroppedFile>) {
+          // Documents are Markdown files; anything else dropped is ignored.
+          if (e.path.extension() == ".md") dispatch_action(app, actions::Action::open_file(e.path), loop);
         }
-        // Moved and dropped files wait for the sidebar and for opening files.
+        // Moves wait for the sidebar, which follows the window.
       },
       event);
 }

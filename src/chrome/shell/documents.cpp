@@ -1,0 +1,104 @@
+#include "chrome/shell/documents.h"
+
+#include <chrono>
+
+#include "app_actions/dialogs.h"
+#include "chrome/shell/app.h"
+#include "chrome/shell/app_render.h"
+#include "chrome/shell/dispatch.h"
+#include "chrome/shell/layout_state.h"
+#include "chrome/shell/render_commands.h"
+#include "session/session.h"
+
+namespace tessary::chrome::shell {
+
+namespace {
+
+// How long the UI thread waits at most for the render thread's layout of a
+// replaced document before laying it out itself on the next edit.
+constexpr std::chrono::seconds RENDER_LAYOUT_WAIT{10};
+
+void await_render_layout(App& app) {
+  reset_layout_state(app.layout);
+  if (!app.render_sender || !app.render_feedback) return;
+  app.awaiting_render_layout = true;
+  app.render_layout_given_up_at = app.now() + RENDER_LAYOUT_WAIT;
+}
+
+}  // namespace
+
+void send_document_update(const Sender<render_thread::RenderCommand>& sender, editor::Editor& editor,
+                          const render_thread::ScrollRequest& scroll, bool animate) {
+  render_thread::UpdateDocument update;
+  update.styles = editor.style_snapshot();
+  update.edit_hint = editor::EditHint{};
+  update.text = editor.text();
+  update.selection = editor.selection();
+  update.scroll = scroll;
+  update.applied = nullptr;
+  update.animate = animate;
+  shell::send_render_command(&sender, std::move(update));
+}
+
+bool open_file_action(App& app, const std::filesystem::path& path, EventLoop& loop) {
+  app.suppress_unsaved_prompt = true;
+  return dispatch_action(app, actions::Action::open_file(path, std::nullopt), loop);
+}
+
+void show_replaced_document(App& app, const render_thread::ScrollRequest& scroll, bool animate) {
+  if (!app.editor) return;
+  // The replaced editor's hint and break line describe the old text.
+  (void)take_edit_hint(*app.editor);
+  (void)take_break_marker(*app.editor);
+  if (app.render_sender) send_document_update(*app.render_sender, *app.editor, scroll, animate);
+  await_render_layout(app);
+}
+
+void show_switched_mode(App& app, std::uint32_t words_before, std::uint32_t words_after) {
+  if (!app.editor) return;
+  (void)take_edit_hint(*app.editor);
+  (void)take_break_marker(*app.editor);
+  if (app.render_sender) {
+    send_render_command(app, render_thread::SwapDocument{.styles = app.editor->style_snapshot(),
+                                                         .edit_hint = editor::EditHint{},
+                                                         .text = app.editor->text(),
+                                                         .selection = app.editor->selection(),
+                                                         .applied = nullptr});
+  }
+  await_render_layout(app);
+  // The new editor's history is not the old one's.
+  app.manuscript_undo.discard_editor_history();
+  neuro::rebase_session_words(app.neuro, static_cast<std::int64_t>(words_after) - words_before);
+  // The spelling of the new text is checked afresh here once spelling exists.
+  session::save_session(app.session);
+}
+
+void finish_document_replacement(App& app, const std::optional<std::filesystem::path>& old_path) {
+  app.manuscript_undo.forget_editor(old_path.value_or(std::filesystem::path{}));
+  app.discard_without_prompt = false;
+  if (app.tutorial_document) {
+    app.tutorial_document = false;
+    send_render_command(app, render_thread::SetBottomPadding{0.0f});
+    // The tutorial pill leaves here once it exists.
+  }
+  if (app.find_bar_open) {
+    // The find bar's window fades out here once it exists.
+    app.find_bar_open = false;
+    app.active_contexts.erase("FindBar");
+  }
+  app.find = find::FindState{};
+  send_render_command(app, render_thread::ClearFindMatches{});
+  // The spell checker starts over on the new text here once it exists.
+  if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
+  // The manuscript of the new document is looked up here (its goal, its
+  // target, its menu section) once manuscripts are wired to the shell.
+}
+
+void show_open_failed(App& app, const std::filesystem::path& path, std::string_view reason) {
+  if (!app.services.dialogs) return;
+  pause_rendering(app);
+  app_actions::show_open_failed_notice(*app.services.dialogs, app.window != nullptr, path, reason);
+  resume_rendering(app);
+}
+
+}  // namespace tessary::chrome::shell
