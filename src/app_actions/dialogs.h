@@ -64,8 +64,4 @@ void show_save_failed_notice(platform::Dialogs& dialogs, bool parented, const st
 void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
                              std::string_view reason);
 
-// TEMPORARY stub until the handler's branch lands.
-void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const std::filesystem::path& path,
-                             std::string_view reason);
-
 }  // namespace tessary::app_actions

@@ -120,14 +120,6 @@ struct OpenFailed {
   bool operator==(const OpenFailed&) const = default;
 };
 
-// A file the writer asked to open could not be read: the document that was
-// open stays, and the shell tells the writer the file's name and the reason.
-struct OpenFailed {
-  std::filesystem::path path;
-  std::string reason;
-  bool operator==(const OpenFailed&) const = default;
-};
-
 // In declaration order; the shell matches on the alternatives.
 using ShellRequest =
     std::variant<SetTitle, Close, DocumentReset, DocumentOpened, Saved, ShowFind, DismissFind, FindNext, FindPrevious,
