@@ -11,13 +11,21 @@ namespace {
 // pressed again: its name completion may have taken the first one.
 constexpr std::chrono::milliseconds DIALOG_GONE_WAIT{3000};
 constexpr int DIALOG_RETURN_ATTEMPTS = 5;
+constexpr std::chrono::milliseconds TYPED_PATH_WAIT{5000};
+constexpr int TYPING_ATTEMPTS = 3;
 
-// The strip at the top of the file chooser where its location field shows,
+// The file chooser is drawn in the toolkit's light theme. The strip at its
+// top is where its location field shows,
 // and how many of its columns gain ink when the field appears (its frame) and
 // when a path is typed into it (the text).
 constexpr RowBand LOCATION_BAND{0, 45};
 constexpr int LOCATION_FIELD_COLUMNS = 200;
 constexpr int LOCATION_TEXT_COLUMNS = 100;
+
+bool light(std::uint32_t colour) {
+  constexpr std::uint32_t LIGHT = 0xc0;
+  return ((colour >> 16) & 0xff) >= LIGHT && ((colour >> 8) & 0xff) >= LIGHT && (colour & 0xff) >= LIGHT;
+}
 
 }  // namespace
 
@@ -66,9 +74,10 @@ std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_open_dia
     XClient::CreationMark opened, const std::filesystem::path& path) {
   auto chooser = x().wait_for_window("Open", WAIT_DEADLINE, opened);
   if (!chooser) return std::unexpected(chooser.error());
+  // Until the chooser has drawn itself, its pixels are whatever was on the
+  // screen there before (the question it followed, the dark document).
   auto drawn = x().wait_for_capture(
-      *chooser, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
-      WAIT_DEADLINE);
+      *chooser, [](const ScreenImage& image) { return light(commonest_colour(image)); }, WAIT_DEADLINE);
   if (!drawn) return std::unexpected("the open dialog shows nothing: " + drawn.error());
   const std::uint32_t paper = commonest_colour(*drawn);
   // Ctrl+L brings the chooser's location field, whatever it showed first.
@@ -82,13 +91,21 @@ std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_open_dia
       },
       WAIT_DEADLINE);
   if (!field) return std::unexpected("the open dialog shows no location field: " + field.error());
-  if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
-  auto shown = x().wait_for_capture(
-      *chooser,
-      [&](const ScreenImage& image) {
-        return columns_with_new_ink(*field, image, LOCATION_BAND, paper) >= LOCATION_TEXT_COLUMNS;
-      },
-      WAIT_DEADLINE);
+  const auto path_shows = [&](const ScreenImage& image) {
+    return columns_with_new_ink(*field, image, LOCATION_BAND, paper) >= LOCATION_TEXT_COLUMNS;
+  };
+  std::expected<ScreenImage, std::string> shown = std::unexpected(std::string("not typed"));
+  for (int attempt = 0; !shown && attempt < TYPING_ATTEMPTS; ++attempt) {
+    // Should the field not have had the focus yet, the keys went elsewhere:
+    // Ctrl+L focuses it again and Ctrl+A selects what it holds, so the path
+    // replaces it.
+    if (attempt > 0) {
+      if (auto located = x().key("ctrl+l"); !located) return std::unexpected(located.error());
+      if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
+    }
+    if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+    shown = x().wait_for_capture(*chooser, path_shows, TYPED_PATH_WAIT);
+  }
   if (!shown) return std::unexpected("the typed path does not show in the open dialog: " + shown.error());
   const XClient::CreationMark answered = press_opening("Return");
   auto gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
