@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app_x11/program_window.h"
+#include "app_x11/screen_analysis.h"
 #include "markdown/from_markdown.h"
 #include "markdown/to_markdown.h"
 #include "session/session.h"
@@ -23,6 +24,10 @@ constexpr std::chrono::milliseconds AUTOSAVE_DEADLINE{20000};
 constexpr std::chrono::milliseconds BACKED_OFF_DEADLINE{75000};
 
 constexpr std::string_view FAILED_WRITE_LINE = "Failed to save file";
+
+// Columns of a long first line whose ink must be gone once a document with a
+// short one is shown instead: far more than the caret and the short line.
+constexpr int GONE_INK_COLUMNS = 200;
 
 void write_bytes(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -46,6 +51,17 @@ std::expected<void, std::string> wait_for_new_inode(const std::filesystem::path&
     return {};
   }
   return std::unexpected(path.filename().string() + " was not written again");
+}
+
+// Two colours a glance could not tell apart: the paper's grain and tint move
+// a little from frame to frame; white, where nothing was drawn, is no paper.
+bool same_shade(std::uint32_t a, std::uint32_t b) {
+  constexpr int CLOSE = 12;
+  for (const int shift : {16, 8, 0}) {
+    const int difference = static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+    if (difference > CLOSE || difference < -CLOSE) return false;
+  }
+  return true;
 }
 
 std::size_t count_lines_with(const std::string& log, std::string_view fragment) {
@@ -105,23 +121,48 @@ class OpenAndAutosave : public ProgramWindow {
 TEST_F(OpenAndAutosave, CtrlOOpensTheChosenDocumentInTheWindow) {
   const std::filesystem::path notes = home() / "notes.md";
   const std::filesystem::path other = home() / "other.md";
-  write_text_file(notes, "First line.\n");
-  write_text_file(other, "Other text.\n");
+  const std::string long_line = "A first line that runs far across the page before it ends.\n";
+  write_text_file(notes, long_line);
+  write_text_file(other, "Short.\n");
   auto window = open_on(notes);
   ASSERT_TRUE(window) << window.error();
+  auto before = x().wait_for_capture(
+      *window,
+      [](const ScreenImage& image) {
+        const std::uint32_t paper = commonest_colour(image);
+        return light(paper) && first_ink_band(image, paper).has_value();
+      },
+      WAIT_DEADLINE);
+  ASSERT_TRUE(before) << before.error();
+  const std::uint32_t paper = commonest_colour(*before);
+  const RowBand first_line = *first_ink_band(*before, paper);
 
   auto answered = answer_open_dialog(press_opening("ctrl+o"), other);
   ASSERT_TRUE(answered) << answered.error();
   auto titled = x().wait_for_title(*window, "other — Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(titled) << titled.error();
   EXPECT_TRUE(x().wait_for_window("other — Tessary", WAIT_DEADLINE));
+  // The window shows the short line now, on the same paper: most of the
+  // long one's ink is gone, and the page is not blank.
+  auto shown = x().wait_for_capture(
+      *window,
+      [&](const ScreenImage& image) {
+        return same_shade(commonest_colour(image), paper) && first_ink_band(image, paper).has_value() &&
+               columns_with_new_ink(image, *before, first_line, paper) >= GONE_INK_COLUMNS;
+      },
+      WAIT_DEADLINE);
+  if (!shown) {
+    auto now = x().capture(*window);
+    ADD_FAILURE() << shown.error() << "; the window's commonest colour is 0x" << std::hex
+                  << (now ? commonest_colour(*now) : 0) << " on paper 0x" << paper << std::dec;
+  }
 
   // The window edits the other file now, from its start.
   ASSERT_TRUE(x().type_text("X"));
   ASSERT_TRUE(x().key("ctrl+s"));
-  auto saved = wait_for_file_bytes(other, "XOther text.\n");
+  auto saved = wait_for_file_bytes(other, "XShort.\n");
   EXPECT_TRUE(saved) << saved.error();
-  EXPECT_EQ(read_file_bytes(notes), "First line.\n");
+  EXPECT_EQ(read_file_bytes(notes), long_line);
 }
 
 TEST_F(OpenAndAutosave, CtrlOOverUnsavedUntitledWorkAsksFirstAndCancelKeepsIt) {
@@ -301,10 +342,9 @@ TEST_F(OpenAndAutosave, SwitchingToMarkdownAndBackThenSavingWritesTheSameBytesAn
   ASSERT_TRUE(saved) << saved.error();
   ASSERT_EQ(read_file_bytes(story), WRITER_FORM) << "the fixture is not in the writer's form";
 
-  // The caret four characters into the paragraph after the heading.
-  ASSERT_TRUE(x().key("Down"));
-  ASSERT_TRUE(x().key("Home"));
-  for (int step = 0; step < 4; ++step) ASSERT_TRUE(x().key("Right"));
+  // The caret four characters into the paragraph after the heading, by
+  // characters from the start: "The Lighthouse" and its line break, then 4.
+  for (int step = 0; step < 19; ++step) ASSERT_TRUE(x().key("Right"));
   // The Markdown view edits the writer's text itself.
   ASSERT_TRUE(x().key("ctrl+shift+m"));
   ASSERT_TRUE(wait_until([&] { return stored_mode(story) == EditingMode::Raw; }))

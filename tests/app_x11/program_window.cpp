@@ -22,12 +22,12 @@ constexpr RowBand LOCATION_BAND{0, 45};
 constexpr int LOCATION_FIELD_COLUMNS = 200;
 constexpr int LOCATION_TEXT_COLUMNS = 100;
 
+}  // namespace
+
 bool light(std::uint32_t colour) {
   constexpr std::uint32_t LIGHT = 0xc0;
   return ((colour >> 16) & 0xff) >= LIGHT && ((colour >> 8) & 0xff) >= LIGHT && (colour & 0xff) >= LIGHT;
 }
-
-}  // namespace
 
 std::string trimmed_trailing_newlines(std::string text) {
   while (!text.empty() && text.back() == '\n') text.pop_back();

@@ -17,6 +17,10 @@ namespace tessary::testing {
 
 std::string trimmed_trailing_newlines(std::string text);
 
+// Whether a colour (0xRRGGBB) is light in every channel: the program's paper
+// and the toolkit's dialogs, not a window that has not drawn yet.
+bool light(std::uint32_t colour);
+
 class ProgramWindow : public ::testing::Test {
  protected:
   void SetUp() override;
