@@ -21,7 +21,7 @@ struct PluralField {
   PluralForms UiText::*member;
 };
 
-inline constexpr std::array<TextField, 193> TEXT_FIELDS = {{
+inline constexpr std::array<TextField, 195> TEXT_FIELDS = {{
     {"menu_file", &UiText::menu_file},
     {"menu_edit", &UiText::menu_edit},
     {"menu_format", &UiText::menu_format},

@@ -267,13 +267,13 @@ TEST_F(FileCommands, OpenedInTheRememberedOrDefaultMode) {
 // The switch keeps the text, the caret's line and column and the modified
 // state, but not the history; the file remembers its new mode.
 TEST_F(FileCommands, ModeSwitchOfADirtyDocument) {
-  testing::write_text_file(folder / "notes.md", "Alpha beta.\n\nGamma delta.\n");
+  testing::write_text_file(folder / "notes.md", "Alpha beta.\n\nGamma delta.\n\n```\ncode words\n```\n");
   ASSERT_TRUE(run(Action::open_file(folder / "notes.md")).effect == ActionEffect::TextChanged);
   const std::uint64_t delta = text().find("delta");
   editor.set_selection({delta, delta, 1});
   editor.rich()->type_char(U'x');
   const std::string typed = editor.to_markdown();
-  ASSERT_EQ(typed, "Alpha beta.\n\nGamma xdelta.\n");
+  ASSERT_EQ(typed, "Alpha beta.\n\nGamma xdelta.\n\n```\ncode words\n```\n");
 
   for (const EditingMode mode : {EditingMode::Raw, EditingMode::Wysiwyg}) {
     SCOPED_TRACE(mode == EditingMode::Raw ? "to raw" : "to rich");
@@ -281,6 +281,12 @@ TEST_F(FileCommands, ModeSwitchOfADirtyDocument) {
     EXPECT_EQ(result.requests,
               (std::vector<ShellRequest>{ToggleEditingMode{}, SetTitle{"notes — Edited — Tessary"}}));
     EXPECT_EQ(editor.mode(), mode);
+    // Rich mode skips the code block's words; the rhythm is rebased by the
+    // difference.
+    const std::uint32_t rich_words = 4;
+    const std::uint32_t raw_words = rich_words + 2;
+    EXPECT_EQ(result.switched_words, (mode == EditingMode::Raw ? SwitchedWordCounts{rich_words, raw_words}
+                                                               : SwitchedWordCounts{raw_words, rich_words}));
     EXPECT_EQ(session::editing_mode_for(session, folder / "notes.md"), mode);
     EXPECT_TRUE(text().substr(editor.selection().head).starts_with("delta")) << text();
 
