@@ -15,13 +15,18 @@
 #include "chrome/menu/default_bindings.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/dispatch.h"
+#include "chrome/shell/documents.h"
+#include "chrome/shell/layout_state.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/per_turn.h"
+#include "app_actions/load.h"
 #include "chrome/shell/resume.h"
 #include "config/atomic_write.h"
 #include "core/content_hash.h"
 #include "corpus/corpus.h"
+#include "text_layout/engine/text_metrics.h"
 #include "neuro/history_store.h"
 
 namespace {
@@ -33,6 +38,24 @@ class NoHistory final : public neuro::HistoryStore {
  public:
   neuro::SessionHistory load() override { return {}; }
   void save(const neuro::SessionHistory&) override {}
+};
+
+// Every dialog is cancelled at once.
+class NoDialogs final : public platform::Dialogs {
+ public:
+  std::optional<std::filesystem::path> open_file(const platform::FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> save_file(const platform::FileDialogSpec&) override { return std::nullopt; }
+  std::optional<std::filesystem::path> pick_folder(const platform::FileDialogSpec&) override { return std::nullopt; }
+  platform::DialogResult message(const platform::MessageDialogSpec&) override {
+    return {platform::DialogResultKind::Cancel, {}};
+  }
+  void open_url(const std::string&) override {}
+};
+
+class NoClipboard final : public editor::ClipboardProvider {
+ public:
+  std::optional<std::string> get_text() override { return std::nullopt; }
+  void set_text(std::string_view) override {}
 };
 
 double percentile(std::vector<double> samples, double fraction) {
@@ -47,6 +70,8 @@ double percentile(std::vector<double> samples, double fraction) {
 struct Harness {
   explicit Harness(std::string markdown) {
     app.services.clock = &clock;
+    app.services.dialogs = &dialogs;
+    app.services.clipboard = &clipboard;
     app.neuro_store = std::make_unique<NoHistory>();
     app.neuro = neuro::create_neuro_state(clock, *app.neuro_store);
     app.bindings = chrome::menu::default_key_bindings();
@@ -55,7 +80,7 @@ struct Harness {
     auto [s, r] = make_channel<render_thread::RenderCommand>();
     app.render_sender = std::move(s);
     receiver = std::move(r);
-    app.editor = chrome::shell::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
+    app.editor = app_actions::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
     // The first layout, as the start-up leaves it.
     chrome::shell::relayout_after_edit(app);
     drain();
@@ -65,6 +90,8 @@ struct Harness {
     }
   }
   FakeClock clock;
+  NoDialogs dialogs;
+  NoClipboard clipboard;
   chrome::shell::App app;
   Receiver<render_thread::RenderCommand> receiver;
   chrome::shell::EventLoop loop;
@@ -154,6 +181,71 @@ void BM_AutosaveCorpus(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_AutosaveCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+// The mode switch of the corpus as the writer's Ctrl+Shift+M runs it: the
+// editor rebuilt in the other mode, the SwapDocument sent, the layout reset
+// and session.toml written. Both directions alternate.
+void BM_ModeSwitchCorpus(benchmark::State& state) {
+  Harness h(corpus::generate_novel());
+  std::vector<double> ms;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    chrome::shell::dispatch_action(h.app, actions::ActionKind::ToggleEditingMode, h.loop);
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
+    state.PauseTiming();
+    h.drain();
+    state.ResumeTiming();
+  }
+  state.counters["median_ms"] = percentile(ms, 0.5);
+}
+BENCHMARK(BM_ModeSwitchCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The first keystroke after opening the corpus: the render thread's layout
+// of the new text (made here by a second engine, as the render thread would)
+// is taken over by the next turn, so the keystroke lays out one paragraph.
+void BM_FirstKeyAfterOpeningCorpus(benchmark::State& state) {
+  Harness h(corpus::generate_document_of_size(1024));
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessary-bench-open-novel.md";
+  {
+    const std::string novel = corpus::generate_novel();
+    if (!config::write_file_atomically(file, novel)) state.SkipWithError("cannot write the corpus");
+  }
+  h.app.render_feedback = std::make_shared<render_thread::RenderFeedback>();
+  chrome::shell::LayoutState render_side;
+  const platform::KeyInput key{.text = "e"};
+  std::vector<double> micros;
+  for (auto _ : state) {
+    state.PauseTiming();
+    chrome::shell::open_file_action(h.app, file, h.loop);
+    h.drain();
+    const chrome::shell::LayoutViewport viewport = chrome::shell::layout_viewport_of(h.app);
+    chrome::shell::reset_layout_state(render_side);
+    chrome::shell::relayout(render_side, nullptr, *h.app.editor, viewport, editor::EditHint{}, std::nullopt);
+    const text_layout::TextMetrics metrics = text_layout::text_metrics_for_size(viewport.sidebar_inset);
+    auto laid_out = std::make_shared<render_thread::LaidOutDocument>(render_thread::LaidOutDocument{
+        render_side.published(), h.app.editor->text(), viewport.width, viewport.scale, metrics.sidebar_inset,
+        metrics.font_size, metrics.line_height_scale});
+    h.app.render_feedback->update([&](render_thread::FeedbackValues& values) { values.laid_out = laid_out; });
+    chrome::shell::about_to_wait(h.app, h.loop);
+    if (!h.app.layout.params()) state.SkipWithError("the render thread's layout was not taken over");
+    const Rope text = h.app.editor->text();
+    std::uint64_t caret = text.len_bytes() / 2;
+    while (!text.is_char_boundary(caret)) ++caret;
+    h.app.editor->set_selection({caret, caret, 1});
+    h.drain();
+    state.ResumeTiming();
+    const auto start = std::chrono::steady_clock::now();
+    chrome::shell::handle_key_press(h.app, h.loop, key);
+    const auto end = std::chrono::steady_clock::now();
+    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  state.counters["median_us"] = percentile(micros, 0.5);
+  std::filesystem::remove(file);
+}
+BENCHMARK(BM_FirstKeyAfterOpeningCorpus)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 }  // namespace
 

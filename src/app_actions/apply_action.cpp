@@ -104,15 +104,14 @@ void new_document(editor::Editor& editor, DocumentPath& document_path, const Clo
 }
 
 // The file's own mode is remembered for it; the shell writes session.toml.
-SwitchedWordCounts toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_path,
+void toggle_editing_mode(editor::Editor& editor, const DocumentPath& document_path,
                                        session::SessionState& session, const Clock& clock,
                                        std::vector<ShellRequest>& requests) {
   const editor::ModeSwitch switched = editor::switch_editing_mode(editor, clock);
   if (const std::optional<std::filesystem::path> path = document_path.file_path()) {
     session::set_editing_mode_for(session, *path, switched.new_mode, clock);
   }
-  requests.emplace_back(ToggleEditingMode{});
-  return SwitchedWordCounts{switched.words_before, switched.words_after};
+  requests.emplace_back(ToggleEditingMode{switched.words_before, switched.words_after});
 }
 
 // Forgets every remembered file but the open one.
@@ -230,7 +229,7 @@ ActionResult apply_action(const actions::Action& action, editor::Editor& editor,
       result.effect = ActionEffect::TextChanged;
       break;
     case ActionKind::ToggleEditingMode:
-      result.switched_words = toggle_editing_mode(editor, document_path, session, clock, requests);
+      toggle_editing_mode(editor, document_path, session, clock, requests);
       result.effect = ActionEffect::TextChanged;
       break;
     case ActionKind::ClearRecentFiles:

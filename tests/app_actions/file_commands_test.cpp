@@ -98,7 +98,7 @@ TEST_F(FileCommands, Rows) {
        {OpenFailed{folder.path(), "Is a directory"}}, dirty_title, false},
       {"new document", ActionKind::NewDocument, [] {}, ActionEffect::TextChanged, {DocumentReset{}},
        "Untitled — Tessary", true},
-      {"mode switch", ActionKind::ToggleEditingMode, [] {}, ActionEffect::TextChanged, {ToggleEditingMode{}},
+      {"mode switch", ActionKind::ToggleEditingMode, [] {}, ActionEffect::TextChanged, {ToggleEditingMode{3, 3}},
        dirty_title, false},
       {"clear recent files", ActionKind::ClearRecentFiles, [] {}, ActionEffect::Unchanged, {RecentFilesChanged{}},
        dirty_title, false},
@@ -278,15 +278,14 @@ TEST_F(FileCommands, ModeSwitchOfADirtyDocument) {
   for (const EditingMode mode : {EditingMode::Raw, EditingMode::Wysiwyg}) {
     SCOPED_TRACE(mode == EditingMode::Raw ? "to raw" : "to rich");
     const ActionResult result = run(ActionKind::ToggleEditingMode);
-    EXPECT_EQ(result.requests,
-              (std::vector<ShellRequest>{ToggleEditingMode{}, SetTitle{"notes — Edited — Tessary"}}));
-    EXPECT_EQ(editor.mode(), mode);
-    // Rich mode skips the code block's words; the rhythm is rebased by the
-    // difference.
+    // Rich mode skips the code block's words; the request carries both counts
+    // so that the rhythm is rebased by the difference.
     const std::uint32_t rich_words = 4;
     const std::uint32_t raw_words = rich_words + 2;
-    EXPECT_EQ(result.switched_words, (mode == EditingMode::Raw ? SwitchedWordCounts{rich_words, raw_words}
-                                                               : SwitchedWordCounts{raw_words, rich_words}));
+    const ToggleEditingMode switched =
+        mode == EditingMode::Raw ? ToggleEditingMode{rich_words, raw_words} : ToggleEditingMode{raw_words, rich_words};
+    EXPECT_EQ(result.requests, (std::vector<ShellRequest>{switched, SetTitle{"notes — Edited — Tessary"}}));
+    EXPECT_EQ(editor.mode(), mode);
     EXPECT_EQ(session::editing_mode_for(session, folder / "notes.md"), mode);
     EXPECT_TRUE(text().substr(editor.selection().head).starts_with("delta")) << text();
 

@@ -12,6 +12,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/panic.h"
+#include "app_actions/load.h"
 #include "chrome/shell/resume.h"
 #include "neuro/history_store.h"
 #include "shell_fakes.h"
@@ -51,7 +52,7 @@ class AppFixture : public ::testing::Test {
     app.render_sender = render.sender();
     app.render_feedback = render.feedback();
     app.scroll_offset_cell = render.scroll_offset_cell();
-    app.editor = editor_for_text(std::move(text), mode);
+    app.editor = app_actions::editor_for_text(std::move(text), mode);
   }
 
   std::vector<std::string> commands() { return command_names(render.take()); }

@@ -9,6 +9,7 @@
 #include "app_actions/load.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/panic.h"
 #include "core/log.h"
@@ -48,12 +49,13 @@ struct LoadedDocument {
   std::optional<session::RestoredPositions> restore;
 };
 
-std::optional<LoadedDocument> load_start_document(App& app, const std::filesystem::path& path,
-                                                  const settings::Settings& settings) {
+std::expected<LoadedDocument, app_actions::OpenFailure> load_start_document(App& app,
+                                                                          const std::filesystem::path& path,
+                                                                          const settings::Settings& settings) {
   std::expected<app_actions::DocumentText, app_actions::OpenFailure> read = app_actions::read_document_text(path);
   if (!read) {
-    log::get(SHELL_TARGET)->info("starting untitled: {} could not be read ({})", path.string(), read.error().reason);
-    return std::nullopt;
+    log::get(SHELL_TARGET)->warn("starting untitled: {} could not be read ({})", path.string(), read.error().reason);
+    return std::unexpected(std::move(read.error()));
   }
   std::string text = std::move(read->text);
   const std::uint64_t hash = read->hash;
@@ -66,7 +68,7 @@ std::optional<LoadedDocument> load_start_document(App& app, const std::filesyste
   } else if (settings.default_editing_mode) {
     mode = *settings.default_editing_mode;
   }
-  LoadedDocument loaded{editor_for_text(std::move(text), mode), path, std::nullopt};
+  LoadedDocument loaded{app_actions::editor_for_text(std::move(text), mode), path, std::nullopt};
   if (restore.hash_matches) {
     // Stored offsets may come from another text: clamped to this one and
     // moved to a character boundary before the rope sees them.
@@ -195,10 +197,6 @@ std::optional<Placement> place_in_work_area(const platform::PhysicalRect& outer,
   };
 }
 
-editor::Editor editor_for_text(std::string text, EditingMode mode) {
-  return app_actions::editor_for_text(std::move(text), mode);
-}
-
 void resumed(App& app, EventLoop& loop) {
   if (app.render_sender || app.window) return;
   const std::optional<std::filesystem::path> cli_path = std::exchange(app.cli_path, std::nullopt);
@@ -213,7 +211,17 @@ void resumed(App& app, EventLoop& loop) {
   if (app.tutorial_requested || app.demo_requested) path.reset();
 
   std::optional<LoadedDocument> loaded;
-  if (path) loaded = load_start_document(app, *path, settings);
+  // A file named on the command line that cannot be opened is reported once
+  // the window is up; the one the session remembered fails silently.
+  std::optional<std::pair<std::filesystem::path, std::string>> cli_failure;
+  if (path) {
+    std::expected<LoadedDocument, app_actions::OpenFailure> load = load_start_document(app, *path, settings);
+    if (load) {
+      loaded = std::move(*load);
+    } else if (path == cli_path) {
+      cli_failure = std::pair{*path, std::move(load.error().reason)};
+    }
+  }
 
   std::optional<platform::MonitorInfo> monitor;
   if (app.services.windows) monitor = app.services.windows->primary_monitor();
@@ -246,6 +254,7 @@ void resumed(App& app, EventLoop& loop) {
   }
   // The demonstration and the tutorial start here once they exist.
   setup_window(app, std::move(*window), editor::Editor(editor::WysiwygEditor(document::Document())), std::nullopt);
+  if (cli_failure) show_open_failed(app, cli_failure->first, cli_failure->second);
 }
 
 }  // namespace tessary::chrome::shell

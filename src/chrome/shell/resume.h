@@ -48,7 +48,4 @@ struct Placement {
 std::optional<Placement> place_in_work_area(const platform::PhysicalRect& outer, std::uint32_t client_width,
                                             std::uint32_t client_height, const platform::PhysicalRect& work_area);
 
-// The editor of a document read from a file, in the given mode.
-editor::Editor editor_for_text(std::string text, EditingMode mode);
-
 }  // namespace tessary::chrome::shell
