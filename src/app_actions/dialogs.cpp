@@ -226,5 +226,4 @@ void show_open_failed_notice(platform::Dialogs& dialogs, bool parented, const st
   show_failure_notice(dialogs, parented, i18n::ui_text().open_failed_message, path, reason);
 }
 
-
 }  // namespace tessary::app_actions

@@ -5,9 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app_x11/program_window.h"
 #include "app_x11/screen_analysis.h"
-#include "app_x11/session_requirements.h"
-#include "session/session.h"
 
 namespace tessary::testing {
 namespace {
@@ -15,60 +14,6 @@ namespace {
 // Ink on the document's first line must widen by at least this many columns
 // when words are typed before it: far more than a caret.
 constexpr int NEW_INK_COLUMNS = 20;
-
-std::string trimmed_trailing_newlines(std::string text) {
-  while (!text.empty() && text.back() == '\n') text.pop_back();
-  return text;
-}
-
-class ProgramWindow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    TESSARY_REQUIRE_OR_SKIP(tool_available("Xvfb"), "Xvfb is not installed");
-    TESSARY_REQUIRE_OR_SKIP(tool_available("openbox"), "openbox is not installed");
-    auto started = XSession::start();
-    ASSERT_TRUE(started) << started.error();
-    session_ = std::move(*started);
-  }
-
-  XClient& x() { return session_->x(); }
-  const std::filesystem::path& home() const { return session_->home(); }
-
-  std::expected<ProgramProcess, std::string> launch(const std::vector<std::string>& arguments) {
-    return session_->launch(TESSARY_PROGRAM, arguments);
-  }
-
-  // A session.toml that only says the tutorial was completed: a start
-  // without arguments then opens an untitled document.
-  void mark_tutorial_completed() {
-    const std::filesystem::path folder = session_->config_home() / "tessary";
-    std::filesystem::create_directories(folder);
-    session::SessionState state;
-    state.tutorial_completed = true;
-    session::save_session(folder, state);
-    ASSERT_TRUE(std::filesystem::exists(folder / session::SESSION_FILE_NAME));
-  }
-
-  // Presses `chord`, which should open a window; the mark taken just before.
-  XClient::CreationMark press_opening(std::string_view chord) {
-    const XClient::CreationMark mark = x().mark_creations();
-    EXPECT_TRUE(x().key(chord)) << chord;
-    return mark;
-  }
-
-  // In the save dialog opened after `opened`, replaces the proposed name by
-  // `path` and accepts it. Returns the mark taken before accepting.
-  std::expected<XClient::CreationMark, std::string> answer_save_dialog(XClient::CreationMark opened,
-                                                                       const std::filesystem::path& path) {
-    auto chooser = x().wait_for_window("Save", WAIT_DEADLINE, opened);
-    if (!chooser) return std::unexpected(chooser.error());
-    if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
-    if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
-    return press_opening("Return");
-  }
-
-  std::unique_ptr<XSession> session_;
-};
 
 TEST_F(ProgramWindow, TypingMarksTheTitleEditedDrawsTheGlyphsAndCtrlSSaves) {
   const std::filesystem::path notes = home() / "notes.md";

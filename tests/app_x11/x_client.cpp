@@ -179,6 +179,12 @@ std::optional<WindowGeometry> XClient::geometry(WindowId window) const {
   return WindowGeometry{x, y, attributes.width, attributes.height};
 }
 
+std::optional<WindowId> XClient::transient_for(WindowId window) const {
+  Window owner = 0;
+  if (XGetTransientForHint(display_, window, &owner) == 0 || owner == 0) return std::nullopt;
+  return owner;
+}
+
 std::optional<WindowId> XClient::find_window(std::string_view title, std::optional<CreationMark> after) const {
   for (WindowId window : client_windows()) {
     if (window_title(window) == title && viewable(window) && (!after || created_after(window, *after))) {
@@ -304,6 +310,25 @@ void XClient::move_resize(WindowId window, const WindowGeometry& geometry) const
   XMoveResizeWindow(display_, window, geometry.x, geometry.y, static_cast<unsigned>(geometry.width),
                     static_cast<unsigned>(geometry.height));
   XSync(display_, False);
+}
+
+void XClient::iconify(WindowId window) const {
+  XIconifyWindow(display_, window, DefaultScreen(display_));
+  XSync(display_, False);
+}
+
+bool XClient::iconified(WindowId window) const {
+  const Atom wm_state = XInternAtom(display_, "WM_STATE", False);
+  // WM_STATE is {state, icon window}; the manager sets it on the client.
+  const std::vector<unsigned long> state = long_property(display_, window, "WM_STATE", wm_state);
+  return !state.empty() && state.front() == IconicState;
+}
+
+std::expected<void, std::string> XClient::wait_for_iconified(WindowId window,
+                                                             std::chrono::milliseconds deadline) const {
+  if (poll_until(deadline, [&] { return iconified(window); })) return {};
+  return std::unexpected("window " + hex(window) + " \"" + window_title(window) + "\" is not minimised after " +
+                         std::to_string(deadline.count()) + " ms; windows: " + describe_windows());
 }
 
 std::expected<ScreenImage, std::string> XClient::capture(WindowId window) const {

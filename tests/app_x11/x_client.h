@@ -69,6 +69,8 @@ class XClient {
   // The root window's _NET_ACTIVE_WINDOW; nullopt when none is active.
   std::optional<WindowId> active_window() const;
   std::optional<WindowGeometry> geometry(WindowId window) const;
+  // The window a dialog belongs to (WM_TRANSIENT_FOR); nullopt when none.
+  std::optional<WindowId> transient_for(WindowId window) const;
 
   // A point in the stream of top-level windows created on the screen: a
   // wait given one only accepts windows created after it. Take it before the
@@ -103,6 +105,13 @@ class XClient {
   std::expected<void, std::string> key(std::string_view chord) const;
   // Asks the window manager to move and resize a client window.
   void move_resize(WindowId window, const WindowGeometry& geometry) const;
+  // Asks the window manager to minimise a client window, as its title bar's
+  // button would.
+  void iconify(WindowId window) const;
+  // Whether the window manager shows the window as an icon (WM_STATE).
+  bool iconified(WindowId window) const;
+  // Waits until the window is minimised.
+  std::expected<void, std::string> wait_for_iconified(WindowId window, std::chrono::milliseconds deadline) const;
 
   // The window's pixels (its child windows' drawing included).
   std::expected<ScreenImage, std::string> capture(WindowId window) const;

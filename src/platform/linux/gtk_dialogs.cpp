@@ -87,6 +87,8 @@ std::optional<std::filesystem::path> GtkDialogs::pick_folder(const FileDialogSpe
 }
 
 DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
+  // What the writer was told, for a report that comes with the log.
+  log::get(LOG_TARGET)->info("message dialog \"{}\": {}", spec.title, spec.description);
   GtkWindow* parent = spec.parented && main_window_ ? main_window_() : nullptr;
   GtkWidget* dialog = gtk_message_dialog_new(parent, parent != nullptr ? GTK_DIALOG_MODAL : GtkDialogFlags{},
                                              message_type(spec.level), GTK_BUTTONS_NONE, "%s",
