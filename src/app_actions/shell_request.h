@@ -128,21 +128,10 @@ using ShellRequest =
                  CheckForUpdates, QuickOpen, ShowRecover, ShowReflection, ToggleFullscreen, ToggleEditingMode,
                  RecentFilesChanged, SaveFailed, OpenFailed>;
 
-// What the words of the document counted before and after a mode switch:
-// the two modes count differently (code blocks, markers), and the writing
-// rhythm is rebased by the difference so a switch writes no words.
-struct SwitchedWordCounts {
-  std::uint32_t before = 0;
-  std::uint32_t after = 0;
-  bool operator==(const SwitchedWordCounts&) const = default;
-};
-
 struct ActionResult {
   ActionEffect effect = ActionEffect::Unchanged;
   // Always ends with one SetTitle.
   std::vector<ShellRequest> requests;
-  // Set by the mode switch only.
-  std::optional<SwitchedWordCounts> switched_words;
 };
 
 }  // namespace tessary::app_actions
