@@ -227,6 +227,9 @@ bool handle_render_command(RenderCommand command, rendering::Renderer& renderer,
             state.paused = false;
             // The first tick after a pause must not see the paused time.
             renderer.reset_tick_clock();
+            // A dialog or a hidden window may have left anything on the
+            // window meanwhile: the first frame paints all of it.
+            renderer.pacer().request_full_frame();
             return false;
           },
           [&](Repaint&) {

@@ -39,6 +39,14 @@ GtkMessageType message_type(DialogLevel level) {
 // Response ids of the custom buttons: 1 for the first label, 2, 3 ...
 constexpr gint FIRST_CUSTOM_RESPONSE = 1;
 
+// The dialog's window is gone from the screen once the X server has seen its
+// unmap: the renderer's next frame, sent on a connection of its own, then
+// paints the uncovered part of the main window instead of being clipped by
+// a dialog that is still there.
+void wait_until_dialog_gone() {
+  if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+}
+
 }  // namespace
 
 GtkDialogs::GtkDialogs(std::function<GtkWindow*()> main_window) : main_window_(std::move(main_window)) {}
@@ -71,6 +79,7 @@ std::optional<std::filesystem::path> GtkDialogs::choose(GtkFileChooserAction act
     }
   }
   g_object_unref(chooser);
+  wait_until_dialog_gone();
   return chosen;
 }
 
@@ -118,6 +127,7 @@ DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
 
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
+  wait_until_dialog_gone();
 
   // Escape and the close box give a delete response: Cancel.
   DialogResult result;
