@@ -227,8 +227,8 @@ TEST_F(OpenAndAutosave, OpeningAFileThatIsNotUtf8ShowsANoticeAndKeepsTheDocument
 // starts untitled and says why once its window is there.
 struct UnopenableStart {
   const char* name;
-  std::string_view bytes;  // empty: the file does not exist
-  std::string_view reason;
+  std::string_view bytes;  // empty: a folder of that name
+  std::string_view reason;  // empty: whatever the system says
 };
 
 void PrintTo(const UnopenableStart& start, std::ostream* out) { *out << start.name; }
@@ -239,7 +239,11 @@ TEST_P(UnopenableOnTheCommandLine, StartsUntitledAndShowsTheNoticeOverTheWindow)
   const UnopenableStart& start = GetParam();
   mark_tutorial_completed();
   const std::filesystem::path path = home() / (std::string(start.name) + ".md");
-  if (!start.bytes.empty()) write_bytes(path, start.bytes);
+  if (start.bytes.empty()) {
+    std::filesystem::create_directory(path);
+  } else {
+    write_bytes(path, start.bytes);
+  }
   auto launched = launch({path.string()});
   ASSERT_TRUE(launched) << launched.error();
   program_.emplace(std::move(*launched));
@@ -262,7 +266,7 @@ TEST_P(UnopenableOnTheCommandLine, StartsUntitledAndShowsTheNoticeOverTheWindow)
 
 INSTANTIATE_TEST_SUITE_P(Files, UnopenableOnTheCommandLine,
                          ::testing::Values(UnopenableStart{"garbled", "\xff\xfe" "abc\n", "UTF-8"},
-                                           UnopenableStart{"missing", "", "No such file"}),
+                                           UnopenableStart{"folder", "", ""}),
                          [](const ::testing::TestParamInfo<UnopenableStart>& info) {
                            return std::string(info.param.name);
                          });
