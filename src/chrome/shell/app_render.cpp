@@ -40,6 +40,13 @@ void resume_rendering(App& app) {
   shell::resume_rendering(app.render_paused, sender_of(app));
 }
 
+void show_notice_paused(App& app, const std::function<void(platform::Dialogs&, bool parented)>& show) {
+  if (!app.services.dialogs) return;
+  pause_rendering(app);
+  show(*app.services.dialogs, app.window != nullptr);
+  resume_rendering(app);
+}
+
 LayoutViewport layout_viewport_of(const App& app) {
   return layout_viewport(app.inner_size[0], app.inner_size[1], app.sidebar_open, app.window.get(),
                          app.scroll_offset_cell.get());

@@ -4,6 +4,9 @@
 // the actions and the pointer work against, and the bookkeeping after every
 // keystroke or edit.
 
+#include <functional>
+
+#include "platform/shell/dialogs.h"
 #include "render_thread/render_command.h"
 #include "text_layout/pointer/pointer.h"
 
@@ -18,6 +21,9 @@ void send_render_command(App& app, render_thread::RenderCommand command);
 void send_selection(App& app);
 void pause_rendering(App& app);
 void resume_rendering(App& app);
+// Shows a modal notice with the renderer paused around it, parented to the
+// main window when there is one; nothing without dialogs.
+void show_notice_paused(App& app, const std::function<void(platform::Dialogs&, bool parented)>& show);
 
 LayoutViewport layout_viewport_of(const App& app);
 text_layout::LayoutView relayout_for_viewport(const App& app);

@@ -64,10 +64,9 @@ void autosave(App& app) {
 }
 
 void show_save_failed(App& app, const std::filesystem::path& target, std::string_view reason) {
-  if (!app.services.dialogs) return;
-  pause_rendering(app);
-  app_actions::show_save_failed_notice(*app.services.dialogs, app.window != nullptr, target, reason);
-  resume_rendering(app);
+  show_notice_paused(app, [&](platform::Dialogs& dialogs, bool parented) {
+    app_actions::show_save_failed_notice(dialogs, parented, target, reason);
+  });
 }
 
 }  // namespace tessary::chrome::shell

@@ -95,10 +95,9 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
 }
 
 void show_open_failed(App& app, const std::filesystem::path& path, std::string_view reason) {
-  if (!app.services.dialogs) return;
-  pause_rendering(app);
-  app_actions::show_open_failed_notice(*app.services.dialogs, app.window != nullptr, path, reason);
-  resume_rendering(app);
+  show_notice_paused(app, [&](platform::Dialogs& dialogs, bool parented) {
+    app_actions::show_open_failed_notice(dialogs, parented, path, reason);
+  });
 }
 
 }  // namespace tessary::chrome::shell
