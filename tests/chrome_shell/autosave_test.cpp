@@ -160,6 +160,9 @@ TEST_F(Autosave, AFailingWriteBacksOffAndSpeaksOnce) {
   ASSERT_EQ(dialogs.messages.size(), 1u);
   EXPECT_NE(dialogs.messages[0].description.find("notes.md"), std::string::npos);
   EXPECT_TRUE(app.editor->is_modified());
+  // The full frames due after the notice closed are not what this follows.
+  app.repaints_due.clear();
+  about_to_wait(app, loop);
 
   const std::vector<int> gaps = {1, 2, 4, 8, 16, 32, 60, 60};
   for (std::size_t i = 0; i < gaps.size(); ++i) {

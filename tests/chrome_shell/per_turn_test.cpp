@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app_fixture.h"
+#include "chrome/shell/app_render.h"
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/wakeup.h"
 
@@ -156,6 +159,36 @@ TEST_F(FirstLayout, GivenUpAfterItsDeadline) {
   clock.advance(std::chrono::seconds(11));
   about_to_wait(app, loop);
   EXPECT_FALSE(app.awaiting_render_layout);
+  EXPECT_FALSE(loop.control_flow().wait_until);
+}
+
+}  // namespace
+}  // namespace tessary::chrome::shell
+
+namespace tessary::chrome::shell {
+namespace {
+
+class AfterDialog : public fakes::AppFixture {};
+
+// The window is painted whole twice after a modal dialog, the loop waking
+// for each, in case the window manager took the dialog's frame away late.
+TEST_F(AfterDialog, TheWindowIsPaintedWholeTwiceMore) {
+  open("Text.\n");
+  pause_rendering(app);
+  resume_rendering(app);
+  render.take();
+  about_to_wait(app, loop);
+  ASSERT_TRUE(loop.control_flow().wait_until);
+  EXPECT_EQ(*loop.control_flow().wait_until - clock.steady_now(), std::chrono::milliseconds(200));
+  clock.advance(std::chrono::milliseconds(200));
+  about_to_wait(app, loop);
+  std::vector<std::string> sent = commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Repaint"), 1);
+  EXPECT_EQ(*loop.control_flow().wait_until - clock.steady_now(), std::chrono::milliseconds(800));
+  clock.advance(std::chrono::milliseconds(800));
+  about_to_wait(app, loop);
+  sent = commands();
+  EXPECT_EQ(std::count(sent.begin(), sent.end(), "Repaint"), 1);
   EXPECT_FALSE(loop.control_flow().wait_until);
 }
 

@@ -89,6 +89,10 @@ struct App {
   // The window is minimised or hidden: the render thread is paused, but
   // unlike a modal pause every deadline of the loop keeps running.
   bool occluded = false;
+  // Full frames still due after a modal dialog closed: the window manager
+  // may take its frame off the screen a while after the dialog itself is
+  // gone, and an expose for that is not always delivered.
+  std::vector<SteadyInstant> repaints_due;
   // The render thread's end was reported to the writer (once).
   bool render_end_reported = false;
   LayoutState layout;

@@ -1,5 +1,8 @@
 #include "chrome/shell/app_render.h"
 
+#include <array>
+#include <chrono>
+
 #include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/layout_state.h"
@@ -17,6 +20,10 @@ void note_history_edit(App& /*app*/) {
 }
 
 }  // namespace
+
+// When the window is painted whole again after a modal dialog closed.
+constexpr std::array<std::chrono::milliseconds, 2> AFTER_DIALOG_REPAINTS{std::chrono::milliseconds(200),
+                                                                        std::chrono::milliseconds(1000)};
 
 void send_render_command(App& app, render_thread::RenderCommand command) {
   shell::send_render_command(sender_of(app), std::move(command));
@@ -38,6 +45,16 @@ void resume_rendering(App& app) {
     return;
   }
   shell::resume_rendering(app.render_paused, sender_of(app));
+  const SteadyInstant now = app.now();
+  app.repaints_due = {now + AFTER_DIALOG_REPAINTS[0], now + AFTER_DIALOG_REPAINTS[1]};
+}
+
+void repaint_when_due(App& app) {
+  if (app.repaints_due.empty() || app.render_paused) return;
+  const SteadyInstant now = app.now();
+  const std::size_t before = app.repaints_due.size();
+  std::erase_if(app.repaints_due, [&](SteadyInstant due) { return due <= now; });
+  if (app.repaints_due.size() != before) send_render_command(app, render_thread::Repaint{});
 }
 
 void show_notice_paused(App& app, const std::function<void(platform::Dialogs&, bool parented)>& show) {

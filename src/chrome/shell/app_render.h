@@ -21,6 +21,9 @@ void send_render_command(App& app, render_thread::RenderCommand command);
 void send_selection(App& app);
 void pause_rendering(App& app);
 void resume_rendering(App& app);
+// Sends the full frames still due after a modal dialog, when their time has
+// come (a step of every turn).
+void repaint_when_due(App& app);
 // Shows a modal notice with the renderer paused around it, parented to the
 // main window when there is one; nothing without dialogs.
 void show_notice_paused(App& app, const std::function<void(platform::Dialogs&, bool parented)>& show);

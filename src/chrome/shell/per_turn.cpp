@@ -92,6 +92,7 @@ void about_to_wait(App& app, EventLoop& loop) {
   run(app.hooks.spellcheck_results, app);                               // 18
   run(app.hooks.history, app);                                          // 19
   run(app.hooks.spelling_menu, app);                                    // 20
+  repaint_when_due(app);
   report_render_thread_end(app);
   adopt_render_layout(app);
   if (app.render_paused) {                                              // 21

@@ -30,6 +30,7 @@ std::optional<Duration> next_wakeup(const WakeupSlots& slots) {
   take_smaller(best, slots.outline_refresh);
   if (slots.recover_tick) take_smaller(best, POLL_TICK);
   take_smaller(best, slots.manuscript_refresh);
+  take_smaller(best, slots.repaint);
   if (slots.render_layout_tick) take_smaller(best, POLL_TICK);
   return best;
 }
@@ -57,6 +58,10 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
+  for (SteadyInstant due : app.repaints_due) {
+    const Duration wait = at_least(due - now, milliseconds(1));
+    if (!slots.repaint || wait < *slots.repaint) slots.repaint = wait;
+  }
   slots.render_layout_tick = app.awaiting_render_layout;
   if (app.manuscript_refresh_due) {
     slots.manuscript_refresh = at_least(*app.manuscript_refresh_due - now, milliseconds(1));

@@ -22,6 +22,8 @@ struct WakeupSlots {
   std::optional<Duration> outline_refresh = std::nullopt;
   bool recover_tick = false;
   std::optional<Duration> manuscript_refresh = std::nullopt;
+  // A full frame is due after a modal dialog closed.
+  std::optional<Duration> repaint = std::nullopt;
   // Start-up only: the render thread's first layout is awaited (a tick).
   bool render_layout_tick = false;
 };

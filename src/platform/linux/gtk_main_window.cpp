@@ -206,6 +206,14 @@ GtkMainWindow::GtkMainWindow(const WindowAttributes& attributes, std::shared_ptr
                                    GDK_SCROLL_MASK | GDK_SMOOTH_SCROLL_MASK | GDK_LEAVE_NOTIFY_MASK);
   gtk_widget_add_events(GTK_WIDGET(window_), GDK_STRUCTURE_MASK | GDK_FOCUS_CHANGE_MASK | GDK_KEY_PRESS_MASK |
                                                  GDK_KEY_RELEASE_MASK);
+  // The renderer owns every pixel of the area. GTK must not paint it: its
+  // theme background, drawn into a buffer and copied over the window after
+  // each expose, would land on top of a frame the renderer presented a
+  // moment before (white where a dialog stood).
+  gtk_widget_set_app_paintable(area_, TRUE);
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_widget_set_double_buffered(area_, FALSE);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   gtk_box_pack_end(GTK_BOX(box_), area_, TRUE, TRUE, 0);
   gtk_container_add(GTK_CONTAINER(window_), box_);
   expected_size_ = {attributes.width, attributes.height};
@@ -217,7 +225,14 @@ GtkMainWindow::GtkMainWindow(const WindowAttributes& attributes, std::shared_ptr
   connect();
 
   gtk_widget_realize(area_);
-  if (GdkWindow* surface = gtk_widget_get_window(area_); surface != nullptr) gdk_window_ensure_native(surface);
+  if (GdkWindow* surface = gtk_widget_get_window(area_); surface != nullptr) {
+    gdk_window_ensure_native(surface);
+    // No background for the X server to fill exposed parts with either:
+    // they keep what was there until the renderer's next frame.
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gdk_window_set_background_pattern(surface, nullptr);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+  }
   keyboard_.set_client_window(gtk_widget_get_window(GTK_WIDGET(window_)));
   reported_scale_ = scale();
   queue_->toplevel = window_;
