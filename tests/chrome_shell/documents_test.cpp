@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/per_turn.h"
@@ -124,6 +125,37 @@ TEST_F(Documents, AReplacedDocumentIsSentWholeAndTheOldOneLeavesNothingBehind) {
   EXPECT_EQ(app.neuro.words_at_start, app.editor->word_count());
   EXPECT_EQ(app.neuro.current_words, app.editor->word_count());
   EXPECT_EQ(history->saves, 1) << "the ended session is recorded";
+}
+
+// Between the open and the render thread's layout of the new text, the
+// layout it shares is the old document's: motions get no layout rather than
+// that one.
+TEST_F(Documents, TheOldDocumentsLayoutIsNeverUsedForTheNewOne) {
+  auto band = std::make_shared<text_layout::TextLayout>();
+  auto laid_out = std::make_shared<render_thread::LaidOutDocument>();
+  laid_out->layout = std::make_shared<text_layout::DocumentLayout>();
+  laid_out->text = app.editor->text();
+  render.shared_feedback()->update([&](render_thread::FeedbackValues& values) {
+    values.layout = band;
+    values.laid_out = laid_out;
+  });
+  EXPECT_EQ(relayout_for_viewport(app).layout, band) << "the shared layout serves the document it was made for";
+
+  ASSERT_TRUE(dispatch_action(app, Action::open_file(other), loop));
+  EXPECT_EQ(relayout_for_viewport(app).layout, nullptr);
+  auto new_laid_out = std::make_shared<render_thread::LaidOutDocument>(*laid_out);
+  new_laid_out->text = app.editor->text();
+  render.shared_feedback()->update([&](render_thread::FeedbackValues& values) { values.laid_out = new_laid_out; });
+  EXPECT_EQ(relayout_for_viewport(app).layout, band);
+
+  // A motion before the render thread's layout is there lays the new text
+  // out on the UI thread and moves.
+  const std::filesystem::path third = folder.path() / "third.md";
+  write_file(third, "First paragraph.\n\nSecond paragraph.\n");
+  ASSERT_TRUE(dispatch_action(app, Action::open_file(third), loop));
+  dispatch_action(app, ActionKind::MoveDown, loop);
+  EXPECT_GT(app.editor->selection().head, 0u);
+  EXPECT_TRUE(app.layout.params());
 }
 
 TEST_F(Documents, ANewDocumentIsShownWithoutAFade) {

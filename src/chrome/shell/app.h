@@ -100,6 +100,9 @@ struct App {
   // taken over the render thread's layout of the new text (or seen that it
   // cannot): the loop polls for it.
   bool awaiting_render_layout = false;
+  // The document was replaced and the layout the render thread shares may
+  // still be the old text's; cleared once a layout of this text is known.
+  bool render_layout_stale = false;
   SteadyInstant render_layout_given_up_at{};
 
   // Window and input.

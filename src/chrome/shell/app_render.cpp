@@ -70,7 +70,19 @@ LayoutViewport layout_viewport_of(const App& app) {
 }
 
 text_layout::LayoutView relayout_for_viewport(const App& app) {
-  return layout_view_for(app.layout, layout_viewport_of(app), app.render_feedback.get(), app.scroll_offset_cell.get());
+  const LayoutViewport viewport = layout_viewport_of(app);
+  // Until the render thread has laid out a document that replaced another,
+  // the layout it shares is the old text's: a caret motion or a click
+  // measured against it would land anywhere in the new one. No layout then.
+  if (app.render_layout_stale && !app.layout.params()) {
+    const bool current =
+        app.render_feedback && app.editor &&
+        app.render_feedback->read([&](const render_thread::FeedbackValues& values) {
+          return values.laid_out != nullptr && values.laid_out->text == app.editor->text();
+        });
+    if (!current) return {nullptr, 0.0f, viewport.height};
+  }
+  return layout_view_for(app.layout, viewport, app.render_feedback.get(), app.scroll_offset_cell.get());
 }
 
 void relayout_pending_edit(App& app) {

@@ -20,6 +20,7 @@ constexpr std::chrono::seconds RENDER_LAYOUT_WAIT{10};
 
 void await_render_layout(App& app) {
   reset_layout_state(app.layout);
+  app.render_layout_stale = true;
   if (!app.render_sender || !app.render_feedback) return;
   app.awaiting_render_layout = true;
   app.render_layout_given_up_at = app.now() + RENDER_LAYOUT_WAIT;

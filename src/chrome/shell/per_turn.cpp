@@ -48,6 +48,7 @@ void adopt_render_layout(App& app) {
   }
   if (app.layout.adopt_from_feedback(app.render_feedback.get(), *app.editor, layout_viewport_of(app))) {
     app.awaiting_render_layout = false;
+    app.render_layout_stale = false;
     return;
   }
   // Published for this text but other parameters (the window changed size
@@ -55,7 +56,10 @@ void adopt_render_layout(App& app) {
   // layout of the document this one replaced is not the answer yet.
   std::shared_ptr<const render_thread::LaidOutDocument> laid_out = app.render_feedback->read(
       [](const render_thread::FeedbackValues& values) { return values.laid_out; });
-  if (laid_out && laid_out->text == app.editor->text()) app.awaiting_render_layout = false;
+  if (laid_out && laid_out->text == app.editor->text()) {
+    app.awaiting_render_layout = false;
+    app.render_layout_stale = false;
+  }
 }
 
 void log_settled(App& app, bool wakeup_pending) {
