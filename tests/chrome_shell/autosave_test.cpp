@@ -13,6 +13,7 @@
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/window_events.h"
 #include "core/content_hash.h"
+#include "platform/shell/menu_events.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::chrome::shell {
@@ -195,6 +196,25 @@ TEST_F(Autosave, AFailingWriteBacksOffAndSpeaksOnce) {
   EXPECT_EQ(read_file(file), "CAText.\n");
   EXPECT_EQ(app.save_failures.failures, 0u);
   EXPECT_FALSE(wake());
+}
+
+// A notice never opens under an open menu of the bar: it waits for the first
+// turn after the menu has closed.
+TEST_F(Autosave, AFailureWhileAMenuIsOpenIsToldOnceTheMenuHasClosed) {
+  std::filesystem::remove_all(file.parent_path());
+  type("A");
+  clock.advance(seconds(1));
+  platform::MENU_LOOP_OPEN = true;
+  about_to_wait(app, loop);
+  about_to_wait(app, loop);
+  EXPECT_EQ(app.save_failures.failures, 1u);
+  EXPECT_TRUE(dialogs.messages.empty());
+  platform::MENU_LOOP_OPEN = false;
+  about_to_wait(app, loop);
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_NE(dialogs.messages[0].description.find("notes.md"), std::string::npos);
+  about_to_wait(app, loop);
+  EXPECT_EQ(dialogs.messages.size(), 1u);
 }
 
 TEST_F(Autosave, AFailedSaveOfTheWriterJoinsTheRunAndASuccessEndsIt) {

@@ -16,6 +16,7 @@
 #include "app_actions/document_path.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/layout_state.h"
+#include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
 #include "chrome/shell/turn_hooks.h"
@@ -119,6 +120,7 @@ struct App {
   keymap::ActiveContexts active_contexts;
 
   // Menus and panels.
+  MenuState menus;
   bool sidebar_open = false;
   bool sidebar_pane_structure = false;
   bool outline_stale = false;

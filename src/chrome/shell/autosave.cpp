@@ -7,6 +7,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/closing.h"
+#include "platform/shell/menu_events.h"
 
 namespace tessary::chrome::shell {
 
@@ -43,6 +44,14 @@ std::optional<Duration> autosave_wait(const App& app, SteadyInstant now) {
 }
 
 void autosave(App& app) {
+  if (app.save_failures.notice_due && !platform::MENU_LOOP_OPEN.load()) {
+    const SaveFailureStreak::Notice notice = std::move(*app.save_failures.notice_due);
+    app.save_failures.notice_due.reset();
+    if (!app.save_failures.writer_told) {
+      app.save_failures.writer_told = true;
+      show_save_failed(app, notice.target, notice.reason);
+    }
+  }
   const SteadyInstant now = app.now();
   const std::optional<Duration> wait = autosave_wait(app, now);
   if (!wait || *wait > Duration::zero()) return;
@@ -51,10 +60,13 @@ void autosave(App& app) {
       app_actions::write_document_to_path(*app.editor, target, app.document_path, app.last_key_time);
   if (!written) {
     note_save_failed(app.save_failures, now);
-    if (!app.save_failures.writer_told) {
-      app.save_failures.writer_told = true;
-      show_save_failed(app, target, written.error());
+    if (app.save_failures.writer_told) return;
+    if (platform::MENU_LOOP_OPEN.load()) {
+      app.save_failures.notice_due = SaveFailureStreak::Notice{target, written.error()};
+      return;
     }
+    app.save_failures.writer_told = true;
+    show_save_failed(app, target, written.error());
     return;
   }
   note_save_succeeded(app.save_failures);

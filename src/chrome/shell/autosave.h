@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/clock.h"
@@ -25,6 +26,13 @@ struct SaveFailureStreak {
   std::optional<SteadyInstant> next_attempt;
   // The writer was told of this streak already; autosave stays silent.
   bool writer_told = false;
+  // A failure's notice that waits for a menu of the bar to close: a dialog
+  // must not open under an open menu.
+  struct Notice {
+    std::filesystem::path target;
+    std::string reason;
+  };
+  std::optional<Notice> notice_due;
 };
 
 // The pause before the next attempt after the n-th failure in a row:

@@ -9,6 +9,7 @@
 #include "chrome/shell/closing.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/menu_bar.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -70,16 +71,17 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::
             app.manuscript_undo.forget_editor(old_path.value_or(std::filesystem::path{}));
           }
           save_session_state(app, r.hash);
-          // The manuscript's word target and menu section, and Open Recent,
-          // follow the saved file here once menus and manuscripts exist.
+          // The saved file may be new to the recent files, or no longer
+          // the open one under its old name. The manuscript's word target
+          // and menu section follow it here once manuscripts exist.
+          rebuild_recent_menu(app);
         } else if constexpr (std::is_same_v<R, app_actions::ToggleFullscreen>) {
           if (app.window) app.window->set_fullscreen(!app.window->is_fullscreen());
         } else if constexpr (std::is_same_v<R, app_actions::ToggleEditingMode>) {
           execution.mode_switched = true;
           show_switched_mode(app, r.words_before, r.words_after);
         } else if constexpr (std::is_same_v<R, app_actions::RecentFilesChanged>) {
-          // Open Recent is rebuilt here once the menu bar exists.
-          log::get(SHELL_TARGET)->debug("recent files changed");
+          rebuild_recent_menu(app);
         } else if constexpr (std::is_same_v<R, app_actions::SaveFailed>) {
           // A save the writer asked for joins the run of failures: it says so
           // itself, and autosave stays silent and backs off for the rest of

@@ -7,6 +7,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/layout_state.h"
+#include "chrome/shell/menu_bar.h"
 #include "chrome/shell/render_commands.h"
 #include "session/session.h"
 
@@ -93,6 +94,8 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
   // The manuscript of the new document is looked up here (its goal, its
   // target, its menu section) once manuscripts are wired to the shell.
+  // Open Recent never lists the open file.
+  rebuild_recent_menu(app);
 }
 
 void show_open_failed(App& app, const std::filesystem::path& path, std::string_view reason) {

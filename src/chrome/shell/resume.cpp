@@ -11,6 +11,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/menu_bar.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_commands.h"
 #include "core/log.h"
@@ -114,6 +115,11 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   const settings::Settings settings = settings::load_settings();
   app.sidebar_pane_structure = settings.sidebar && settings.sidebar->pane == settings::SidebarPane::Structure;
   app.window = std::move(window);
+  if (platform::MenuBar* bar = app.window->menu_bar()) {
+    assemble_menu_bar(app, *bar);
+    app.hooks.menu_events = run_menu_events;
+    app.hooks.menu_loop_ended = react_to_menu_loop_end;
+  }
 
   if (app.render_thread) {
     app.awaiting_render_layout = true;

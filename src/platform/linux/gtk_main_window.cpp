@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/linux/gtk_event_queue.h"
+#include "platform/shell/menu_events.h"
 
 namespace tessary::platform {
 
@@ -46,6 +47,7 @@ std::optional<std::filesystem::path> dropped_file_path(const char* uri) {
 struct GtkMainWindow::Handlers {
   static gboolean key(GtkWidget* /*widget*/, GdkEventKey* event, gpointer self) {
     // Every key is the program's: GTK's focus keys never move the focus.
+    SWALLOW_MENU_CLICK.store(false);
     static_cast<GtkMainWindow*>(self)->keyboard_.handle_key(*event);
     return TRUE;
   }
@@ -53,6 +55,7 @@ struct GtkMainWindow::Handlers {
   static gboolean focus(GtkWidget* /*widget*/, GdkEventFocus* event, gpointer self) {
     auto* window = static_cast<GtkMainWindow*>(self);
     const bool focused = event->in != 0;
+    if (!focused) SWALLOW_MENU_CLICK.store(false);
     window->keyboard_.focus_changed(focused);
     window->queue_->events.emplace_back(Focused{focused});
     return FALSE;
@@ -138,6 +141,10 @@ struct GtkMainWindow::Handlers {
     if (event->type != GDK_BUTTON_PRESS && event->type != GDK_BUTTON_RELEASE) return TRUE;
     auto* window = static_cast<GtkMainWindow*>(self);
     window->keyboard_.note_state(event->state);
+    // The click that closed a menu of the bar neither moves the caret nor
+    // starts a selection; any other press or release ends that.
+    const bool swallowed = SWALLOW_MENU_CLICK.exchange(false);
+    if (swallowed && event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) return TRUE;
     window->queue_pointer(event->x, event->y);
     window->queue_->events.emplace_back(MouseInput{mouse_button(event->button), event->type == GDK_BUTTON_PRESS});
     return TRUE;
@@ -239,6 +246,8 @@ GtkMainWindow::GtkMainWindow(const WindowAttributes& attributes, std::shared_ptr
 }
 
 GtkMainWindow::~GtkMainWindow() {
+  // Its menus go while the window that holds them is still whole.
+  menu_bar_.reset();
   if (queue_->toplevel == window_) queue_->toplevel = nullptr;
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
@@ -267,6 +276,14 @@ void GtkMainWindow::connect() {
   g_signal_connect(area_, "button-release-event", G_CALLBACK(Handlers::button), this);
   g_signal_connect(area_, "scroll-event", G_CALLBACK(Handlers::scroll), this);
   g_signal_connect(area_, "leave-notify-event", G_CALLBACK(Handlers::left), this);
+}
+
+MenuBar* GtkMainWindow::menu_bar() {
+  if (!menu_bar_) {
+    menu_bar_ = std::make_unique<GtkMenuBarWidget>();
+    gtk_box_pack_start(GTK_BOX(box_), menu_bar_->widget(), FALSE, FALSE, 0);
+  }
+  return menu_bar_.get();
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "platform/linux/gtk_keyboard.h"
+#include "platform/linux/gtk_menu_bar.h"
 #include "platform/shell/window_shell.h"
 
 namespace tessary::platform {
@@ -49,6 +50,8 @@ class GtkMainWindow final : public MainWindow {
   bool is_fullscreen() const override;
   void set_fullscreen(bool fullscreen) override;
   void set_expose_handler(std::function<void()> handler) override { expose_handler_ = std::move(handler); }
+  // Made on first use, above the drawing area.
+  MenuBar* menu_bar() override;
 
   GtkWindow* toplevel() const { return window_; }
 
@@ -70,6 +73,7 @@ class GtkMainWindow final : public MainWindow {
   GtkWindow* window_ = nullptr;
   GtkWidget* box_ = nullptr;
   GtkWidget* area_ = nullptr;
+  std::unique_ptr<GtkMenuBarWidget> menu_bar_;
   // The drawing area's size while GTK has none allocated (before the first
   // show, or hidden), logical px.
   std::array<std::uint32_t, 2> expected_size_{};

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "platform/shell/menu_bar.h"
 #include "platform/shell/window_events.h"
 
 namespace tessary::platform {
@@ -71,6 +72,9 @@ class MainWindow {
   // queued events wait until it closes). Without a handler such a request
   // arrives as a RedrawRequested event.
   virtual void set_expose_handler(std::function<void()> handler) { (void)handler; }
+  // The menu bar above the drawing area, owned by the window; none for a
+  // window without one.
+  virtual MenuBar* menu_bar() { return nullptr; }
 };
 
 // How the loop sleeps after a turn.

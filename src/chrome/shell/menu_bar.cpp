@@ -1,0 +1,223 @@
+#include "chrome/shell/menu_bar.h"
+
+#include <string>
+#include <variant>
+
+#include "chrome/menu/accelerator.h"
+#include "chrome/menu/labels.h"
+#include "chrome/menu/menu_tables.h"
+#include "chrome/shell/app.h"
+#include "chrome/shell/dispatch.h"
+#include "chrome/shell/app_render.h"
+#include "i18n/ui_text.h"
+#include "platform/shell/menu_events.h"
+#include "theme/theme.h"
+
+namespace tessary::chrome::shell {
+
+namespace {
+
+using actions::ActionKind;
+using menu::MenuEntry;
+
+// Registers an item the shell made; an id made again replaces its action.
+void make_menu_item(MenuState& menus, const std::string& id, const actions::Action& action) {
+  menus.actions.insert_or_assign(id, action);
+  menus.items.emplace_back(id, action);
+}
+
+std::string append_menu_item(MenuState& menus, std::string_view parent, const MenuEntry::Item& item) {
+  std::optional<platform::MenuAccelerator> accelerator;
+  if (item.accelerator) accelerator = menu::accelerator_for(*item.accelerator);
+  std::string id = menus.bar->append_item(parent, item.label, true, accelerator);
+  make_menu_item(menus, id, item.action);
+  return id;
+}
+
+void build_submenu(MenuState& menus, std::string_view menu, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    if (const auto* item = std::get_if<MenuEntry::Item>(&entry.value)) {
+      append_menu_item(menus, menu, *item);
+    } else if (const auto* submenu = std::get_if<MenuEntry::Submenu>(&entry.value)) {
+      const std::string id = menus.bar->append_submenu(menu, submenu->title);
+      build_submenu(menus, id, submenu->entries);
+    } else {
+      menus.bar->append_separator(menu);
+    }
+  }
+}
+
+// File: Open Recent right after Open, and Exit set apart.
+void build_file_menu(MenuState& menus, std::string_view menu, const std::vector<MenuEntry>& entries) {
+  std::optional<std::string> recent;
+  for (const MenuEntry& entry : entries) {
+    if (const auto* item = std::get_if<MenuEntry::Item>(&entry.value)) {
+      if (item->action.kind == ActionKind::Quit) menus.bar->append_separator(menu);
+      append_menu_item(menus, menu, *item);
+      if (item->action.kind == ActionKind::Open) {
+        recent = menus.bar->append_submenu(menu, i18n::ui_text().menu_open_recent);
+      }
+    } else if (const auto* submenu = std::get_if<MenuEntry::Submenu>(&entry.value)) {
+      const std::string id = menus.bar->append_submenu(menu, submenu->title);
+      build_submenu(menus, id, submenu->entries);
+    } else {
+      menus.bar->append_separator(menu);
+    }
+  }
+  if (recent) menus.recent_menu = std::move(recent);
+}
+
+// Edit: the history, the clipboard, Select All and Preferences in groups.
+void build_edit_menu(MenuState& menus, std::string_view menu, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    if (const auto* item = std::get_if<MenuEntry::Item>(&entry.value)) {
+      const ActionKind kind = item->action.kind;
+      if (kind == ActionKind::SelectAll || kind == ActionKind::Cut || kind == ActionKind::ShowPreferences) {
+        menus.bar->append_separator(menu);
+      }
+      append_menu_item(menus, menu, *item);
+    } else {
+      build_submenu(menus, menu, std::vector<MenuEntry>{entry});
+    }
+  }
+}
+
+void build_manuscript_menu(MenuState& menus, std::string_view menu, const std::vector<MenuEntry>& entries) {
+  for (const MenuEntry& entry : entries) {
+    const auto* item = std::get_if<MenuEntry::Item>(&entry.value);
+    if (item == nullptr) {
+      build_submenu(menus, menu, std::vector<MenuEntry>{entry});
+      continue;
+    }
+    const std::string id = append_menu_item(menus, menu, *item);
+    if (item->action.kind == ActionKind::QuickOpen) {
+      menus.bar->set_enabled(id, false);
+      menus.quick_open_item = id;
+    }
+  }
+  menus.manuscript_menu = std::string(menu);
+}
+
+// One file item (Open Recent, the manuscript's documents): its name, and
+// choosing it opens the file at no particular scene.
+void append_file_item(MenuState& menus, std::string_view menu, const std::filesystem::path& path,
+                      std::vector<std::string>& into) {
+  std::string id = menus.bar->append_item(menu, menu::file_item_label(path), true, std::nullopt);
+  menus.actions.insert_or_assign(id, actions::Action::open_file(path));
+  into.push_back(std::move(id));
+}
+
+// Takes the items out of the bar and the registry.
+void remove_items(MenuState& menus, std::vector<std::string>& items) {
+  for (const std::string& id : items) {
+    menus.actions.erase(id);
+    menus.bar->remove(id);
+  }
+  items.clear();
+}
+
+platform::MenuBarColors bar_colors(const theme::MenuBarColors& colors) {
+  return platform::MenuBarColors{colors.bar_background, colors.hot_background, colors.text, colors.hot_text,
+                                 colors.disabled_text};
+}
+
+}  // namespace
+
+void assemble_menu_bar(App& app, platform::MenuBar& bar) {
+  MenuState menus;
+  menus.bar = &bar;
+  for (const menu::TopLevelMenu& top : menu::menu_bar_items()) {
+    const std::string id = bar.append_submenu(platform::MenuBar::BAR, top.title);
+    switch (top.kind) {
+      case menu::MenuKind::FileMenu:
+        build_file_menu(menus, id, top.entries);
+        break;
+      case menu::MenuKind::EditMenu:
+        build_edit_menu(menus, id, top.entries);
+        break;
+      case menu::MenuKind::ManuscriptMenu:
+        build_manuscript_menu(menus, id, top.entries);
+        break;
+      case menu::MenuKind::FormatMenu:
+      case menu::MenuKind::ViewMenu:
+      case menu::MenuKind::HelpMenu:
+        build_submenu(menus, id, top.entries);
+        break;
+    }
+  }
+  for (const auto& [id, action] : menus.items) {
+    if (action.kind == ActionKind::Import) {
+      menus.import_item = id;
+      bar.set_enabled(id, false);
+      break;
+    }
+  }
+  app.menus = std::move(menus);
+  apply_menu_bar_colors(app);
+  bar.set_menu_loop_handlers([&app] { menu_loop_opened(app); }, [&app] { menu_loop_closed(app); });
+  rebuild_recent_menu(app);
+}
+
+void rebuild_recent_menu(App& app) {
+  MenuState& menus = app.menus;
+  if (menus.bar == nullptr || !menus.recent_menu) return;
+  remove_items(menus, menus.recent_items);
+  const std::optional<std::filesystem::path> open_file = app.document_path.file_path();
+  for (const std::filesystem::path& path : session::recent_files(app.session, open_file, RECENT_MENU_FILES)) {
+    append_file_item(menus, *menus.recent_menu, path, menus.recent_items);
+  }
+}
+
+void rebuild_file_menu_section(App& app, const std::optional<std::vector<std::filesystem::path>>& documents) {
+  MenuState& menus = app.menus;
+  if (menus.bar == nullptr || !menus.manuscript_menu) return;
+  if (menus.manuscript_separator) {
+    menus.bar->remove(*menus.manuscript_separator);
+    menus.manuscript_separator.reset();
+  }
+  remove_items(menus, menus.manuscript_items);
+  for (const std::optional<std::string>* item : {&menus.quick_open_item, &menus.import_item}) {
+    if (*item) menus.bar->set_enabled(**item, documents.has_value());
+  }
+  if (!documents || documents->empty()) return;
+  menus.manuscript_separator = menus.bar->append_separator(*menus.manuscript_menu);
+  for (const std::filesystem::path& path : *documents) {
+    append_file_item(menus, *menus.manuscript_menu, path, menus.manuscript_items);
+  }
+}
+
+void run_menu_events(App& app, EventLoop& loop) {
+  for (const std::string& id : platform::take_menu_events()) {
+    const auto found = app.menus.actions.find(id);
+    if (found == app.menus.actions.end()) continue;
+    // A copy: the action may rebuild the menus and drop its own entry.
+    const actions::Action action = found->second;
+    dispatch_action(app, action, loop);
+  }
+}
+
+void apply_menu_bar_colors(App& app) {
+  if (app.menus.bar == nullptr) return;
+  app.menus.bar->set_colors(bar_colors(theme::theme_menu_bar_colors(*theme::current_theme())));
+}
+
+void menu_loop_opened(App& app) {
+  platform::MENU_LOOP_OPEN.store(true);
+  if (!app.render_sender) return;
+  send_render_command(app, render_thread::SetInactive{true});
+  pause_rendering(app);
+}
+
+void menu_loop_closed(App& app) {
+  platform::MENU_LOOP_OPEN.store(false);
+  platform::MENU_LOOP_ENDED.store(true);
+  if (!app.render_sender) return;
+  resume_rendering(app);
+}
+
+void react_to_menu_loop_end(App& app) {
+  if (!platform::MENU_LOOP_ENDED.exchange(false)) return;
+  send_render_command(app, render_thread::SetInactive{!app.window_focused || app.sidebar_active});
+}
+
+}  // namespace tessary::chrome::shell
