@@ -126,8 +126,9 @@ TEST_F(OpenAndAutosave, CtrlOOpensTheChosenDocumentInTheWindow) {
   write_text_file(other, "Short.\n");
   auto window = open_on(notes);
   ASSERT_TRUE(window) << window.error();
+  const WindowId area = x().text_area(*window);
   auto before = x().wait_for_capture(
-      *window,
+      area,
       [](const ScreenImage& image) {
         const std::uint32_t paper = commonest_colour(image);
         return light(paper) && first_ink_band(image, paper).has_value();
@@ -145,14 +146,14 @@ TEST_F(OpenAndAutosave, CtrlOOpensTheChosenDocumentInTheWindow) {
   // The window shows the short line now, on the same paper: most of the
   // long one's ink is gone, and the page is not blank.
   auto shown = x().wait_for_capture(
-      *window,
+      area,
       [&](const ScreenImage& image) {
         return same_shade(commonest_colour(image), paper) && first_ink_band(image, paper).has_value() &&
                columns_with_new_ink(image, *before, first_line, paper) >= GONE_INK_COLUMNS;
       },
       WAIT_DEADLINE);
   if (!shown) {
-    auto now = x().capture(*window);
+    auto now = x().capture(area);
     ADD_FAILURE() << shown.error() << "; the window's commonest colour is 0x" << std::hex
                   << (now ? commonest_colour(*now) : 0) << " on paper 0x" << paper << std::dec;
   }

@@ -24,8 +24,9 @@ TEST_F(ProgramWindow, TypingMarksTheTitleEditedDrawsTheGlyphsAndCtrlSSaves) {
   ASSERT_TRUE(window) << window.error();
   EXPECT_TRUE(x().window_class(*window).starts_with("tessary.")) << x().window_class(*window);
   ASSERT_TRUE(program->wait_for_log_line("start-up settled"));
+  const WindowId area = x().text_area(*window);
   auto before = x().wait_for_capture(
-      *window, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
+      area, [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
       WAIT_DEADLINE);
   ASSERT_TRUE(before) << before.error();
   const std::uint32_t paper = commonest_colour(*before);
@@ -36,7 +37,7 @@ TEST_F(ProgramWindow, TypingMarksTheTitleEditedDrawsTheGlyphsAndCtrlSSaves) {
   auto edited = x().wait_for_title(*window, "notes — Edited — Tessary", WAIT_DEADLINE);
   EXPECT_TRUE(edited) << edited.error();
   auto drawn = x().wait_for_capture(
-      *window,
+      area,
       [&](const ScreenImage& image) {
         return columns_with_new_ink(*before, image, *first_line, paper) >= NEW_INK_COLUMNS;
       },

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // Last: Xlib's macros (None, Status, ...) would break the headers above.
 #include <X11/XKBlib.h>
@@ -329,6 +330,33 @@ std::expected<void, std::string> XClient::wait_for_iconified(WindowId window,
   if (poll_until(deadline, [&] { return iconified(window); })) return {};
   return std::unexpected("window " + hex(window) + " \"" + window_title(window) + "\" is not minimised after " +
                          std::to_string(deadline.count()) + " ms; windows: " + describe_windows());
+}
+
+WindowId XClient::text_area(WindowId window) const {
+  WindowId best = window;
+  long best_area = 0;
+  std::vector<WindowId> pending{window};
+  while (!pending.empty()) {
+    const WindowId current = pending.back();
+    pending.pop_back();
+    Window root_return = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, current, &root_return, &parent, &children, &count) == 0) continue;
+    for (unsigned i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display_, children[i], &attributes) == 0 || attributes.map_state != IsViewable) continue;
+      const long area = static_cast<long>(attributes.width) * attributes.height;
+      if (area > best_area) {
+        best_area = area;
+        best = children[i];
+      }
+      pending.push_back(children[i]);
+    }
+    if (children != nullptr) XFree(children);
+  }
+  return best;
 }
 
 std::expected<ScreenImage, std::string> XClient::capture(WindowId window) const {

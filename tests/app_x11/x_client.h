@@ -113,6 +113,10 @@ class XClient {
   // Waits until the window is minimised.
   std::expected<void, std::string> wait_for_iconified(WindowId window, std::chrono::milliseconds deadline) const;
 
+  // The largest window inside `window`: the program's text area, which has
+  // an X window of its own below the menu bar. The window itself when it
+  // holds none.
+  WindowId text_area(WindowId window) const;
   // The window's pixels (its child windows' drawing included).
   std::expected<ScreenImage, std::string> capture(WindowId window) const;
   // Captures the window until `condition` holds for a capture; that capture.

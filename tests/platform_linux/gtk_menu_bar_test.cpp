@@ -14,6 +14,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/menu_bar.h"
 #include "gtk_test_support.h"
+#include "i18n/ui_text.h"
 #include "platform/linux/gtk_main_window.h"
 #include "platform/linux/gtk_menu_bar.h"
 #include "platform/linux/gtk_window_system.h"
@@ -214,6 +215,24 @@ TEST_F(GtkMenuBarTest, AMenuLoopBeginsWhenTheFirstMenuOpensAndEndsWithTheBarsDea
   EXPECT_EQ(calls, (std::vector<std::string>{"opened", "closed"}));
   // No button was down as it closed: the next click is the writer's.
   EXPECT_FALSE(SWALLOW_MENU_CLICK.load());
+}
+
+// Run once as it comes and once more with German asked for: the bar speaks
+// the interface language, its shortcut texts stay the same.
+TEST_F(GtkMenuBarTest, TheBarIsLabelledInTheInterfaceLanguage) {
+  GtkMenuBarWidget bar;
+  chrome::shell::App app;
+  chrome::shell::assemble_menu_bar(app, bar);
+  const std::vector<std::string> lines = walk(bar.widget());
+  ASSERT_EQ(lines.size(), 64u);
+  const bool german = i18n::ui_locale().starts_with("de");
+  const std::vector<std::string> expected =
+      german ? std::vector<std::string>{"[Datei]", "  Neu  Ctrl+N", "  Neues Manuskript…", "  Öffnen…  Ctrl+O",
+                                        "  [Zuletzt geöffnet]"}
+             : std::vector<std::string>{"[File]", "  New  Ctrl+N", "  New Manuscript…", "  Open…  Ctrl+O",
+                                        "  [Open Recent]"};
+  EXPECT_EQ(slice(lines, 0, 5), expected);
+  EXPECT_EQ(lines[27], german ? "  Alles auswählen  Ctrl+A" : "  Select All  Ctrl+A");
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <gdk/gdk.h>
 #include <gtk/gtk.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "gtk_test_support.h"
 #include "platform/linux/gtk_main_window.h"
 #include "platform/linux/gtk_window_system.h"
+#include "platform/shell/menu_events.h"
 #include "support/test_requirements.h"
 
 namespace tessary::platform {
@@ -190,6 +192,34 @@ TEST_F(GtkWindowTest, KeysBecomeNamedKeysTextAndModifierChanges) {
     for (const Key& key : c.keys) send_key(toplevel_surface(), key.keyval, key.state, key.pressed, key.key_of);
     EXPECT_EQ(describe_keys(drain()), c.expected);
   }
+}
+
+bool has_left_press(const std::vector<WindowEvent>& events) {
+  return std::ranges::any_of(events, [](const WindowEvent& event) {
+    const auto* input = std::get_if<MouseInput>(&event);
+    return input != nullptr && input->button == MouseButton::Left && input->pressed;
+  });
+}
+
+// The click that closed a menu of the bar never reaches the text; the one
+// after it does, and a key or a right button in between ends the swallowing.
+TEST_F(GtkWindowTest, OnlyThePressThatClosedAMenuIsSwallowed) {
+  const auto left_press = [this](unsigned button = 1) {
+    GdkEvent* press = area_event(GDK_BUTTON_PRESS);
+    press->button.x = 30;
+    press->button.y = 40;
+    press->button.button = button;
+    return put(press);
+  };
+  SWALLOW_MENU_CLICK = true;
+  EXPECT_FALSE(has_left_press(left_press()));
+  EXPECT_FALSE(SWALLOW_MENU_CLICK);
+  EXPECT_TRUE(has_left_press(left_press()));
+
+  SWALLOW_MENU_CLICK = true;
+  left_press(3);
+  EXPECT_FALSE(SWALLOW_MENU_CLICK);
+  EXPECT_TRUE(has_left_press(left_press()));
 }
 
 TEST_F(GtkWindowTest, PointerEventsArePhysicalAndDoubleClicksAreLeftToTheProgram) {

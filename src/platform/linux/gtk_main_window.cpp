@@ -396,6 +396,17 @@ unsigned long GtkMainWindow::native_surface() {
 }
 
 void GtkMainWindow::show_and_focus() {
+  if (menu_bar_ && !mapped_once_) {
+    // The drawing area keeps the size asked for (the remembered one); the
+    // bar, whose height is known only once it holds its menus, adds to the
+    // window's.
+    gint bar_height = 0;
+    gtk_widget_get_preferred_height(menu_bar_->widget(), nullptr, &bar_height);
+    const auto width = static_cast<gint>(expected_size_[0]);
+    const auto height = static_cast<gint>(expected_size_[1]) + bar_height;
+    gtk_window_set_default_size(window_, width, height);
+    gtk_window_resize(window_, width, height);
+  }
   gtk_widget_show_all(GTK_WIDGET(window_));
   if (!iconified_ && gtk_window_is_active(window_) == FALSE) gtk_window_present(window_);
 }
