@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "app_fixture.h"
+#include "chrome/shell/app_render.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/per_turn.h"
@@ -196,6 +197,22 @@ TEST_F(Autosave, AFailingWriteBacksOffAndSpeaksOnce) {
   EXPECT_EQ(read_file(file), "CAText.\n");
   EXPECT_EQ(app.save_failures.failures, 0u);
   EXPECT_FALSE(wake());
+}
+
+// A menu of the bar pauses rendering, not the turns: the loop still wakes
+// for the write, and a repaint waits for the menu to close.
+TEST_F(Autosave, GoesOnWhileAMenuOfTheBarIsOpen) {
+  type("A");
+  app.repaints_due.push_back(clock.steady_now());
+  platform::MENU_LOOP_OPEN = true;
+  pause_rendering(app);
+  about_to_wait(app, loop);
+  EXPECT_EQ(wake(), seconds(1));
+  clock.advance(seconds(1));
+  about_to_wait(app, loop);
+  EXPECT_EQ(read_file(file), "AText.\n");
+  EXPECT_FALSE(wake()) << "the repaint waits";
+  platform::MENU_LOOP_OPEN = false;
 }
 
 // A notice never opens under an open menu of the bar: it waits for the first

@@ -114,8 +114,8 @@ TEST_F(MenuBarTest, TheBarShowsEveryMenuInOrderWithItsShortcutsAndSeparators) {
   };
   EXPECT_EQ(bar.lines(), expected);
   // Every table item is registered, and only those.
-  EXPECT_EQ(app.menus.items.size(), 42u);
-  EXPECT_EQ(app.menus.actions.size(), app.menus.items.size());
+  EXPECT_EQ(app.menus.menu_items.size(), 42u);
+  EXPECT_EQ(app.menus.menu_actions.size(), app.menus.menu_items.size());
   const theme::MenuBarColors colors = theme::theme_menu_bar_colors(*theme::current_theme());
   EXPECT_EQ(bar.colors, (platform::MenuBarColors{colors.bar_background, colors.hot_background, colors.text,
                                                  colors.hot_text, colors.disabled_text}));
@@ -142,7 +142,7 @@ TEST_F(MenuBarTest, OpenRecentListsTheFiveNewestOtherFilesByTheirNames) {
   for (int i = 0; i < 50; ++i) rebuild_recent_menu(app);
   EXPECT_EQ(menu_lines("Open Recent"), expected);
   EXPECT_EQ(app.menus.recent_items.size(), 5u);
-  EXPECT_EQ(app.menus.actions.size(), app.menus.items.size() + 5);
+  EXPECT_EQ(app.menus.menu_actions.size(), app.menus.menu_items.size() + 5);
 }
 
 TEST_F(MenuBarTest, ChoosingAFileItemOpensItAndChoicesRunInOrder) {
@@ -150,7 +150,7 @@ TEST_F(MenuBarTest, ChoosingAFileItemOpensItAndChoicesRunInOrder) {
   const std::filesystem::path second = remember("second.md");
   open("Text.\n");
   assemble_menu_bar(app, bar);
-  const auto action = app.menus.actions.at(bar.id_of("first.md"));
+  const auto action = app.menus.menu_actions.at(bar.id_of("first.md"));
   EXPECT_EQ(action.kind, actions::ActionKind::OpenFile);
   EXPECT_EQ(action.path, first);
   EXPECT_EQ(action.scene, std::nullopt);
@@ -184,12 +184,12 @@ TEST_F(MenuBarTest, TheManuscriptSectionFollowsTheOpenManuscript) {
                                       "Recover…  Ctrl+Shift+R", "Reflect…", "---", "one.md", "two.md",
                                       "three.md"}));
   EXPECT_EQ(bar.lines(bar.id_of("File"))[6], "Import…");
-  EXPECT_EQ(app.menus.actions.at(bar.id_of("two.md")).path, "/m/two.md");
+  EXPECT_EQ(app.menus.menu_actions.at(bar.id_of("two.md")).path, "/m/two.md");
 
   rebuild_file_menu_section(app, std::nullopt);
   EXPECT_EQ(menu_lines("Manuscript"), closed);
   EXPECT_EQ(bar.lines(bar.id_of("File"))[6], "Import… (off)");
-  EXPECT_EQ(app.menus.actions.size(), app.menus.items.size());
+  EXPECT_EQ(app.menus.menu_actions.size(), app.menus.menu_items.size());
 
   rebuild_file_menu_section(app, std::vector<std::filesystem::path>{});
   EXPECT_EQ(menu_lines("Manuscript"),

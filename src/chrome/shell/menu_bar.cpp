@@ -22,8 +22,8 @@ using menu::MenuEntry;
 
 // Registers an item the shell made; an id made again replaces its action.
 void make_menu_item(MenuState& menus, const std::string& id, const actions::Action& action) {
-  menus.actions.insert_or_assign(id, action);
-  menus.items.emplace_back(id, action);
+  menus.menu_actions.insert_or_assign(id, action);
+  menus.menu_items.emplace_back(id, action);
 }
 
 std::string append_menu_item(MenuState& menus, std::string_view parent, const MenuEntry::Item& item) {
@@ -92,7 +92,7 @@ void build_manuscript_menu(MenuState& menus, std::string_view menu, const std::v
     const std::string id = append_menu_item(menus, menu, *item);
     if (item->action.kind == ActionKind::QuickOpen) {
       menus.bar->set_enabled(id, false);
-      menus.quick_open_item = id;
+      menus.quick_open_menu_item = id;
     }
   }
   menus.manuscript_menu = std::string(menu);
@@ -100,17 +100,17 @@ void build_manuscript_menu(MenuState& menus, std::string_view menu, const std::v
 
 // One file item (Open Recent, the manuscript's documents): its name, and
 // choosing it opens the file at no particular scene.
-void append_file_item(MenuState& menus, std::string_view menu, const std::filesystem::path& path,
+void append_recent_file_item(MenuState& menus, std::string_view menu, const std::filesystem::path& path,
                       std::vector<std::string>& into) {
   std::string id = menus.bar->append_item(menu, menu::file_item_label(path), true, std::nullopt);
-  menus.actions.insert_or_assign(id, actions::Action::open_file(path));
+  menus.menu_actions.insert_or_assign(id, actions::Action::open_file(path));
   into.push_back(std::move(id));
 }
 
 // Takes the items out of the bar and the registry.
 void remove_items(MenuState& menus, std::vector<std::string>& items) {
   for (const std::string& id : items) {
-    menus.actions.erase(id);
+    menus.menu_actions.erase(id);
     menus.bar->remove(id);
   }
   items.clear();
@@ -145,15 +145,15 @@ void assemble_menu_bar(App& app, platform::MenuBar& bar) {
         break;
     }
   }
-  for (const auto& [id, action] : menus.items) {
+  for (const auto& [id, action] : menus.menu_items) {
     if (action.kind == ActionKind::Import) {
-      menus.import_item = id;
+      menus.import_menu_item = id;
       bar.set_enabled(id, false);
       break;
     }
   }
   app.menus = std::move(menus);
-  apply_menu_bar_colors(app);
+  menu_bar_set_colors(app);
   bar.set_menu_loop_handlers([&app] { menu_loop_opened(app); }, [&app] { menu_loop_closed(app); });
   rebuild_recent_menu(app);
 }
@@ -164,7 +164,7 @@ void rebuild_recent_menu(App& app) {
   remove_items(menus, menus.recent_items);
   const std::optional<std::filesystem::path> open_file = app.document_path.file_path();
   for (const std::filesystem::path& path : session::recent_files(app.session, open_file, RECENT_MENU_FILES)) {
-    append_file_item(menus, *menus.recent_menu, path, menus.recent_items);
+    append_recent_file_item(menus, *menus.recent_menu, path, menus.recent_items);
   }
 }
 
@@ -176,27 +176,27 @@ void rebuild_file_menu_section(App& app, const std::optional<std::vector<std::fi
     menus.manuscript_separator.reset();
   }
   remove_items(menus, menus.manuscript_items);
-  for (const std::optional<std::string>* item : {&menus.quick_open_item, &menus.import_item}) {
+  for (const std::optional<std::string>* item : {&menus.quick_open_menu_item, &menus.import_menu_item}) {
     if (*item) menus.bar->set_enabled(**item, documents.has_value());
   }
   if (!documents || documents->empty()) return;
   menus.manuscript_separator = menus.bar->append_separator(*menus.manuscript_menu);
   for (const std::filesystem::path& path : *documents) {
-    append_file_item(menus, *menus.manuscript_menu, path, menus.manuscript_items);
+    append_recent_file_item(menus, *menus.manuscript_menu, path, menus.manuscript_items);
   }
 }
 
 void run_menu_events(App& app, EventLoop& loop) {
   for (const std::string& id : platform::take_menu_events()) {
-    const auto found = app.menus.actions.find(id);
-    if (found == app.menus.actions.end()) continue;
+    const auto found = app.menus.menu_actions.find(id);
+    if (found == app.menus.menu_actions.end()) continue;
     // A copy: the action may rebuild the menus and drop its own entry.
     const actions::Action action = found->second;
     dispatch_action(app, action, loop);
   }
 }
 
-void apply_menu_bar_colors(App& app) {
+void menu_bar_set_colors(App& app) {
   if (app.menus.bar == nullptr) return;
   app.menus.bar->set_colors(bar_colors(theme::theme_menu_bar_colors(*theme::current_theme())));
 }

@@ -36,7 +36,7 @@ void rebuild_file_menu_section(App& app, const std::optional<std::vector<std::fi
 void run_menu_events(App& app, EventLoop& loop);
 
 // The colours of the current theme for the bar (after a theme change).
-void apply_menu_bar_colors(App& app);
+void menu_bar_set_colors(App& app);
 
 // A menu of the bar opened or the last one closed (the bar's handlers).
 void menu_loop_opened(App& app);

@@ -18,16 +18,16 @@ struct MenuState {
   // The window's bar; absent before set-up and for a window without one.
   platform::MenuBar* bar = nullptr;
   // Every item the shell made, by the id the bar gave it.
-  std::unordered_map<std::string, actions::Action> actions;
+  std::unordered_map<std::string, actions::Action> menu_actions;
   // The items of the menu tables with their actions, in the order made.
-  std::vector<std::pair<std::string, actions::Action>> items;
+  std::vector<std::pair<std::string, actions::Action>> menu_items;
   std::optional<std::string> recent_menu;
   std::vector<std::string> recent_items;
   std::optional<std::string> manuscript_menu;
   std::optional<std::string> manuscript_separator;
   std::vector<std::string> manuscript_items;
-  std::optional<std::string> quick_open_item;
-  std::optional<std::string> import_item;
+  std::optional<std::string> quick_open_menu_item;
+  std::optional<std::string> import_menu_item;
 };
 
 }  // namespace tessary::chrome::shell

@@ -7,6 +7,7 @@
 #include "chrome/shell/render_failure.h"
 #include "chrome/shell/rhythm_step.h"
 #include "chrome/shell/wakeup.h"
+#include "platform/shell/menu_events.h"
 #include "core/log.h"
 #include "text_layout/pointer/pointer.h"
 
@@ -99,7 +100,10 @@ void about_to_wait(App& app, EventLoop& loop) {
   repaint_when_due(app);
   report_render_thread_end(app);
   adopt_render_layout(app);
-  if (app.render_paused) {                                              // 21
+  // A dialog pauses rendering inside its own loop and nothing else runs
+  // until it closes. A menu of the bar is no such loop: the turns go on, and
+  // autosave and the other timed steps must still wake them.
+  if (app.render_paused && !platform::MENU_LOOP_OPEN.load()) {          // 21
     loop.set_control_flow({});
     return;
   }

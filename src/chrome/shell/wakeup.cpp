@@ -58,9 +58,12 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
-  for (SteadyInstant due : app.repaints_due) {
-    const Duration wait = at_least(due - now, milliseconds(1));
-    if (!slots.repaint || wait < *slots.repaint) slots.repaint = wait;
+  // Repaints wait for rendering to resume (a menu of the bar is open).
+  if (!app.render_paused) {
+    for (SteadyInstant due : app.repaints_due) {
+      const Duration wait = at_least(due - now, milliseconds(1));
+      if (!slots.repaint || wait < *slots.repaint) slots.repaint = wait;
+    }
   }
   slots.render_layout_tick = app.awaiting_render_layout;
   if (app.manuscript_refresh_due) {
