@@ -36,7 +36,10 @@ RenderLoop::RenderLoop(rendering::Renderer& renderer, Rope text, StyleSnapshotPt
   state_.styles = std::move(styles);
   if (notifier_) state_.resize = std::pair{notifier_->width, notifier_->height};
   publish_layout();
-  publish_laid_out(true);
+  // With the window's size on its way, this layout is for no real width: the
+  // UI thread would take it as the document's and measure motions against
+  // it. The first pass lays out at the size and publishes that.
+  if (!state_.resize) publish_laid_out(true);
 }
 
 void RenderLoop::publish_laid_out(bool own) {
@@ -72,6 +75,16 @@ RenderLoop::Flow RenderLoop::drain() {
     if (handle(std::move(*command))) return Flow::End;
   }
   return Flow::Continue;
+}
+
+bool RenderLoop::handle(RenderCommand command) {
+  const bool was_paused = state_.paused;
+  const bool end = handle_render_command(std::move(command), renderer_, state_);
+  // With the frame count, so that a pause can be seen to have drawn nothing.
+  if (state_.paused != was_paused) {
+    log::get(LOG_TARGET)->debug("rendering {} after {} frames", state_.paused ? "paused" : "resumed", frames_);
+  }
+  return end;
 }
 
 RenderLoop::Flow RenderLoop::take_commands() {

@@ -79,7 +79,7 @@ class RenderLoop {
   SteadyInstant last_present() const { return last_present_; }
 
  private:
-  bool handle(RenderCommand command) { return handle_render_command(std::move(command), renderer_, state_); }
+  bool handle(RenderCommand command);
   Flow drain();
   void publish_layout();
   // The whole layout after a layout of the render thread's own (`own`), or

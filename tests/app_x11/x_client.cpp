@@ -307,6 +307,16 @@ std::expected<void, std::string> XClient::key(std::string_view chord) const {
   return pressed;
 }
 
+void XClient::click_at(int x, int y, std::chrono::milliseconds hold) const {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XSync(display_, False);
+  XTestFakeButtonEvent(display_, Button1, True, CurrentTime);
+  XSync(display_, False);
+  std::this_thread::sleep_for(hold);
+  XTestFakeButtonEvent(display_, Button1, False, CurrentTime);
+  XSync(display_, False);
+}
+
 void XClient::move_resize(WindowId window, const WindowGeometry& geometry) const {
   XMoveResizeWindow(display_, window, geometry.x, geometry.y, static_cast<unsigned>(geometry.width),
                     static_cast<unsigned>(geometry.height));

@@ -103,6 +103,9 @@ class XClient {
   // "Return": modifiers ctrl, shift, alt and super, then one key named as X
   // names keysyms.
   std::expected<void, std::string> key(std::string_view chord) const;
+  // Moves the pointer to (x, y) of the root window and clicks the left
+  // button there, holding it down for `hold` as a hand would.
+  void click_at(int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(60)) const;
   // Asks the window manager to move and resize a client window.
   void move_resize(WindowId window, const WindowGeometry& geometry) const;
   // Asks the window manager to minimise a client window, as its title bar's

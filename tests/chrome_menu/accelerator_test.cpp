@@ -37,7 +37,7 @@ TEST(AcceleratorFor, ShowsTheShortcutsTheTablesUse) {
   for (const Case& c : cases) {
     const std::optional<platform::MenuAccelerator> accelerator = accelerator_for(c.chord);
     ASSERT_TRUE(accelerator) << c.text;
-    EXPECT_EQ(accelerator_text(*accelerator), c.text);
+    EXPECT_EQ(platform::menu_accelerator_text(*accelerator), c.text);
     EXPECT_EQ(accelerator->control, c.chord.primary);
     EXPECT_EQ(accelerator->super, c.chord.secondary);
   }

@@ -68,7 +68,7 @@ class FakeMenuBar final : public platform::MenuBar {
         }
         case Kind::Item: {
           std::string line = indent + node.label;
-          if (node.accelerator) line += "  " + menu::accelerator_text(*node.accelerator);
+          if (node.accelerator) line += "  " + platform::menu_accelerator_text(*node.accelerator);
           if (!node.enabled) line += " (off)";
           out.push_back(std::move(line));
           break;

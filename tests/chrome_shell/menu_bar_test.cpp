@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -116,9 +117,24 @@ TEST_F(MenuBarTest, TheBarShowsEveryMenuInOrderWithItsShortcutsAndSeparators) {
   // Every table item is registered, and only those.
   EXPECT_EQ(app.menus.menu_items.size(), 42u);
   EXPECT_EQ(app.menus.menu_actions.size(), app.menus.menu_items.size());
-  const theme::MenuBarColors colors = theme::theme_menu_bar_colors(*theme::current_theme());
-  EXPECT_EQ(bar.colors, (platform::MenuBarColors{colors.bar_background, colors.hot_background, colors.text,
-                                                 colors.hot_text, colors.disabled_text}));
+  const auto bar_colors_of = [](const theme::Theme& theme) {
+    const theme::MenuBarColors colors = theme::theme_menu_bar_colors(theme);
+    return platform::MenuBarColors{colors.bar_background, colors.hot_background, colors.text, colors.hot_text,
+                                   colors.disabled_text};
+  };
+  const std::shared_ptr<const theme::Theme> first = theme::current_theme();
+  EXPECT_EQ(bar.colors, bar_colors_of(*first));
+
+  // A theme change hands the bar the new theme's colours.
+  const std::vector<theme::Theme> themes = theme::builtin_themes();
+  const auto other = std::find_if(themes.begin(), themes.end(), [&](const theme::Theme& theme) {
+    return bar_colors_of(theme).background != bar_colors_of(*first).background;
+  });
+  ASSERT_NE(other, themes.end());
+  theme::set_current_theme(*other);
+  menu_bar_set_colors(app);
+  EXPECT_EQ(bar.colors, bar_colors_of(*other));
+  theme::set_current_theme(*first);
 }
 
 TEST_F(MenuBarTest, OpenRecentListsTheFiveNewestOtherFilesByTheirNames) {

@@ -1,5 +1,5 @@
 // The menu bar on a real X server, read back from the GTK widgets it built:
-// labels without mnemonics, the shortcut each accel label shows, the items'
+// labels without mnemonics, the shortcut text beside each item, the items'
 // sensitivity, what choosing an item does, the colours and the menu loop.
 
 #include <gtest/gtest.h>
@@ -27,21 +27,29 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::string shortcut_of(GtkWidget* item) {
+// The texts an item shows, title first: one label, or a row of the title
+// and its shortcut.
+std::vector<std::string> texts_of(GtkWidget* item) {
   GtkWidget* child = gtk_bin_get_child(GTK_BIN(item));
-  if (child == nullptr || !GTK_IS_ACCEL_LABEL(child)) return "";
-  guint key = 0;
-  GdkModifierType mods{};
-  gtk_accel_label_get_accel(GTK_ACCEL_LABEL(child), &key, &mods);
-  if (key == 0) return "";
-  std::string text;
-  if ((mods & GDK_CONTROL_MASK) != 0) text += "Ctrl+";
-  if ((mods & GDK_SHIFT_MASK) != 0) text += "Shift+";
-  if ((mods & GDK_MOD1_MASK) != 0) text += "Alt+";
-  if ((mods & GDK_SUPER_MASK) != 0) text += "Super+";
-  if (key == GDK_KEY_Return) return text + "Enter";
-  if (key == GDK_KEY_F11) return text + "F11";
-  return text + static_cast<char>(g_unichar_toupper(gdk_keyval_to_unicode(key)));
+  if (child != nullptr && GTK_IS_LABEL(child)) return {gtk_label_get_text(GTK_LABEL(child))};
+  std::vector<std::string> texts;
+  if (child == nullptr || !GTK_IS_CONTAINER(child)) return texts;
+  GList* parts = gtk_container_get_children(GTK_CONTAINER(child));
+  for (GList* node = parts; node != nullptr; node = node->next) {
+    if (GTK_IS_LABEL(node->data)) texts.emplace_back(gtk_label_get_text(GTK_LABEL(node->data)));
+  }
+  g_list_free(parts);
+  return texts;
+}
+
+std::string label_of(GtkWidget* item) {
+  const std::vector<std::string> texts = texts_of(item);
+  return texts.empty() ? "" : texts.front();
+}
+
+std::string shortcut_of(GtkWidget* item) {
+  const std::vector<std::string> texts = texts_of(item);
+  return texts.size() > 1 ? texts[1] : "";
 }
 
 // As the writer sees a menu: "[Title]" with its menu indented, "---",
@@ -55,7 +63,7 @@ std::vector<std::string> walk(GtkWidget* shell, const std::string& indent = "") 
       lines.push_back(indent + "---");
       continue;
     }
-    const std::string label = gtk_menu_item_get_label(GTK_MENU_ITEM(item));
+    const std::string label = label_of(item);
     if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); submenu != nullptr) {
       lines.push_back(indent + "[" + label + "]");
       for (std::string& line : walk(submenu, indent + "  ")) lines.push_back(std::move(line));
@@ -77,7 +85,7 @@ GtkWidget* find_item(GtkWidget* shell, const std::string& wanted) {
   for (GList* node = children; node != nullptr && found == nullptr; node = node->next) {
     GtkWidget* item = GTK_WIDGET(node->data);
     if (GTK_IS_SEPARATOR_MENU_ITEM(item)) continue;
-    if (const gchar* label = gtk_menu_item_get_label(GTK_MENU_ITEM(item)); label != nullptr && wanted == label) {
+    if (label_of(item) == wanted) {
       found = item;
     } else if (GtkWidget* submenu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(item)); submenu != nullptr) {
       found = find_item(submenu, wanted);

@@ -86,6 +86,20 @@ TEST_F(RenderLoopTest, ItsOwnFullLayoutsAreSharedWithTheirTextAndParameters) {
   EXPECT_FALSE(laid_out()) << "the UI thread has its own layout of that text";
 }
 
+// At start-up the window's size is still on its way when the loop is made:
+// the UI thread must not be offered a layout for no real width.
+TEST_F(RenderLoopTest, AtStartUpTheFirstSharedLayoutIsForTheWindowsSize) {
+  auto [frame_sender, frame_receiver] = make_channel<FirstFrame>();
+  loop = std::make_unique<RenderLoop>(*renderer, editor->text(), editor->style_snapshot(), receiver, scroll_cell,
+                                      *feedback, FirstFrameNotifier{std::move(frame_sender), 1000, 700}, clock);
+  EXPECT_FALSE(feedback->read([](const FeedbackValues& values) { return values.laid_out; }));
+  pass();
+  std::shared_ptr<const LaidOutDocument> first =
+      feedback->read([](const FeedbackValues& values) { return values.laid_out; });
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->width, 1000.0f);
+}
+
 TEST_F(RenderLoopTest, ShutdownLeavesTheRestOfTheQueueUnhandled) {
   send(SetBottomPadding{10});
   send(Shutdown{});

@@ -38,22 +38,4 @@ std::optional<platform::MenuAccelerator> accelerator_for(const KeyChord& chord) 
   return accelerator;
 }
 
-std::string accelerator_text(const platform::MenuAccelerator& accelerator) {
-  std::string text;
-  if (accelerator.control) text += "Ctrl+";
-  if (accelerator.shift) text += "Shift+";
-  if (accelerator.alt) text += "Alt+";
-  if (accelerator.super) text += "Super+";
-  switch (accelerator.key) {
-    case platform::MenuAccelerator::Key::Enter:
-      return text + "Enter";
-    case platform::MenuAccelerator::Key::F11:
-      return text + "F11";
-    case platform::MenuAccelerator::Key::Character:
-      break;
-  }
-  const char c = accelerator.character;
-  return text + (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-}
-
 }  // namespace tessary::chrome::menu

@@ -17,7 +17,4 @@ inline constexpr std::string_view LOG_TARGET = "tessary::chrome::menu";
 // F11). The key binding of such a chord still works.
 std::optional<platform::MenuAccelerator> accelerator_for(const KeyChord& chord);
 
-// The shortcut as the writer reads it: "Ctrl+Shift+8", "Ctrl+Enter", "Ctrl+S".
-std::string accelerator_text(const platform::MenuAccelerator& accelerator);
-
 }  // namespace tessary::chrome::menu

@@ -127,10 +127,13 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
     paused_here = true;
   }
   const std::optional<std::filesystem::path> old_path = app.document_path.file_path();
-  // An action right after a document replaced another, before the render
-  // thread's layout of it is there, is measured against a layout of its own
-  // rather than none (a caret motion would do nothing).
-  if (app.editor && app.render_layout_stale && !app.layout.params()) relayout_pending_edit(app);
+  // An action right after start-up or after a document replaced another,
+  // before the render thread's layout of it is there, is measured against a
+  // layout of its own: the band the render thread shares may be of the old
+  // text or of no real width (a caret motion would land anywhere).
+  if (app.editor && (app.render_layout_stale || app.awaiting_render_layout) && !app.layout.params()) {
+    relayout_pending_edit(app);
+  }
   const text_layout::LayoutView view = relayout_for_viewport(app);
   if (!app.editor) {
     if (paused_here) resume_rendering(app);

@@ -11,33 +11,18 @@ namespace {
 // The style classes that scope the stylesheet to this bar and its menus.
 constexpr const char* BAR_CLASS = "tessary-menu-bar";
 constexpr const char* MENU_CLASS = "tessary-menu";
+// The label of an item's shortcut, and the room before it.
+constexpr const char* SHORTCUT_CLASS = "shortcut";
+constexpr int SHORTCUT_GAP = 32;
 
 std::string css_colour(std::uint32_t bgr) {
   return fmt::format("#{:02x}{:02x}{:02x}", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
 }
 
-guint keyval_of(const MenuAccelerator& accelerator) {
-  switch (accelerator.key) {
-    case MenuAccelerator::Key::Enter:
-      return GDK_KEY_Return;
-    case MenuAccelerator::Key::F11:
-      return GDK_KEY_F11;
-    case MenuAccelerator::Key::Character:
-      break;
-  }
-  return gdk_unicode_to_keyval(static_cast<guint32>(static_cast<unsigned char>(accelerator.character)));
-}
-
-GdkModifierType modifiers_of(const MenuAccelerator& accelerator) {
-  unsigned mask = 0;
-  if (accelerator.control) mask |= GDK_CONTROL_MASK;
-  if (accelerator.shift) mask |= GDK_SHIFT_MASK;
-  if (accelerator.alt) mask |= GDK_MOD1_MASK;
-  if (accelerator.super) mask |= GDK_SUPER_MASK;
-  return static_cast<GdkModifierType>(mask);
-}
-
 std::string current_gtk_theme() {
+  // GTK_THEME wins over the setting when GTK picks its theme ("Name" or
+  // "Name:variant").
+  if (const gchar* forced = g_getenv("GTK_THEME"); forced != nullptr && *forced != '\0') return forced;
   gchar* name = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
   std::string theme = name != nullptr ? name : "";
@@ -56,8 +41,9 @@ std::string menu_bar_css(const MenuBarColors& colors) {
   const std::string hot_text = css_colour(colors.hot_text);
   const std::string disabled_text = css_colour(colors.disabled_text);
   return fmt::format(
-      "menubar.{0}, menu.{1}, .{1} {{ background-color: {2}; background-image: none; border-color: {2}; }}\n"
-      ".{0} menuitem, .{1} menuitem {{ background-color: {2}; background-image: none; color: {3}; }}\n"
+      "menubar.{0}, menu.{1}, .{1} {{ background-color: {2}; background-image: none; border-color: {2}; "
+      "box-shadow: none; }}\n"
+      ".{0} menuitem, .{1} menuitem {{ background-color: {2}; background-image: none; box-shadow: none; color: {3}; }}\n"
       ".{0} menuitem label, .{1} menuitem label, .{1} menuitem accelerator {{ color: {3}; }}\n"
       ".{0} menuitem:hover, .{1} menuitem:hover {{ background-color: {4}; color: {5}; }}\n"
       ".{0} menuitem:hover label, .{1} menuitem:hover label, .{1} menuitem:hover accelerator {{ color: {5}; }}\n"
@@ -137,9 +123,23 @@ std::string GtkMenuBarWidget::append_item(std::string_view parent, std::string_v
   // underscore.
   node.item = gtk_menu_item_new_with_label(std::string(label).c_str());
   if (accelerator) {
-    if (GtkWidget* child = gtk_bin_get_child(GTK_BIN(node.item)); child != nullptr && GTK_IS_ACCEL_LABEL(child)) {
-      gtk_accel_label_set_accel(GTK_ACCEL_LABEL(child), keyval_of(*accelerator), modifiers_of(*accelerator));
-    }
+    // The shortcut in the words the program uses everywhere ("Ctrl+Shift+8",
+    // "Ctrl+Enter"): an accel label would write "Shift+Ctrl+8" and
+    // "Ctrl+Return". Nothing owns the keys: they reach the window.
+    GtkWidget* title = gtk_bin_get_child(GTK_BIN(node.item));
+    g_object_ref(title);
+    gtk_container_remove(GTK_CONTAINER(node.item), title);
+    GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_hexpand(title, TRUE);
+    gtk_box_pack_start(GTK_BOX(row), title, TRUE, TRUE, 0);
+    g_object_unref(title);
+    GtkWidget* shortcut = gtk_label_new(menu_accelerator_text(*accelerator).c_str());
+    gtk_style_context_add_class(gtk_widget_get_style_context(shortcut), SHORTCUT_CLASS);
+    gtk_style_context_add_class(gtk_widget_get_style_context(shortcut), GTK_STYLE_CLASS_DIM_LABEL);
+    gtk_widget_set_margin_start(shortcut, SHORTCUT_GAP);
+    gtk_box_pack_end(GTK_BOX(row), shortcut, FALSE, FALSE, 0);
+    gtk_widget_show_all(row);
+    gtk_container_add(GTK_CONTAINER(node.item), row);
   }
   gtk_widget_set_sensitive(node.item, enabled ? TRUE : FALSE);
   std::string id = add(parent, node);

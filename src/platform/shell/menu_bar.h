@@ -27,6 +27,26 @@ struct MenuAccelerator {
   friend bool operator==(const MenuAccelerator&, const MenuAccelerator&) = default;
 };
 
+// The shortcut as the writer reads it beside the item: "Ctrl+Shift+8",
+// "Ctrl+Enter", "Ctrl+S".
+inline std::string menu_accelerator_text(const MenuAccelerator& accelerator) {
+  std::string text;
+  if (accelerator.control) text += "Ctrl+";
+  if (accelerator.shift) text += "Shift+";
+  if (accelerator.alt) text += "Alt+";
+  if (accelerator.super) text += "Super+";
+  switch (accelerator.key) {
+    case MenuAccelerator::Key::Enter:
+      return text + "Enter";
+    case MenuAccelerator::Key::F11:
+      return text + "F11";
+    case MenuAccelerator::Key::Character:
+      break;
+  }
+  const char c = accelerator.character;
+  return text + (c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+}
+
 // Five colours as 0x00BBGGRR values.
 struct MenuBarColors {
   // The bar and its items, normal and disabled.

@@ -1,0 +1,192 @@
+// The program's menu bar under Xvfb as a writer uses it with the mouse: a
+// menu opened by its title pauses the drawing until it closes, closing it
+// leaves the text as it was, an item opens its dialog, and the bar wears the
+// theme's colour unless the desktop asks for high contrast.
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <thread>
+
+#include "app_x11/program_window.h"
+#include "app_x11/screen_analysis.h"
+#include "theme/theme.h"
+
+namespace tessary::testing {
+namespace {
+
+constexpr std::string_view FIRST_LINE = "Alpha beta gamma delta.";
+constexpr std::string_view PAUSED_LINE = "rendering paused after ";
+constexpr std::string_view RESUMED_LINE = "rendering resumed after ";
+// Long enough for the caret's animation to have drawn frames, were the
+// drawing not paused.
+constexpr std::chrono::milliseconds MENU_OPEN_FOR{1200};
+
+// The frame count a "rendering paused/resumed after N frames" line gives.
+std::optional<std::uint64_t> frames_in(const std::string& line, std::string_view fragment) {
+  const std::size_t at = line.find(fragment);
+  if (at == std::string::npos) return std::nullopt;
+  const char* first = line.data() + at + fragment.size();
+  std::uint64_t frames = 0;
+  if (std::from_chars(first, line.data() + line.size(), frames).ec != std::errc{}) return std::nullopt;
+  return frames;
+}
+
+// 0x00BBGGRR as the 0xRRGGBB of a capture.
+std::uint32_t rgb_of(std::uint32_t bgr) {
+  return ((bgr & 0xFF) << 16) | (bgr & 0xFF00) | ((bgr >> 16) & 0xFF);
+}
+
+class MenuBar : public ProgramWindow {
+ protected:
+  // Starts the program on a one-line document with the render thread's
+  // pause lines in its log, and waits until it has settled.
+  void start(const std::vector<std::string>& environment = {}, std::string_view log_name = "program.log") {
+    file_ = home() / "notes.md";
+    std::ofstream(file_) << FIRST_LINE << "\n";
+    std::vector<std::string> extra{"TESSARY_LOG=info,tessary::rendering::render_thread=debug"};
+    extra.insert(extra.end(), environment.begin(), environment.end());
+    auto program = session_->launch(TESSARY_PROGRAM, {file_.string()}, extra, log_name);
+    ASSERT_TRUE(program) << program.error();
+    program_.emplace(std::move(*program));
+    auto window = x().wait_for_window("notes — Tessary", WAIT_DEADLINE);
+    ASSERT_TRUE(window) << window.error();
+    window_ = *window;
+    ASSERT_TRUE(program_->wait_for_log_line("start-up settled"));
+    // The writer starts once the line is there to see.
+    auto drawn = x().wait_for_capture(
+        x().text_area(window_),
+        [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
+        WAIT_DEADLINE);
+    ASSERT_TRUE(drawn) << drawn.error();
+    drawn_ = *drawn;
+    const auto outer = x().geometry(window_);
+    const auto text = x().geometry(x().text_area(window_));
+    ASSERT_TRUE(outer && text);
+    outer_ = *outer;
+    text_ = *text;
+    ASSERT_GT(bar_height(), 10) << "no menu bar above the text area";
+  }
+
+  int bar_height() const { return text_.y - outer_.y; }
+
+  // Clicks the bar's first title (File) and waits for the drawing to pause;
+  // the frame count at that moment.
+  std::uint64_t open_file_menu() {
+    x().click_at(outer_.x + 14, outer_.y + bar_height() / 2);
+    auto paused = program_->wait_for_log_line(PAUSED_LINE);
+    EXPECT_TRUE(paused) << (paused ? "" : paused.error());
+    return paused ? frames_in(*paused, PAUSED_LINE).value_or(0) : 0;
+  }
+
+  std::optional<std::uint64_t> wait_for_resumed() {
+    auto resumed = program_->wait_for_log_line(RESUMED_LINE);
+    EXPECT_TRUE(resumed) << (resumed ? "" : resumed.error());
+    return resumed ? frames_in(*resumed, RESUMED_LINE) : std::nullopt;
+  }
+
+  // Saves with Ctrl+S and waits for the file to hold a text `accepted` takes.
+  std::string save_and_read(const std::function<bool(const std::string&)>& accepted) {
+    EXPECT_TRUE(x().key("ctrl+s"));
+    std::string bytes;
+    const bool written = wait_until([&] {
+      bytes = read_file_bytes(file_);
+      return accepted(bytes);
+    });
+    EXPECT_TRUE(written) << "the file holds: " << bytes;
+    return bytes;
+  }
+
+  std::filesystem::path file_;
+  std::optional<ProgramProcess> program_;
+  WindowId window_ = 0;
+  WindowGeometry outer_;
+  WindowGeometry text_;
+  ScreenImage drawn_;
+};
+
+TEST_F(MenuBar, AnOpenMenuDrawsNoFrameAndEscapeClosesItLeavingTheSelection) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  // The caret starts at the top of a new file; the line is selected.
+  ASSERT_TRUE(x().key("shift+End"));
+  const std::uint64_t paused_at = open_file_menu();
+  std::this_thread::sleep_for(MENU_OPEN_FOR);
+  ASSERT_TRUE(x().key("Escape"));
+  EXPECT_EQ(wait_for_resumed(), paused_at) << "frames were drawn while the menu was open";
+  // The Escape went to the menu, not the text: typing replaces the selection.
+  ASSERT_TRUE(x().type_text("X"));
+  EXPECT_EQ(save_and_read([](const std::string& bytes) { return bytes.starts_with("X"); }), "X\n");
+}
+
+TEST_F(MenuBar, TheClickThatClosesAMenuDoesNotMoveTheCaretAndTheNextClickDoes) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  const ScreenImage* image = &drawn_;
+  const std::uint32_t paper = commonest_colour(*image);
+  const std::optional<RowBand> line = first_ink_band(*image, paper);
+  ASSERT_TRUE(line) << "the line is not drawn";
+  int right = 0;
+  for (int y = line->top; y < line->bottom; ++y) {
+    for (int x = 0; x < image->width; ++x) {
+      if (far_from(image->at(x, y), paper)) right = std::max(right, x);
+    }
+  }
+  // Inside the line's last word: a click there puts the caret far from its
+  // start.
+  const int click_x = text_.x + right - 4;
+  const int click_y = text_.y + (line->top + line->bottom) / 2;
+
+  open_file_menu();
+  x().click_at(click_x, click_y);
+  ASSERT_TRUE(wait_for_resumed());
+  ASSERT_TRUE(x().type_text("X"));
+  x().click_at(click_x, click_y);
+  ASSERT_TRUE(x().type_text("Y"));
+  const std::string bytes = save_and_read([](const std::string& text) { return text.find('Y') != std::string::npos; });
+  EXPECT_TRUE(bytes.starts_with(std::string("X") + std::string(FIRST_LINE.substr(0, 5)))) << bytes;
+  EXPECT_GT(bytes.find('Y'), FIRST_LINE.size() / 2) << bytes;
+}
+
+TEST_F(MenuBar, FileSaveAsOpensTheSaveDialog) {
+  ASSERT_NO_FATAL_FAILURE(start());
+  open_file_menu();
+  // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Save, then
+  // Save As… (separators and the disabled Import… are passed over).
+  for (int i = 0; i < 7; ++i) ASSERT_TRUE(x().key("Down"));
+  const XClient::CreationMark before = press_opening("Return");
+  auto dialog = x().wait_for_window("Save", WAIT_DEADLINE, before);
+  ASSERT_TRUE(dialog) << dialog.error() << "\n" << x().describe_windows();
+  ASSERT_TRUE(x().key("Escape"));
+  EXPECT_TRUE(x().wait_for_window_gone(*dialog, WAIT_DEADLINE));
+  EXPECT_TRUE(program_->running());
+}
+
+// The colour most of the bar's pixels have.
+std::uint32_t bar_colour(const ScreenImage& image, int height) {
+  std::map<std::uint32_t, int> counts;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < image.width; ++x) ++counts[image.at(x, y) & 0xFFFFFF];
+  }
+  return std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+           return a.second < b.second;
+         })->first;
+}
+
+TEST_F(MenuBar, TheBarWearsTheThemesColourUnlessTheDesktopAsksForHighContrast) {
+  const std::uint32_t themed = rgb_of(theme::theme_menu_bar_colors(*theme::current_theme()).bar_background);
+  {
+    ASSERT_NO_FATAL_FAILURE(start());
+    auto image = x().capture(window_);
+    ASSERT_TRUE(image) << image.error();
+    EXPECT_EQ(bar_colour(*image, bar_height()), themed);
+    program_.reset();
+  }
+  ASSERT_NO_FATAL_FAILURE(start({"GTK_THEME=HighContrast"}, "high-contrast.log"));
+  auto image = x().capture(window_);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_NE(bar_colour(*image, bar_height()), themed);
+}
+
+}  // namespace
+}  // namespace tessary::testing
