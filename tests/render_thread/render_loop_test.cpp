@@ -90,12 +90,13 @@ TEST_F(RenderLoopTest, ItsOwnFullLayoutsAreSharedWithTheirTextAndParameters) {
 // the UI thread must not be offered a layout for no real width.
 TEST_F(RenderLoopTest, AtStartUpTheFirstSharedLayoutIsForTheWindowsSize) {
   auto [frame_sender, frame_receiver] = make_channel<FirstFrame>();
-  loop = std::make_unique<RenderLoop>(*renderer, editor->text(), editor->style_snapshot(), receiver, scroll_cell,
-                                      *feedback, FirstFrameNotifier{std::move(frame_sender), 1000, 700}, clock);
-  EXPECT_FALSE(feedback->read([](const FeedbackValues& values) { return values.laid_out; }));
-  pass();
-  std::shared_ptr<const LaidOutDocument> first =
-      feedback->read([](const FeedbackValues& values) { return values.laid_out; });
+  RenderFeedback own_feedback;
+  RenderLoop starting(*renderer, editor->text(), editor->style_snapshot(), receiver, scroll_cell, own_feedback,
+                      FirstFrameNotifier{std::move(frame_sender), 1000, 700}, clock);
+  const auto laid_out = [&] { return own_feedback.read([](const FeedbackValues& values) { return values.laid_out; }); };
+  EXPECT_FALSE(laid_out());
+  starting.pass();
+  std::shared_ptr<const LaidOutDocument> first = laid_out();
   ASSERT_TRUE(first);
   EXPECT_EQ(first->width, 1000.0f);
 }
