@@ -159,7 +159,7 @@ TEST(FolderDisplayName, TakesTheLastComponentAsText) {
   EXPECT_EQ(folder_display_name(std::filesystem::path("/home/w/\xff")), "");
 }
 
-TEST_F(ManuscriptRefresh, TheQuestionComesAfterEverySaveAndOpenButNotAfterNewDocument) {
+TEST_F(ManuscriptRefresh, TheQuestionComesAfterEverySaveAndOpenButNotAfterAutosaveOrNewDocument) {
   // Saved: outside a manuscript the offer comes after Save As.
   app.document_path = app_actions::DocumentPath::untitled();
   dialogs.file_answers = {folder / "c.md"};
@@ -176,7 +176,17 @@ TEST_F(ManuscriptRefresh, TheQuestionComesAfterEverySaveAndOpenButNotAfterNewDoc
   dispatch_action(app, actions::ActionKind::Open, loop);
   EXPECT_EQ(create_questions(), 2u);
 
+  // Autosave writes quietly, and so does the Save of the unsaved-changes
+  // question before New Document.
+  app.editor->replace_range(0, 0, "x");
+  app.last_key_time = clock.steady_now();
+  clock.advance(std::chrono::seconds(5));
+  about_to_wait(app, loop);
+  ASSERT_FALSE(app.editor->is_modified());
+  app.editor->replace_range(0, 0, "y");
+  dialogs.message_answers = {{platform::DialogResultKind::Custom, "Save"}};
   dispatch_action(app, actions::ActionKind::NewDocument, loop);
+  EXPECT_EQ(testing::read_text_file(document).substr(0, 2), "yx");
   EXPECT_EQ(create_questions(), 2u);
 
   // Inside a manuscript a save only refreshes the target and the menu.

@@ -347,5 +347,31 @@ TEST_F(SceneMoves, TheUntitledDocumentMovesOnlyItsOwnScenes) {
   EXPECT_EQ(headings(app.editor->to_markdown()), (Names{"U1", "U2"}));
 }
 
+TEST_F(SceneMoves, GotoPlacesTheCaretAtTheSceneOrOpensItsDocument) {
+  open_document(Open::A);
+  const std::uint64_t second = app.editor->rich()->document().to_parsed().text.find("A2");
+  goto_scene(app, 0, 1, loop);
+  EXPECT_EQ(app.editor->selection().head, second);
+  EXPECT_EQ(app.editor->selection().anchor, second);
+  EXPECT_EQ(commands(), Names{"SetSelection"});
+  goto_scene(app, 0, 9, loop);  // no such scene
+  goto_scene(app, 5, 0, loop);  // no such entry
+  EXPECT_EQ(app.editor->selection().head, second);
+  EXPECT_TRUE(commands().empty());
+  const int raised = main_window->shown;
+
+  // Another document opens with the caret at its scene.
+  goto_scene(app, 1, 1, loop);
+  EXPECT_EQ(app.document_path.file_path(), b);
+  EXPECT_EQ(app.editor->selection().head, app.editor->rich()->document().to_parsed().text.find("B2"));
+  EXPECT_GT(main_window->shown, raised);
+
+  // Opening the open document only raises the window.
+  open_outline_file(app, 1, loop);
+  EXPECT_EQ(app.document_path.file_path(), b);
+  open_outline_file(app, 0, loop);
+  EXPECT_EQ(app.document_path.file_path(), a);
+}
+
 }  // namespace
 }  // namespace tessary::chrome::shell
