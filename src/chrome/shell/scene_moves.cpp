@@ -116,7 +116,10 @@ void show_target_scenes(const std::filesystem::path& target) {
   if (changed) manuscript::save_manuscript_config(found->config, found->config_path);
 }
 
-void record_and_refresh(App& app, std::vector<FileEdit> edits, std::uint64_t depth, bool touched_open) {
+// Puts the move on the manuscript timeline (after placeholders for the
+// editor's steps before it) and lays the open document out again when the
+// move changed it.
+void record_move(App& app, std::vector<FileEdit> edits, std::uint64_t depth, bool touched_open) {
   app.manuscript_undo.push(std::move(edits), depth, open_path_or_empty(app));
   if (touched_open) relayout_after_edit(app);
 }
@@ -125,16 +128,17 @@ void move_within_closed_file(App& app, const std::filesystem::path& path, std::s
                              std::uint64_t depth) {
   std::optional<MoveSide> side = load_closed_side(path);
   if (!side) return;
-  const document::ParsedDocument before = side->document.to_parsed();
+  document::ParsedDocument before = side->document.to_parsed();
   std::optional<document::SceneMove> moved =
       document::move_scene(side->document, from, to, settings::scene_detection());
   if (!moved) return;
-  const document::ParsedDocument after = with_front_matter(std::move(moved->contents), side->document);
+  document::ParsedDocument after = with_front_matter(std::move(moved->contents), side->document);
   const std::string after_markdown = markdown::to_markdown(after);
   if (!write_structural_move(app, path, after_markdown)) return;
   std::vector<FileEdit> edits;
-  edits.push_back(FileEdit::with_markdown(path, before, after, false, side->markdown, after_markdown));
-  record_and_refresh(app, std::move(edits), depth, false);
+  edits.push_back(
+      FileEdit::with_markdown(path, std::move(before), std::move(after), false, side->markdown, after_markdown));
+  record_move(app, std::move(edits), depth, false);
   show_target_scenes(path);
   refresh_after_structural_move(app);
 }
@@ -151,11 +155,11 @@ void move_between_files(App& app, std::size_t from_file, const std::filesystem::
   if (!target) return;
   // The open side is the editor's document, whose front matter its own
   // contents carry; the same rule gives both sides theirs.
-  const document::ParsedDocument source_before = source->document.to_parsed();
-  const document::ParsedDocument source_after = with_front_matter(std::move(taken->rest), source->document);
-  const std::uint64_t source_caret = detect_scenes_for(source_after, from, detection);
-  const document::ParsedDocument target_before = target->document.to_parsed();
-  const document::ParsedDocument target_after =
+  document::ParsedDocument source_before = source->document.to_parsed();
+  document::ParsedDocument source_after = with_front_matter(std::move(taken->rest), source->document);
+  const std::uint64_t source_caret = source->open ? detect_scenes_for(source_after, from, detection) : 0;
+  document::ParsedDocument target_before = target->document.to_parsed();
+  document::ParsedDocument target_after =
       with_front_matter(document::insert_scene_at(target->document, taken->scene, to, detection), target->document);
   const std::uint64_t target_caret = target->open ? detect_scenes_for(target_after, to, detection) : 0;
   const std::string source_markdown = markdown::to_markdown(source_after);
@@ -175,11 +179,11 @@ void move_between_files(App& app, std::size_t from_file, const std::filesystem::
   const bool source_open = source->open;
   const bool target_open = target->open;
   std::vector<FileEdit> edits;
-  edits.push_back(FileEdit::with_markdown(from_path, source_before, source_after, source_open, source->markdown,
-                                          source_markdown));
-  edits.push_back(FileEdit::with_markdown(to_path, target_before, target_after, target_open, target->markdown,
-                                          target_markdown));
-  record_and_refresh(app, std::move(edits), depth, source_open || target_open);
+  edits.push_back(FileEdit::with_markdown(from_path, std::move(source_before), std::move(source_after), source_open,
+                                          source->markdown, source_markdown));
+  edits.push_back(FileEdit::with_markdown(to_path, std::move(target_before), std::move(target_after), target_open,
+                                          target->markdown, target_markdown));
+  record_move(app, std::move(edits), depth, source_open || target_open);
   show_target_scenes(to_path);
   refresh_after_structural_move(app);
 }
