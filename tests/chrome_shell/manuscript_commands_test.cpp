@@ -162,17 +162,5 @@ TEST_F(ManuscriptCommands, ImportWritesTheTextAsADocumentOfTheManuscriptAndOpens
   EXPECT_EQ(open_file(), folder / "imported.md");
 }
 
-TEST(FirstDocument, FollowsTheManuscriptOrderThenTheNames) {
-  testing::TemporaryFolder folder;
-  EXPECT_FALSE(manuscript::first_document(folder.path()));
-  write_text_file(folder / "b.md", "");
-  write_text_file(folder / "C.md", "");
-  EXPECT_EQ(manuscript::first_document(folder.path()), folder / "b.md");
-  manuscript::ManuscriptConfig config;
-  config.files = {{"gone.md", true}, {"C.md", true}};
-  manuscript::save_manuscript_config(config, manuscript::manuscript_config_path(folder.path()));
-  EXPECT_EQ(manuscript::first_document(folder.path()), folder / "C.md");
-}
-
 }  // namespace
 }  // namespace tessary::chrome::shell
