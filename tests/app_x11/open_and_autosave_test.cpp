@@ -409,6 +409,7 @@ TEST_F(OpenAndAutosave, AFolderThatWentAwayIsToldOnceAndTheFileIsWrittenWhenItIs
   const std::filesystem::path folder = home() / "book";
   const std::filesystem::path notes = folder / "notes.md";
   std::filesystem::create_directories(folder);
+  make_manuscript(folder);
   write_text_file(notes, "First line.\n");
   auto window = open_on(notes);
   ASSERT_TRUE(window) << window.error();

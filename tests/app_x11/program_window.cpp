@@ -40,6 +40,15 @@ void ProgramWindow::SetUp() {
   auto started = XSession::start();
   ASSERT_TRUE(started) << started.error();
   session_ = std::move(*started);
+  // The tests' documents live in a manuscript: outside one, the program
+  // offers to make their folder one after every open and save. A test of
+  // that offer uses a folder of its own.
+  make_manuscript(home());
+}
+
+void ProgramWindow::make_manuscript(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "tessary");
+  write_text_file(folder / "tessary" / "manuscript.toml", "");
 }
 
 std::expected<ProgramProcess, std::string> ProgramWindow::launch(const std::vector<std::string>& arguments) {

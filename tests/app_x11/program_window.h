@@ -34,6 +34,10 @@ class ProgramWindow : public ::testing::Test {
   // without arguments then opens an untitled document.
   void mark_tutorial_completed();
 
+  // Makes a folder a manuscript (an empty manuscript.toml), so that opening
+  // or saving its documents offers none.
+  static void make_manuscript(const std::filesystem::path& folder);
+
   // Presses `chord`, which should open a window; the mark taken just before.
   XClient::CreationMark press_opening(std::string_view chord);
 

@@ -5,12 +5,14 @@
 // (the render feedback).
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_actions/document_path.h"
@@ -20,6 +22,7 @@
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
 #include "chrome/shell/turn_hooks.h"
+#include "config/atomic_write.h"
 #include "core/channel.h"
 #include "core/clock.h"
 #include "editor/manuscript_undo.h"
@@ -54,6 +57,10 @@ struct AppServices {
   editor::ClipboardProvider* clipboard = nullptr;
   const Clock* clock = &SystemClock::instance();
   PanicReporter* panics = &process_panic_reporter();
+  // How a structural move writes a document (atomically); tests make one
+  // chosen write fail through it.
+  std::function<config::FileWriteOutcome(const std::filesystem::path&, std::string_view)> write_document =
+      config::write_file_atomically;
 };
 
 struct App {
@@ -125,6 +132,14 @@ struct App {
   bool sidebar_pane_structure = false;
   bool outline_stale = false;
   bool stats_stale = true;
+  // The path of every entry of the structure outline last built, in outline
+  // order; an entry without a path is the untitled open document. The
+  // sidebar's events name files by their place in this list.
+  std::vector<std::optional<std::filesystem::path>> outline_files;
+  // The words the open document's manuscript tells spell checking to
+  // ignore, as the last manuscript refresh found them (empty outside a
+  // manuscript); the spell checker takes them from here.
+  std::vector<std::string> manuscript_ignored_words;
   std::optional<SteadyInstant> manuscript_refresh_due;
   bool reflection_shown = false;
 

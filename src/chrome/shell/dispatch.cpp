@@ -9,7 +9,10 @@
 #include "chrome/shell/closing.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/manuscript_commands.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/structure_commands.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -71,10 +74,10 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::
             app.manuscript_undo.forget_editor(old_path.value_or(std::filesystem::path{}));
           }
           save_session_state(app, r.hash);
-          // The saved file may be new to the recent files, or no longer
-          // the open one under its old name. The manuscript's word target
-          // and menu section follow it here once manuscripts exist.
-          rebuild_recent_menu(app);
+          // The saved file may be new to the recent files, or no longer the
+          // open one under its old name; saved outside a manuscript, its
+          // folder is offered one.
+          refresh_after_save(app);
         } else if constexpr (std::is_same_v<R, app_actions::ToggleFullscreen>) {
           if (app.window) app.window->set_fullscreen(!app.window->is_fullscreen());
         } else if constexpr (std::is_same_v<R, app_actions::ToggleEditingMode>) {
@@ -117,10 +120,44 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
   }
 }
 
+// Undo and Redo while the manuscript timeline holds steps: the timeline
+// decides whether the editor's own step or a cross-file move comes next.
+// True whether or not anything was undone.
+bool undo_on_timeline(App& app, bool redo) {
+  if (app.editor) app.editor->commit_pending_edits();
+  const std::uint64_t depth =
+      app.editor && app.editor->rich() ? app.editor->rich()->history().undo.size() : 0;
+  const std::filesystem::path open = app.document_path.file_path().value_or(std::filesystem::path{});
+  editor::ManuscriptStep step = redo ? app.manuscript_undo.redo(depth, open) : app.manuscript_undo.undo(depth, open);
+  if (std::holds_alternative<editor::StepEditor>(step)) {
+    if (app.editor) {
+      redo ? app.editor->redo() : app.editor->undo();
+      refresh_after_document_edit(app);
+    }
+  } else if (auto* files = std::get_if<editor::StepFiles>(&step)) {
+    undo_structural_move(app, files->edits, redo);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   if (!pass_unsaved_gate(app, action.kind)) return false;
+  switch (action.kind) {
+    case ActionKind::NewManuscript:
+      return new_manuscript(app, loop);
+    case ActionKind::OpenManuscript:
+      return open_manuscript(app, loop);
+    case ActionKind::Import:
+      return import_into_manuscript(app, loop);
+    case ActionKind::Undo:
+    case ActionKind::Redo:
+      if (!app.manuscript_undo.empty()) return undo_on_timeline(app, action.kind == ActionKind::Redo);
+      break;
+    default:
+      break;
+  }
   bool paused_here = false;
   if (pauses_for_dialog(app, action) && !app.render_paused) {
     pause_rendering(app);

@@ -7,6 +7,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/layout_state.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/render_commands.h"
 #include "session/session.h"
@@ -92,10 +93,14 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   send_render_command(app, render_thread::ClearFindMatches{});
   // The spell checker starts over on the new text here once it exists.
   if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
-  // The manuscript of the new document is looked up here (its goal, its
-  // target, its menu section) once manuscripts are wired to the shell.
-  // Open Recent never lists the open file.
-  rebuild_recent_menu(app);
+  // The new document's manuscript sets the goal, the target, the ignored
+  // words and the menu section (Open Recent, which never lists the open
+  // file, included); outside one its folder is offered one.
+  if (app.editor) {
+    refresh_manuscript(app, true);
+  } else {
+    rebuild_recent_menu(app);
+  }
 }
 
 void show_open_failed(App& app, const std::filesystem::path& path, std::string_view reason) {

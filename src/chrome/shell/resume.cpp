@@ -11,6 +11,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_commands.h"
@@ -145,6 +146,9 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   if (app.render_thread) app.render_thread->wait_first_frame(FIRST_FRAME_WAIT);
   app.window->show_and_focus();
   app.window_shown = true;
+  refresh_manuscript(app, false);
+  schedule_manuscript_offer(app);
+  app.hooks.manuscript_refresh = run_due_manuscript_refresh;
   log::get(SHELL_TARGET)
       ->info("start-up: window and document at {} ms, renderer ready at {} ms, first frame shown at {} ms",
              window_made, renderer_ready, since_start(app));
