@@ -151,9 +151,10 @@ TEST_F(MenuBar, TheClickThatClosesAMenuDoesNotMoveTheCaretAndTheNextClickDoes) {
 TEST_F(MenuBar, FileSaveAsOpensTheSaveDialog) {
   ASSERT_NO_FATAL_FAILURE(start());
   open_file_menu();
-  // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Save, then
-  // Save As… (separators and the disabled Import… are passed over).
-  for (int i = 0; i < 7; ++i) ASSERT_TRUE(x().key("Down"));
+  // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Import…
+  // (the document is in a manuscript), Save, then Save As… (separators are
+  // passed over).
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(x().key("Down"));
   const XClient::CreationMark before = press_opening("Return");
   auto dialog = x().wait_for_window("Save", WAIT_DEADLINE, before);
   ASSERT_TRUE(dialog) << dialog.error() << "\n" << x().describe_windows();
