@@ -103,6 +103,11 @@ class XClient {
   // "Return": modifiers ctrl, shift, alt and super, then one key named as X
   // names keysyms.
   std::expected<void, std::string> key(std::string_view chord) const;
+  // A viewable top-level window titled `title` among all children of the
+  // root, also one the window manager does not manage (a popup).
+  std::optional<WindowId> find_top_level(std::string_view title) const;
+  // Moves the pointer to the middle of `window` and clicks the left button.
+  std::expected<void, std::string> click_centre(WindowId window) const;
   // Asks the window manager to move and resize a client window.
   void move_resize(WindowId window, const WindowGeometry& geometry) const;
   // Asks the window manager to minimise a client window, as its title bar's
