@@ -103,22 +103,19 @@ void BM_BuildDemoScript(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildDemoScript)->Unit(benchmark::kMicrosecond);
 
-// A turn of the per-turn work in which the script types one character, in a
+// The demonstration step of a turn in which the script types one character, in a
 // 10 KB document with the caret mid-text.
 void BM_DemoTurnTypesACharacter10KB(benchmark::State& state) {
   FakeClock clock;
   Harness h(corpus::generate_document_of_size(10 * 1024), clock);
   h.caret_mid();
-  h.app.hooks.demonstration = chrome::shell::demo_turn;
+  // One character due every 100 ms: each turn below releases exactly one.
+  chrome::shell::DemoScript script;
+  for (int i = 0; i < 10000; ++i) script.push_back(chrome::shell::demo_step::TypeChar{100ms, U'e'});
+  h.app.demo = chrome::shell::make_demo_driver(std::move(script), clock.steady_now());
   std::vector<double> micros;
   for (auto _ : state) {
-    state.PauseTiming();
-    chrome::shell::DemoScript script;
-    script.push_back(chrome::shell::demo_step::TypeChar{100ms, U'e'});
-    script.push_back(chrome::shell::demo_step::Wait{1h});
-    h.app.demo = chrome::shell::make_demo_driver(std::move(script), clock.steady_now());
     clock.advance(100ms);
-    state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
     chrome::shell::advance_demo(h.app, h.loop);
     const auto end = std::chrono::steady_clock::now();
