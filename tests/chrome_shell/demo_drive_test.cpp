@@ -187,6 +187,24 @@ TEST_F(DemoDrive, DemonstrationInterception) {
   EXPECT_EQ(text(), "Typeda so far.\n");
 }
 
+TEST_F(DemoDrive, StoppingMidGlideLetsGoOfThePress) {
+  for (const bool tutorial : {false, true}) {
+    open_laid_out("Words to select.\n");
+    app.tutorial_active = tutorial;
+    play({demo_step::SelectText{"select", 0ms}});
+    advance_demo(app, loop);
+    ASSERT_TRUE(app.pointer.pressed_in_text);
+    window_event(app, loop, tutorial ? key("q") : key("", platform::NamedKey::Escape));
+    EXPECT_FALSE(app.demo);
+    // A later move of the real pointer selects nothing.
+    EXPECT_FALSE(app.pointer.pressed_in_text) << tutorial;
+    EXPECT_EQ(app.pointer.autoscroll_speed, 0.0f);
+    const editor::Selection before = selection();
+    window_event(app, loop, platform::CursorMoved{300, 10});
+    EXPECT_EQ(selection(), before);
+  }
+}
+
 TEST_F(DemoDrive, RunningOutEndsTheScript) {
   open_laid_out("");
   play({demo_step::TypeChar{0ms, U'a'}});

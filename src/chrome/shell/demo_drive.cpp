@@ -107,15 +107,19 @@ void pointer_frame(App& app, DemoPoint at) {
   send_selection(app);
 }
 
+void release_press(App& app) {
+  app.pointer.pressed_in_text = false;
+  app.pointer.drag_announced = false;
+  app.pointer.autoscroll_speed = 0;
+}
+
 void pointer_arrived(App& app, DemoPoint at) {
   if (app.editor) {
     const text_layout::LayoutView view = relayout_for_viewport(app);
     if (app.pointer.pressed_in_text) drag_to(app, view, at);
     send_selection(app);
   }
-  app.pointer.pressed_in_text = false;
-  app.pointer.drag_announced = false;
-  app.pointer.autoscroll_speed = 0;
+  release_press(app);
 }
 
 void finish_script(App& app) {
@@ -144,6 +148,11 @@ void start_tutorial(App& app) {
   if (app.editor) app.discard_without_prompt = true;
   send_render_command(app, render_thread::SetBottomPadding{TUTORIAL_BOTTOM_PADDING});
   tutorial_pill_create(app);
+}
+
+void stop_script(App& app) {
+  if (app.demo && app.demo->glide && app.demo->glide->started) release_press(app);
+  app.demo.reset();
 }
 
 bool advance_demo(App& app, EventLoop& loop) {
@@ -190,7 +199,7 @@ bool intercept_script_event(App& app, const platform::WindowEvent& event) {
     if (app.tutorial_active) {
       complete_tutorial(app);
     } else if (key->key.named == platform::NamedKey::Escape) {
-      app.demo.reset();
+      stop_script(app);
       log::get(DEMO_LOG_TARGET)->info("Demo cancelled");
     }
     return true;

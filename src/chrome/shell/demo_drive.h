@@ -28,6 +28,10 @@ bool advance_demo(App& app, EventLoop& loop);
 // Step 11 of the turn: advances the script and ends it when it ran out.
 void demo_turn(App& app, EventLoop& loop);
 
+// Drops the script; a glide in progress lets go of its simulated press, so
+// no drag outlives it.
+void stop_script(App& app);
+
 // The caret to the start (or, with `after`, the end) of the needle's first
 // occurrence, moved by `offset` characters.
 void demo_move_to_needle(App& app, std::string_view needle, bool after, std::int32_t offset);

@@ -2,6 +2,7 @@
 
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/demo_drive.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/event_loop.h"
 #include "core/log.h"
@@ -44,7 +45,7 @@ void tutorial_pill_leave(App& app) {
 }
 
 void complete_tutorial(App& app) {
-  app.demo.reset();
+  stop_script(app);
   app.tutorial_active = false;
   app.session.tutorial_completed = true;
   session::save_session(app.session);
