@@ -272,6 +272,32 @@ std::expected<void, std::string> XClient::type_text(std::string_view text) const
   return {};
 }
 
+std::optional<WindowId> XClient::find_top_level(std::string_view title) const {
+  Window root_return = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, root(), &root_return, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<WindowId> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (window_title(children[i]) == title && viewable(children[i])) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::expected<void, std::string> XClient::click_centre(WindowId window) const {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::unexpected(std::string("no such window"));
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root(), attributes.width / 2, attributes.height / 2, &x, &y, &child);
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XSync(display_, False);
+  return {};
+}
+
 std::expected<void, std::string> XClient::key(std::string_view chord) const {
   // "ctrl+shift+s": modifiers, then the key by its keysym name ("plus" for +).
   std::vector<KeySym> held;

@@ -20,6 +20,18 @@
 
 namespace tessary::chrome::shell::fakes {
 
+// A tutorial pill that counts what the shell asks of it; it exists until a
+// test says its fade ended.
+class FakeTutorialPill final : public platform::TutorialPill {
+ public:
+  bool alive = true;
+  int finished_shown = 0;
+  int leaves = 0;
+  bool exists() const override { return alive; }
+  void show_finished() override { ++finished_shown; }
+  void leave() override { ++leaves; }
+};
+
 class FakeMainWindow final : public platform::MainWindow {
  public:
   std::string title;
@@ -50,6 +62,18 @@ class FakeMainWindow final : public platform::MainWindow {
   bool is_active() const override { return active; }
   bool is_fullscreen() const override { return fullscreen; }
   void set_fullscreen(bool on) override { fullscreen = on; }
+
+  int pills_created = 0;
+  FakeTutorialPill* pill = nullptr;
+  std::optional<platform::PillTexts> pill_texts;
+  std::unique_ptr<platform::TutorialPill> create_tutorial_pill(const platform::PillTexts& texts,
+                                                               std::shared_ptr<platform::PillFlags>) override {
+    ++pills_created;
+    pill_texts = texts;
+    auto made = std::make_unique<FakeTutorialPill>();
+    pill = made.get();
+    return made;
+  }
 };
 
 // Hands out the batches it is given, one per drain; each wait records its

@@ -17,6 +17,7 @@
 
 #include "app_actions/document_path.h"
 #include "chrome/shell/autosave.h"
+#include "chrome/shell/demo_driver.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
@@ -147,8 +148,16 @@ struct App {
   std::optional<std::filesystem::path> cli_path;
   bool demo_requested = false;
   bool tutorial_requested = false;
+  // The script being played (demonstration or tutorial), none otherwise.
+  std::optional<DemoDriver> demo;
   bool tutorial_active = false;
+  // The tutorial ended and its text is still open, with the pill inviting a
+  // new document.
   bool tutorial_document = false;
+  // That text was changed after the tutorial ended: it is the writer's now.
+  bool tutorial_text_changed = false;
+  std::unique_ptr<platform::TutorialPill> tutorial_pill;
+  std::shared_ptr<platform::PillFlags> pill_flags = std::make_shared<platform::PillFlags>();
 
   // When the process started, for the start-up figures.
   std::optional<SteadyInstant> started_at;

@@ -7,6 +7,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/tutorial.h"
 #include "neuro/pause_context.h"
 
 namespace tessary::chrome::shell {
@@ -107,6 +108,7 @@ void record_keystroke(App& app) {
   }
   app.neuro.words_dirty = true;
   note_history_edit(app);
+  note_tutorial_text_changed(app);
   relayout_pending_edit(app);
   app.outline_stale = true;
   update_window_title(app);

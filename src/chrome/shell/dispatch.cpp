@@ -13,6 +13,7 @@
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/structure_commands.h"
+#include "chrome/shell/tutorial.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -36,14 +37,14 @@ bool pauses_for_dialog(const App& app, const actions::Action& action) {
 
 // Open, New Document and Open File replace the document: unsaved work is
 // asked about first, unless the program chose the file after asking already
-// or the document is the tutorial's.
+// or the document is the tutorial's own text, untouched since it ended.
 bool pass_unsaved_gate(App& app, ActionKind kind) {
   if (!replaces_document(kind)) return true;
   if (app.suppress_unsaved_prompt) {
     app.suppress_unsaved_prompt = false;
     return true;
   }
-  if (app.tutorial_document) return true;
+  if (tutorial_text_untouched(app)) return true;
   return confirm_unsaved_changes(app);
 }
 
@@ -195,7 +196,11 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   // Only a document that was really replaced ends what belonged to the old
   // one; a cancelled or failed open leaves finding, spelling and the
   // writing session as they were.
-  if (changed && replaces_document(action.kind)) finish_document_replacement(app, old_path);
+  if (changed && replaces_document(action.kind)) {
+    finish_document_replacement(app, old_path);
+  } else if (changed) {
+    note_tutorial_text_changed(app);
+  }
   return changed;
 }
 
@@ -215,6 +220,7 @@ void dispatch_action_no_loop(App& app, const actions::Action& action) {
   }
   if (outcome.effect == app_actions::ActionEffect::TextChanged) {
     relayout_pending_edit(app);
+    note_tutorial_text_changed(app);
     // The spell checker marks the edit dirty here once spelling exists.
     app.neuro.words_dirty = true;
     return;

@@ -10,6 +10,7 @@
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/tutorial.h"
 #include "session/session.h"
 
 namespace tessary::chrome::shell {
@@ -81,8 +82,9 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   app.discard_without_prompt = false;
   if (app.tutorial_document) {
     app.tutorial_document = false;
+    app.tutorial_text_changed = false;
     send_render_command(app, render_thread::SetBottomPadding{0.0f});
-    // The tutorial pill leaves here once it exists.
+    tutorial_pill_leave(app);
   }
   if (app.find_bar_open) {
     // The find bar's window fades out here once it exists.

@@ -9,6 +9,7 @@
 #include "app_actions/load.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/demo_drive.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/manuscript_refresh.h"
@@ -269,9 +270,13 @@ void resumed(App& app, EventLoop& loop) {
     setup_window(app, std::move(*window), std::move(loaded->editor), loaded->restore);
     return;
   }
-  // The demonstration and the tutorial start here once they exist.
   setup_window(app, std::move(*window), editor::Editor(editor::WysiwygEditor(document::Document())), std::nullopt);
   if (cli_failure) show_open_failed(app, cli_failure->first, cli_failure->second);
+  if (app.demo_requested) {
+    start_demonstration(app);
+  } else if (app.tutorial_requested || !app.session.tutorial_completed) {
+    start_tutorial(app);
+  }
 }
 
 }  // namespace tessary::chrome::shell

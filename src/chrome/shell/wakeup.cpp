@@ -46,6 +46,11 @@ std::optional<SteadyInstant> next_snapshot_deadline(std::optional<SteadyInstant>
 
 WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
   WakeupSlots slots;
+  if (app.demo) {
+    if (const std::optional<SteadyInstant> due = demo_next_deadline(*app.demo, now)) {
+      slots.demo_step = std::max(Duration::zero(), Duration(*due - now));
+    }
+  }
   slots.drag_tick = app.pointer.pressed_in_text && app.pointer.autoscroll_speed != 0;
   if (const std::optional<Duration> autosave = autosave_wait(app, now)) slots.autosave = at_least(*autosave, POLL_TICK);
   if (app.sidebar_open && app.sidebar_pane_structure && app.outline_stale) {

@@ -5,6 +5,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/closing.h"
+#include "chrome/shell/demo_drive.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
@@ -152,6 +153,9 @@ void on_cursor_left(App& app) {
 }
 
 void window_event(App& app, EventLoop& loop, const platform::WindowEvent& event) {
+  // Focus first, also while a script runs; then the script sees keys and
+  // presses before anything else.
+  if (!std::holds_alternative<platform::Focused>(event) && intercept_script_event(app, event)) return;
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;

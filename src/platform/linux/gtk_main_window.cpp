@@ -1,4 +1,5 @@
 #include "platform/linux/gtk_main_window.h"
+#include "platform/linux/gtk_tutorial_pill.h"
 
 #include <gdk/gdkx.h>
 
@@ -284,6 +285,11 @@ MenuBar* GtkMainWindow::menu_bar() {
     gtk_box_pack_start(GTK_BOX(box_), menu_bar_->widget(), FALSE, FALSE, 0);
   }
   return menu_bar_.get();
+}
+
+std::unique_ptr<TutorialPill> GtkMainWindow::create_tutorial_pill(const PillTexts& texts,
+                                                                std::shared_ptr<PillFlags> flags) {
+  return GtkTutorialPill::create(*this, window_, texts, std::move(flags));
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

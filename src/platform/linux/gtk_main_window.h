@@ -52,6 +52,7 @@ class GtkMainWindow final : public MainWindow {
   void set_expose_handler(std::function<void()> handler) override { expose_handler_ = std::move(handler); }
   // Made on first use, above the drawing area.
   MenuBar* menu_bar() override;
+  std::unique_ptr<TutorialPill> create_tutorial_pill(const PillTexts& texts, std::shared_ptr<PillFlags> flags) override;
 
   GtkWindow* toplevel() const { return window_; }
 
