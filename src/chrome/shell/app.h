@@ -19,6 +19,7 @@
 #include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/turn_hooks.h"
 #include "core/channel.h"
 #include "core/clock.h"
@@ -35,6 +36,7 @@
 #include "render_thread/render_command.h"
 #include "render_thread/render_feedback.h"
 #include "session/session.h"
+#include "spellcheck/service.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -54,6 +56,8 @@ struct AppServices {
   editor::ClipboardProvider* clipboard = nullptr;
   const Clock* clock = &SystemClock::instance();
   PanicReporter* panics = &process_panic_reporter();
+  // Builds the spell checker on its thread; none: no spell checking.
+  spellcheck::CheckerFactory spell_checker_factory;
 };
 
 struct App {
@@ -118,6 +122,11 @@ struct App {
   platform::Modifiers modifiers;
   std::vector<keymap::KeyBinding> bindings;
   keymap::ActiveContexts active_contexts;
+
+  // Spell checking, from the window's set-up on; dropping it stops and
+  // joins its thread.
+  std::unique_ptr<spellcheck::SpellcheckState> spellcheck;
+  std::optional<PendingSpellingMenu> pending_spelling_menu;
 
   // Menus and panels.
   MenuState menus;

@@ -10,6 +10,7 @@
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/spelling.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -103,6 +104,7 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
                const Execution& execution) {
   if (effect != app_actions::ActionEffect::TextChanged) {
     if (app.editor) send_selection(app);
+    note_spelling_caret(app);
     return;
   }
   app.neuro.words_dirty = true;
@@ -130,7 +132,7 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   // An action right after a document replaced another, before the render
   // thread's layout of it is there, is measured against a layout of its own
   // rather than none (a caret motion would do nothing).
-  if (app.editor && app.render_layout_stale && !app.layout.params()) relayout_pending_edit(app);
+  if (app.editor && app.render_layout_stale && !app.layout.params()) relayout_pending_edit(app, false);
   const text_layout::LayoutView view = relayout_for_viewport(app);
   if (!app.editor) {
     if (paused_here) resume_rendering(app);
@@ -175,7 +177,6 @@ void dispatch_action_no_loop(App& app, const actions::Action& action) {
   }
   if (outcome.effect == app_actions::ActionEffect::TextChanged) {
     relayout_pending_edit(app);
-    // The spell checker marks the edit dirty here once spelling exists.
     app.neuro.words_dirty = true;
     return;
   }

@@ -75,6 +75,8 @@ class MainWindow {
   // The menu bar above the drawing area, owned by the window; none for a
   // window without one.
   virtual MenuBar* menu_bar() { return nullptr; }
+  // The popup menu over the text; none where the window system has none.
+  virtual PopupMenu* popup_menu() { return nullptr; }
 };
 
 // How the loop sleeps after a turn.
