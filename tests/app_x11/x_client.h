@@ -103,6 +103,11 @@ class XClient {
   // "Return": modifiers ctrl, shift, alt and super, then one key named as X
   // names keysyms.
   std::expected<void, std::string> key(std::string_view chord) const;
+  // Moves the pointer to (x, y) of `window` and clicks `button` (1 left,
+  // 3 right) there through XTest.
+  void click(WindowId window, int x, int y, unsigned button) const;
+  // How many override-redirect windows (popup menus) are mapped now.
+  std::size_t viewable_popups() const;
   // Asks the window manager to move and resize a client window.
   void move_resize(WindowId window, const WindowGeometry& geometry) const;
   // Asks the window manager to minimise a client window, as its title bar's

@@ -63,19 +63,33 @@ TEST_F(SpellServiceTest, AWordBeingTypedIsUnderlinedOnly500MsAfterTheLastKeystro
   EXPECT_EQ(underlined(), (Strings{"wrold"}));
 }
 
-TEST_F(SpellServiceTest, EditingAnUnderlinedWordKeepsItsUnderlineAndDropsPartlyOverlappingOnes) {
+TEST_F(SpellServiceTest, EditingAnUnderlinedWordKeepsItsUnderlineUntilTheNextAnswer) {
   open("teh wrold");
   settle();
   ASSERT_EQ(underlined(), (Strings{"teh", "wrold"}));
-  // The caret moves into "wrold": it is marked, so its underline stays
-  // while it is edited.
+  // The caret moves into "wrold", which is marked: its underline stays while
+  // it is edited, and the rest is untouched.
   state->note_caret_moved(text, 6);
+  EXPECT_TRUE(state->caret_word_marked());
   type(6, "x");
-  EXPECT_EQ(state->misspelled(), (Ranges{{0, 3}, {4, 10}}));
-  // A range partly overlapping the caret word goes at once.
-  state->forget_misspelling({4, 10});
-  ServiceFixture::state->mark_spell_dirty(editor::EditHint::restyled(), text, 6);
-  EXPECT_EQ(state->misspelled(), (Ranges{{0, 3}}));
+  EXPECT_EQ(underlined(), (Strings{"teh", "wrxold"}));
+  // A marked word is checked without waiting for the pause.
+  clock.advance(milliseconds(30));
+  poll();
+  const std::vector<Check> checks = sent_checks();
+  ASSERT_EQ(checks.size(), 1u);
+  answer(checks[0]);
+  poll();
+  EXPECT_EQ(underlined(), (Strings{"teh"}));
+}
+
+TEST_F(SpellServiceTest, JoiningAnUnderlinedWordIntoAnUnmarkedCaretWordDropsItsUnderline) {
+  open("xx tst");
+  settle();
+  ASSERT_EQ(underlined(), (Strings{"tst"}));
+  // Joining the words makes the caret word "xxtst", which was not marked.
+  erase(2, 3);
+  EXPECT_TRUE(state->misspelled().empty());
 }
 
 TEST_F(SpellServiceTest, EditsAroundAnUnderlineMoveTrimOrDropIt) {

@@ -94,7 +94,10 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   reset_spelling(app);
   if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
   // The manuscript of the new document is looked up here (its goal, its
-  // target, its menu section) once manuscripts are wired to the shell.
+  // target, its menu section) once manuscripts are wired to the shell. That
+  // refresh also hands the spell checker the manuscript's ignored words, or
+  // an empty list without a manuscript:
+  //   if (app.spellcheck) app.spellcheck->set_ignored_words(ignored_words);
   // Open Recent never lists the open file.
   rebuild_recent_menu(app);
 }

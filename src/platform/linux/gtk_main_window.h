@@ -56,6 +56,7 @@ class GtkMainWindow final : public MainWindow {
   PopupMenu* popup_menu() override { return popup_.get(); }
 
   GtkWindow* toplevel() const { return window_; }
+  GtkWidget* drawing_area() const { return area_; }
 
   // GTK's handlers, public only to be connected.
   struct Handlers;
