@@ -8,22 +8,30 @@
 
 namespace tessary::spellcheck {
 
+namespace {
+
+// The removal rule for one range that ends after `pos` and starts before
+// `cut_end`.
+void remove_from(ByteRange& r, std::uint64_t pos, std::uint64_t removed) {
+  const std::uint64_t cut_end = pos + removed;
+  auto& [s, e] = r;
+  if (e <= pos) return;
+  if (s >= cut_end) {
+    s -= removed;
+    e -= removed;
+  } else if (s >= pos) {
+    s = pos;
+    e = e > cut_end ? e - removed : pos;
+  } else {
+    e = e > cut_end ? e - removed : pos;
+  }
+}
+
+}  // namespace
+
 void apply_removal(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t removed) {
   if (removed == 0) return;
-  const std::uint64_t cut_end = pos + removed;
-  for (auto& [s, e] : ranges) {
-    if (e <= pos) continue;
-    if (s >= cut_end) {
-      s -= removed;
-      e -= removed;
-    } else if (s >= pos) {
-      // Starts inside the removed part: what is left of it begins at pos.
-      s = pos;
-      e = e > cut_end ? e - removed : pos;
-    } else {
-      e = e > cut_end ? e - removed : pos;
-    }
-  }
+  for (ByteRange& r : ranges) remove_from(r, pos, removed);
   std::erase_if(ranges, [](const ByteRange& r) { return r.first >= r.second; });
 }
 
@@ -37,6 +45,57 @@ void apply_insertion(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uin
       e += inserted;
     }
   }
+}
+
+
+void apply_removal_sorted(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t removed) {
+  if (removed == 0) return;
+  const std::uint64_t cut_end = pos + removed;
+  // Ends are sorted too: nothing overlaps.
+  auto first = std::partition_point(ranges.begin(), ranges.end(), [&](const ByteRange& r) { return r.second <= pos; });
+  auto last = std::partition_point(first, ranges.end(), [&](const ByteRange& r) { return r.first < cut_end; });
+  for (auto it = last; it != ranges.end(); ++it) {
+    it->first -= removed;
+    it->second -= removed;
+  }
+  for (auto it = first; it != last; ++it) remove_from(*it, pos, removed);
+  ranges.erase(std::remove_if(first, last, [](const ByteRange& r) { return r.first >= r.second; }), last);
+}
+
+void apply_insertion_sorted(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t inserted) {
+  if (inserted == 0) return;
+  auto moved = std::partition_point(ranges.begin(), ranges.end(), [&](const ByteRange& r) { return r.first < pos; });
+  for (auto it = moved; it != ranges.end(); ++it) {
+    it->first += inserted;
+    it->second += inserted;
+  }
+  // Only the range just before can hold the point.
+  if (moved != ranges.begin()) {
+    ByteRange& before = *std::prev(moved);
+    if (pos < before.second) before.second += inserted;
+  }
+}
+
+void normalise_sorted(std::vector<ByteRange>& ranges) {
+  if (!std::ranges::is_sorted(ranges)) std::ranges::sort(ranges);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < ranges.size(); ++i) {
+    if (kept > 0 && ranges[i].first < ranges[kept - 1].second) {
+      ranges[kept - 1].second = std::max(ranges[kept - 1].second, ranges[i].second);
+    } else {
+      ranges[kept++] = ranges[i];
+    }
+  }
+  ranges.resize(kept);
+}
+
+std::pair<std::size_t, std::size_t> overlapping_span(const std::vector<ByteRange>& sorted, ByteRange range) {
+  auto first = std::partition_point(sorted.begin(), sorted.end(),
+                                    [&](const ByteRange& r) { return r.second <= range.first; });
+  auto last = std::partition_point(first, sorted.end(), [&](const ByteRange& r) { return r.first < range.second; });
+  // An empty range overlaps nothing, even inside another.
+  if (range.first >= range.second) last = first;
+  return {static_cast<std::size_t>(first - sorted.begin()), static_cast<std::size_t>(last - sorted.begin())};
 }
 
 void append_outside(std::vector<ByteRange>& out, ByteRange range, ByteRange cut) {

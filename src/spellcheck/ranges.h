@@ -22,6 +22,20 @@ void apply_removal(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint6
 // that ends there stays, one that holds it grows.
 void apply_insertion(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t inserted);
 
+// The same two rules for a list sorted by start whose ranges do not overlap
+// (the misspelled and the dirty ranges): only the ranges at and after the
+// edit are visited, so an edit near the end of a long list costs little.
+void apply_removal_sorted(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t removed);
+void apply_insertion_sorted(std::vector<ByteRange>& ranges, std::uint64_t pos, std::uint64_t inserted);
+
+// Sorts by start and joins ranges that overlap, so that the list is again
+// sorted with no overlaps (ranges that only touch stay apart).
+void normalise_sorted(std::vector<ByteRange>& ranges);
+
+// Whether a range of a sorted, non-overlapping list overlaps `range`; and
+// the first and past-the-last of those that do.
+std::pair<std::size_t, std::size_t> overlapping_span(const std::vector<ByteRange>& sorted, ByteRange range);
+
 // The parts of `range` before and after `cut`, the empty ones left out.
 void append_outside(std::vector<ByteRange>& out, ByteRange range, ByteRange cut);
 

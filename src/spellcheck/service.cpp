@@ -99,11 +99,13 @@ std::unique_ptr<SpellcheckState> start_spellcheck(CheckerFactory factory, const 
 std::vector<ByteRange> SpellcheckState::misspelled_ranges(const Rope& text) const {
   std::vector<ByteRange> ranges = misspelled_;
   snap_all_to_text(text, ranges);
+  normalise_sorted(ranges);
   return ranges;
 }
 
 bool SpellcheckState::any_misspelled_overlaps(ByteRange range) const {
-  return std::ranges::any_of(misspelled_, [&](const ByteRange& r) { return overlaps(r, range); });
+  const auto [first, last] = overlapping_span(misspelled_, range);
+  return first < last;
 }
 
 std::int64_t SpellcheckState::spellcheck_wait_ms() const {
@@ -143,13 +145,15 @@ void SpellcheckState::update_caret_word(const Rope& text, std::uint64_t caret, b
 
 void SpellcheckState::apply_edit(const SpellEdit& edit, const Rope& text, std::uint64_t caret) {
   const bool had_misspellings = !misspelled_.empty();
+  // Both lists are sorted without overlaps: an edit visits only what lies
+  // at and after it.
   if (edit.removed > 0) {
-    apply_removal(misspelled_, edit.pos, edit.removed);
-    if (!dirty_.all) apply_removal(dirty_.ranges, edit.pos, edit.removed);
+    apply_removal_sorted(misspelled_, edit.pos, edit.removed);
+    if (!dirty_.all) apply_removal_sorted(dirty_.ranges, edit.pos, edit.removed);
   }
   if (edit.inserted > 0) {
-    apply_insertion(misspelled_, edit.pos, edit.inserted);
-    if (!dirty_.all) apply_insertion(dirty_.ranges, edit.pos, edit.inserted);
+    apply_insertion_sorted(misspelled_, edit.pos, edit.inserted);
+    if (!dirty_.all) apply_insertion_sorted(dirty_.ranges, edit.pos, edit.inserted);
   }
   add_dirty_range(dirty_, edit.pos, edit.pos + edit.inserted);
   edits_since_request_.push_back(edit);
@@ -158,10 +162,14 @@ void SpellcheckState::apply_edit(const SpellEdit& edit, const Rope& text, std::u
     add_dirty_range(dirty_, w.first, w.second);
     // A word already marked keeps its underline while it is edited; what
     // only partly overlaps it goes at once.
-    std::erase_if(misspelled_, [&](const ByteRange& r) {
-      if (!overlaps(r, w)) return false;
-      return !(caret_word_marked_ && w.first <= r.first && r.second <= w.second);
-    });
+    const auto [first, last] = overlapping_span(misspelled_, w);
+    const auto begin = misspelled_.begin() + static_cast<std::ptrdiff_t>(first);
+    const auto end = misspelled_.begin() + static_cast<std::ptrdiff_t>(last);
+    misspelled_.erase(std::remove_if(begin, end,
+                                     [&](const ByteRange& r) {
+                                       return !(caret_word_marked_ && w.first <= r.first && r.second <= w.second);
+                                     }),
+                      end);
   }
   update_caret_word(text, caret, had_misspellings);
 }
@@ -203,6 +211,7 @@ void SpellcheckState::mark_spell_dirty(const editor::EditHint& hint, const Rope&
   dirty_.ranges.clear();
   dirty_.all = true;
   snap_all_to_text(text, misspelled_);
+  normalise_sorted(misspelled_);
   update_caret_word(text, caret, had_misspellings);
 }
 
@@ -249,6 +258,8 @@ void SpellcheckState::apply_checked(Checked reply) {
   const auto middle = static_cast<std::ptrdiff_t>(misspelled_.size());
   misspelled_.insert(misspelled_.end(), reply.misspelled.begin(), reply.misspelled.end());
   std::inplace_merge(misspelled_.begin(), misspelled_.begin() + middle, misspelled_.end());
+  // An old range that straddled a checked piece's edge may overlap a new one.
+  normalise_sorted(misspelled_);
   awaiting_reply_ = false;
   changed_ = true;
   if (caret_word_) caret_word_marked_ = any_misspelled_overlaps(*caret_word_);

@@ -26,6 +26,14 @@ TEST(SpellRangesTest, RemovalRuleCarriesEachRangeAcrossADeletion) {
     Ranges ranges{c.range};
     apply_removal(ranges, 10, 10);
     EXPECT_EQ(ranges, c.after ? Ranges{*c.after} : Ranges{}) << c.range.first << ".." << c.range.second;
+    // The sorted list's version agrees, between neighbours that stay put
+    // and neighbours that move.
+    Ranges sorted{{0, 1}, c.range, {40, 42}};
+    apply_removal_sorted(sorted, 10, 10);
+    Ranges expected{{0, 1}};
+    if (c.after) expected.push_back(*c.after);
+    expected.emplace_back(30, 32);
+    EXPECT_EQ(sorted, expected) << c.range.first << ".." << c.range.second;
   }
 }
 
@@ -42,6 +50,9 @@ TEST(SpellRangesTest, InsertionRuleMovesRangesAtOrAfterThePointAndGrowsRangesAro
     Ranges ranges{before};
     apply_insertion(ranges, 10, 3);
     EXPECT_EQ(ranges, Ranges{after}) << before.first << ".." << before.second;
+    Ranges sorted{before, {30, 31}};
+    apply_insertion_sorted(sorted, 10, 3);
+    EXPECT_EQ(sorted, (Ranges{after, {33, 34}})) << before.first << ".." << before.second;
   }
 }
 
