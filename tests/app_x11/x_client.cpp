@@ -139,6 +139,36 @@ std::vector<WindowId> XClient::client_windows() const {
   return long_property(display_, root(), "_NET_CLIENT_LIST", XA_WINDOW);
 }
 
+void XClient::click(WindowId window, int x, int y, unsigned button) const {
+  int root_x = 0;
+  int root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root(), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(display_, -1, root_x, root_y, CurrentTime);
+  XSync(display_, False);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XSync(display_, False);
+}
+
+std::size_t XClient::viewable_popups() const {
+  Window root_window = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, root(), &root_window, &parent, &children, &count) == 0) return 0;
+  std::size_t popups = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.override_redirect &&
+        attributes.map_state == IsViewable) {
+      ++popups;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return popups;
+}
+
 std::string XClient::window_title(WindowId window) const {
   if (auto name = text_property(display_, window, XInternAtom(display_, "_NET_WM_NAME", False),
                                 XInternAtom(display_, "UTF8_STRING", False))) {

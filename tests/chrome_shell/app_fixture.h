@@ -33,7 +33,7 @@ class MemoryHistoryStore final : public neuro::HistoryStore {
 class AppFixture : public ::testing::Test {
  protected:
   AppFixture() {
-    app.services = AppServices{&windows, &dialogs, &crash, &clipboard, &clock, &panics};
+    app.services = AppServices{&windows, &dialogs, &crash, &clipboard, &clock, &panics, {}};
     auto store = std::make_unique<MemoryHistoryStore>();
     history = store.get();
     app.neuro_store = std::move(store);

@@ -32,8 +32,23 @@ class FakeTutorialPill final : public platform::TutorialPill {
   void leave() override { ++leaves; }
 };
 
+// Records each popup menu it is asked to show and answers with the index
+// the test chose (none: dismissed).
+class RecordingPopupMenu final : public platform::PopupMenu {
+ public:
+  std::vector<std::vector<platform::PopupMenuItem>> shown;
+  std::function<std::optional<std::size_t>(std::span<const platform::PopupMenuItem>)> answer;
+
+  std::optional<std::size_t> show(std::span<const platform::PopupMenuItem> items) override {
+    shown.emplace_back(items.begin(), items.end());
+    return answer ? answer(items) : std::nullopt;
+  }
+};
+
 class FakeMainWindow final : public platform::MainWindow {
  public:
+  RecordingPopupMenu popup;
+  platform::PopupMenu* popup_menu() override { return &popup; }
   std::string title;
   double scale = 1;
   std::array<std::uint32_t, 2> size{1267, 918};

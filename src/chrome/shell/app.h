@@ -22,6 +22,7 @@
 #include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/turn_hooks.h"
 #include "config/atomic_write.h"
 #include "core/channel.h"
@@ -39,6 +40,7 @@
 #include "render_thread/render_command.h"
 #include "render_thread/render_feedback.h"
 #include "session/session.h"
+#include "spellcheck/service.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -62,6 +64,8 @@ struct AppServices {
   // chosen write fail through it.
   std::function<config::FileWriteOutcome(const std::filesystem::path&, std::string_view)> write_document =
       config::write_file_atomically;
+  // Builds the spell checker on its thread; none: no spell checking.
+  spellcheck::CheckerFactory spell_checker_factory;
 };
 
 struct App {
@@ -126,6 +130,11 @@ struct App {
   platform::Modifiers modifiers;
   std::vector<keymap::KeyBinding> bindings;
   keymap::ActiveContexts active_contexts;
+
+  // Spell checking, from the window's set-up on; dropping it stops and
+  // joins its thread.
+  std::unique_ptr<spellcheck::SpellcheckState> spellcheck;
+  std::optional<PendingSpellingMenu> pending_spelling_menu;
 
   // Menus and panels.
   MenuState menus;

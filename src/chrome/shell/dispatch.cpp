@@ -12,6 +12,7 @@
 #include "chrome/shell/manuscript_commands.h"
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/structure_commands.h"
 #include "chrome/shell/tutorial.h"
 #include "core/log.h"
@@ -107,6 +108,7 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
                const Execution& execution) {
   if (effect != app_actions::ActionEffect::TextChanged) {
     if (app.editor) send_selection(app);
+    note_spelling_caret(app);
     return;
   }
   app.neuro.words_dirty = true;
@@ -170,7 +172,7 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   // layout of its own: the band the render thread shares may be of the old
   // text or of no real width (a caret motion would land anywhere).
   if (app.editor && (app.render_layout_stale || app.awaiting_render_layout) && !app.layout.params()) {
-    relayout_pending_edit(app);
+    relayout_pending_edit(app, false);
   }
   const text_layout::LayoutView view = relayout_for_viewport(app);
   if (!app.editor) {
@@ -221,7 +223,6 @@ void dispatch_action_no_loop(App& app, const actions::Action& action) {
   if (outcome.effect == app_actions::ActionEffect::TextChanged) {
     relayout_pending_edit(app);
     note_tutorial_text_changed(app);
-    // The spell checker marks the edit dirty here once spelling exists.
     app.neuro.words_dirty = true;
     return;
   }

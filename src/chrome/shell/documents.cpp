@@ -11,6 +11,7 @@
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/render_commands.h"
 #include "chrome/shell/tutorial.h"
+#include "chrome/shell/spelling.h"
 #include "session/session.h"
 
 namespace tessary::chrome::shell {
@@ -73,7 +74,7 @@ void show_switched_mode(App& app, std::uint32_t words_before, std::uint32_t word
   // The new editor's history is not the old one's.
   app.manuscript_undo.discard_editor_history();
   neuro::rebase_session_words(app.neuro, static_cast<std::int64_t>(words_after) - words_before);
-  // The spelling of the new text is checked afresh here once spelling exists.
+  reset_spelling(app);
   session::save_session(app.session);
 }
 
@@ -93,7 +94,7 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   }
   app.find = find::FindState{};
   send_render_command(app, render_thread::ClearFindMatches{});
-  // The spell checker starts over on the new text here once it exists.
+  reset_spelling(app);
   if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
   // The new document's manuscript sets the goal, the target, the ignored
   // words and the menu section (Open Recent, which never lists the open

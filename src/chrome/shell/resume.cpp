@@ -16,6 +16,7 @@
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/spelling.h"
 #include "core/log.h"
 #include "i18n/ui_text.h"
 #include "session/session.h"
@@ -113,6 +114,7 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
     if (render_thread::SetupAnswer answer = app.render_thread->wait_ready(); !answer) fatal(answer.error());
   }
   const long long renderer_ready = since_start(app);
+  start_spelling(app);
 
   const settings::Settings settings = settings::load_settings();
   app.sidebar_pane_structure = settings.sidebar && settings.sidebar->pane == settings::SidebarPane::Structure;
@@ -138,6 +140,8 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   }
   neuro::set_session_words(app.neuro, editor.word_count());
   app.editor = std::move(editor);
+  // The first document is loaded: its whole text is checked first.
+  reset_spelling(app);
 
   send_selection(app);
   if (restore) {

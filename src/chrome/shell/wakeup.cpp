@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chrome/shell/app.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/autosave.h"
 
 namespace tessary::chrome::shell {
@@ -63,6 +64,7 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
+  slots.spell_check = spelling_wakeup(app, now);
   // Repaints wait for rendering to resume (a menu of the bar is open).
   if (!app.render_paused) {
     for (SteadyInstant due : app.repaints_due) {

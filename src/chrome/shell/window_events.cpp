@@ -11,6 +11,7 @@
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/spelling.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -107,6 +108,10 @@ void left_press(App& app) {
 }
 
 void on_mouse_input(App& app, const platform::MouseInput& input) {
+  if (input.button == platform::MouseButton::Right) {
+    if (input.pressed) spelling_right_press(app);
+    return;
+  }
   if (input.button != platform::MouseButton::Left) return;
   if (input.pressed) {
     left_press(app);

@@ -83,6 +83,8 @@ class MainWindow {
     (void)flags;
     return nullptr;
   }
+  // The popup menu over the text; none where the window system has none.
+  virtual PopupMenu* popup_menu() { return nullptr; }
 };
 
 // How the loop sleeps after a turn.
