@@ -20,18 +20,14 @@
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/structure_commands.h"
 #include "corpus/corpus.h"
+#include "shell_stand_ins.h"
 #include "manuscript/manuscript.h"
 #include "neuro/history_store.h"
 
 namespace {
 
 using namespace tessary;
-
-class NoHistory final : public neuro::HistoryStore {
- public:
-  neuro::SessionHistory load() override { return {}; }
-  void save(const neuro::SessionHistory&) override {}
-};
+using namespace tessary::bench;
 
 // A menu bar that only hands out ids, as cheap as a bar can be, so that the
 // figure is the shell's share of a rebuild.
@@ -73,13 +69,6 @@ class ScratchFolder {
 
 void write_file(const std::filesystem::path& path, std::string_view bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
-}
-
-double percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-  return samples[at];
 }
 
 struct Harness {
