@@ -61,6 +61,7 @@ class MenuBar : public ProgramWindow {
         [](const ScreenImage& image) { return first_ink_band(image, commonest_colour(image)).has_value(); },
         WAIT_DEADLINE);
     ASSERT_TRUE(drawn) << drawn.error();
+    drawn_ = *drawn;
     ASSERT_TRUE(wait_until([&] { return geometry_settled(); })) << "the window keeps moving";
     ASSERT_GT(bar_height(), 10) << "no menu bar above the text area";
   }
@@ -121,6 +122,7 @@ class MenuBar : public ProgramWindow {
   WindowId window_ = 0;
   WindowGeometry outer_;
   WindowGeometry text_;
+  ScreenImage drawn_;
 };
 
 TEST_F(MenuBar, AnOpenMenuDrawsNoFrameAndEscapeClosesItLeavingTheSelection) {
@@ -138,13 +140,18 @@ TEST_F(MenuBar, AnOpenMenuDrawsNoFrameAndEscapeClosesItLeavingTheSelection) {
 
 TEST_F(MenuBar, TheClickThatClosesAMenuDoesNotMoveTheCaretAndTheNextClickDoes) {
   ASSERT_NO_FATAL_FAILURE(start());
-  // Low on the right of the paper, below the one line: far from the File
+  // On the line's height near the paper's right edge: far from the File
   // menu, which hangs over the text's left side, and a click there puts the
-  // caret at the end of the text.
-  const int click_x = text_.width * 3 / 4;
-  const int click_y = text_.height - 60;
+  // caret at the end of the line.
+  const std::optional<RowBand> line = first_ink_band(drawn_, commonest_colour(drawn_));
+  ASSERT_TRUE(line) << "the line is not drawn";
+  const int click_x = text_.width - 60;
+  const int click_y = (line->top + line->bottom) / 2;
 
   open_file_menu();
+  // GTK keeps a menu open through a click away that comes within a moment of
+  // its opening; the writer has read the menu by then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
   click_text(click_x, click_y);
   ASSERT_TRUE(wait_for_resumed());
   ASSERT_TRUE(x().type_text("X"));
