@@ -118,7 +118,6 @@ class MenuBar : public ProgramWindow {
   }
 
   std::filesystem::path file_;
-  std::optional<ProgramProcess> program_;
   WindowId window_ = 0;
   WindowGeometry outer_;
   WindowGeometry text_;

@@ -55,6 +55,18 @@ std::expected<ProgramProcess, std::string> ProgramWindow::launch(const std::vect
   return session_->launch(TESSARY_PROGRAM, arguments);
 }
 
+std::expected<WindowId, std::string> ProgramWindow::open_on(const std::filesystem::path& file) {
+  auto program = launch({file.string()});
+  if (!program) return std::unexpected(program.error());
+  program_.emplace(std::move(*program));
+  auto window = x().wait_for_window(file.stem().string() + " — Tessary", WAIT_DEADLINE);
+  if (!window) return window;
+  if (auto settled = program_->wait_for_log_line("start-up settled"); !settled) {
+    return std::unexpected(settled.error());
+  }
+  return window;
+}
+
 void ProgramWindow::mark_tutorial_completed() {
   const std::filesystem::path folder = session_->config_home() / "tessary";
   std::filesystem::create_directories(folder);

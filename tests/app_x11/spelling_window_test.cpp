@@ -97,18 +97,6 @@ bool red_only_under(const LineView& view, const std::vector<std::size_t>& misspe
 
 class SpellingWindow : public ProgramWindow {
  protected:
-  std::expected<WindowId, std::string> open_on(const std::filesystem::path& file) {
-    auto program = launch({file.string()});
-    if (!program) return std::unexpected(program.error());
-    program_.emplace(std::move(*program));
-    auto window = x().wait_for_window(file.stem().string() + " — Tessary", WAIT_DEADLINE);
-    if (!window) return window;
-    if (auto settled = program_->wait_for_log_line("start-up settled"); !settled) {
-      return std::unexpected(settled.error());
-    }
-    return window;
-  }
-
   // Right-clicks until a popup menu maps; the number of popups before it.
   std::optional<std::size_t> right_click_until_menu(WindowId area, int x_at, int y_at) {
     const std::size_t before = x().viewable_popups();
@@ -119,7 +107,6 @@ class SpellingWindow : public ProgramWindow {
     return std::nullopt;
   }
 
-  std::optional<ProgramProcess> program_;
 };
 
 TEST_F(SpellingWindow, MisspellingsAreUnderlinedAndASuggestionReplacesOne) {
