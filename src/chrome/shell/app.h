@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -54,6 +55,9 @@ struct AppServices {
   editor::ClipboardProvider* clipboard = nullptr;
   const Clock* clock = &SystemClock::instance();
   PanicReporter* panics = &process_panic_reporter();
+  // Starts an update check on a thread of its own (manual: asked for by the
+  // writer); the program's starter wakes the loop when a result waits.
+  std::function<void(bool manual)> start_update_check = {};
 };
 
 struct App {
