@@ -74,16 +74,20 @@ class UpdateCheck : public ProgramWindow {
   }
 
   // The program on an untitled document, its update check asking the
-  // test's server, with the check's trace lines in its log.
-  void start() {
+  // test's server, with the check's trace lines in its log. An offer may
+  // take the focus before the main window has it, so the window is only
+  // waited for when no offer is expected.
+  void start(bool offer_expected = false) {
     if (program_) program_->stop();
     auto program = session_->launch(
         TESSARY_PROGRAM, {}, {"TESSARY_UPDATE_MANIFEST=" + manifest_url_, "TESSARY_LOG=info,tessary::update=trace"},
         "program.log");
     ASSERT_TRUE(program) << program.error();
     program_.emplace(std::move(*program));
+    if (offer_expected) return;
     auto window = x().wait_for_window("Untitled — Tessary", WAIT_DEADLINE);
     ASSERT_TRUE(window) << window.error();
+    window_ = *window;
   }
 
   // A handler for https addresses, as the desktop's default: it writes the
@@ -107,6 +111,7 @@ class UpdateCheck : public ProgramWindow {
 
   std::filesystem::path settings_file() const { return session_->config_home() / "tessary" / "settings.toml"; }
 
+  WindowId window_{};
   std::optional<LoopbackServer> server_;
   std::optional<ProgramProcess> program_;
   std::string manifest_url_;
@@ -118,7 +123,7 @@ TEST_F(UpdateCheck, AnOfferIsSkippedThenStaysQuietAndANewerOneOpensItsAddress) {
   const std::filesystem::path opened = install_https_handler();
 
   // 1. The offer at start-up; Skip This Version, by the keyboard.
-  start();
+  start(true);
   auto dialog = x().wait_for_window("Update Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(dialog) << dialog.error() << '\n' << x().describe_windows();
   if (auto image = x().wait_for_capture(*dialog, [](const ScreenImage&) { return true; }, WAIT_DEADLINE)) {
@@ -139,7 +144,7 @@ TEST_F(UpdateCheck, AnOfferIsSkippedThenStaysQuietAndANewerOneOpensItsAddress) {
 
   // 3. A newer one is offered; Update hands its address to the desktop.
   offer("9.0.1");
-  start();
+  start(true);
   dialog = x().wait_for_window("Update Tessary", WAIT_DEADLINE);
   ASSERT_TRUE(dialog) << dialog.error();
   ASSERT_TRUE(x().key("Return"));
@@ -152,11 +157,18 @@ TEST_F(UpdateCheck, CheckForUpdatesAnswersWithoutFurtherInput) {
   start();
   ASSERT_TRUE(program_->wait_for_log_line(FINISHED_LINE));
 
-  // Help is the bar's last menu; its last item is Check for Updates. After
-  // the menu closes, no key or pointer event reaches the program.
-  const auto check_from_menu = [this] {
+  // File is the bar's first menu and Help its last, whose last item is
+  // Check for Updates. After the menu closes, no key or pointer event
+  // reaches the program.
+  const auto outer = x().geometry(window_);
+  const auto text = x().geometry(x().text_area(window_));
+  ASSERT_TRUE(outer && text);
+  const int bar_height = text->y - outer->y;
+  ASSERT_GT(bar_height, 10);
+  const auto check_from_menu = [&] {
     const XClient::CreationMark mark = x().mark_creations();
-    ASSERT_TRUE(x().key("F10"));
+    x().click_at(outer->x + 14, outer->y + bar_height / 2);
+    std::this_thread::sleep_for(700ms);
     ASSERT_TRUE(x().key("Left"));
     ASSERT_TRUE(x().key("Up"));
     ASSERT_TRUE(x().key("Return"));
