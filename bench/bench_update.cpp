@@ -97,6 +97,13 @@ void BM_SpawnUpdateCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_SpawnUpdateCheck)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
+// The peer: a detached thread that does nothing, what any spawn costs here.
+void BM_SpawnEmptyThread(benchmark::State& state) {
+  for (auto _ : state) std::thread([] {}).detach();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+BENCHMARK(BM_SpawnEmptyThread)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
 void BM_WholeCheckOverLoopback(benchmark::State& state) {
   ManifestServer server;
   const CheckInputs inputs{.fetcher = &curl_fetcher(),
