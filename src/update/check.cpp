@@ -5,6 +5,7 @@
 #include "config/config_dir.h"
 #include "core/log.h"
 #include "core/text_file.h"
+#include "core/utf8.h"
 #include "settings/settings.h"
 #include "update/version.h"
 
@@ -17,7 +18,9 @@ std::optional<std::string> manifest_environment_value() {
 }
 
 std::string manifest_address(const std::optional<std::string>& environment_value) {
-  if (environment_value && !environment_value->empty()) return *environment_value;
+  if (environment_value && !environment_value->empty() && utf8::is_valid(*environment_value)) {
+    return *environment_value;
+  }
   return std::string(DEFAULT_MANIFEST_URL);
 }
 

@@ -42,8 +42,9 @@ struct UpdateCheckResult {
   bool operator==(const UpdateCheckResult&) const = default;
 };
 
-// The manifest's address: the environment's value when it is set and not
-// empty, used as it is (not trimmed); the built-in address otherwise.
+// The manifest's address: the environment's value when it is set, valid
+// UTF-8 and not empty, used as it is (not trimmed); the built-in address
+// otherwise.
 std::string manifest_address(const std::optional<std::string>& environment_value);
 std::optional<std::string> manifest_environment_value();
 

@@ -93,6 +93,7 @@ TEST(CheckForUpdate, FailsWithADebugLineOnAFetchOrReadFailure) {
 TEST(ManifestAddress, UsesTheEnvironmentUnlessEmpty) {
   EXPECT_EQ(manifest_address(std::nullopt), DEFAULT_MANIFEST_URL);
   EXPECT_EQ(manifest_address(std::string()), DEFAULT_MANIFEST_URL);
+  EXPECT_EQ(manifest_address(std::string("http://127.0.0.1:9/\xff")), DEFAULT_MANIFEST_URL);
   EXPECT_EQ(manifest_address(std::string(" http://127.0.0.1:9/m.json ")), " http://127.0.0.1:9/m.json ");
   EXPECT_EQ(DEFAULT_MANIFEST_URL.rfind("https://", 0), 0u);
   EXPECT_TRUE(DEFAULT_MANIFEST_URL.ends_with("/updates/windows.json"));
