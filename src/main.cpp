@@ -14,6 +14,7 @@
 #include "config/config_dir.h"
 #include "core/log.h"
 #include "platform/linux/crash_reporter.h"
+#include "platform/linux/enchant_checker.h"
 #include "platform/linux/gl_device_setup.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv) {
       .dialogs = &dialogs,
       .crash = &crash_reporter,
       .clipboard = &clipboard,
+      .spell_checker_factory = [] { return platform::make_spell_checker(); },
       .start_update_check = [](bool manual) { update::spawn_update_check(manual, platform::wake_main_loop); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
