@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -24,11 +25,14 @@ struct Exit {
   std::string output;
 };
 
-Exit run_probe(const std::string& manifest) {
+// `reached` is the file the server makes once the check's request arrived;
+// the probe returns from main then.
+Exit run_probe(const std::string& manifest, const std::filesystem::path& reached) {
   tessary::testing::TemporaryFolder folder;
   const auto log = folder / "probe.log";
-  const std::string command = fmt::format("env TESSARY_UPDATE_MANIFEST='{}' XDG_CONFIG_HOME='{}' '{}' >'{}' 2>&1",
-                                          manifest, folder.path().string(), TESSARY_UPDATE_EXIT_PROBE, log.string());
+  const std::string command =
+      fmt::format("env TESSARY_UPDATE_MANIFEST='{}' XDG_CONFIG_HOME='{}' '{}' '{}' >'{}' 2>&1", manifest,
+                  folder.path().string(), TESSARY_UPDATE_EXIT_PROBE, reached.string(), log.string());
   const int status = std::system(command.c_str());
   std::stringstream output;
   output << std::ifstream(log).rdbuf();
@@ -38,11 +42,17 @@ Exit run_probe(const std::string& manifest) {
 // Once waiting for an HTTP answer, once inside a TLS handshake the server
 // never finishes.
 TEST(UpdateAtExit, AProcessQuittingDuringACheckExitsCleanly) {
-  testing::LoopbackServer silent([](testing::Connection& c, const std::string&) { c.wait_for_close(5s); });
+  tessary::testing::TemporaryFolder folder;
+  const std::filesystem::path reached = folder / "reached";
+  testing::LoopbackServer silent([&reached](testing::Connection& c, const std::string&) {
+    std::ofstream{reached};
+    c.wait_for_close(30s);
+  });
   const std::string addresses[] = {silent.url(), fmt::format("https://127.0.0.1:{}/m.json", silent.port())};
   for (const std::string& address : addresses) {
+    std::filesystem::remove(reached);
     const int before = silent.connections();
-    const Exit exit = run_probe(address);
+    const Exit exit = run_probe(address, reached);
     EXPECT_EQ(exit.status, 0) << address << '\n' << exit.output;
     EXPECT_EQ(silent.connections(), before + 1) << address;
     EXPECT_EQ(exit.output.find("Sanitizer"), std::string::npos) << exit.output;
