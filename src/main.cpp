@@ -15,6 +15,7 @@
 #include "platform/linux/gl_device_setup.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/typst_engine.h"
 #include "platform/linux/gtk_window_system.h"
 #include "render_thread/render_thread.h"
 #include "settings/settings.h"
@@ -74,8 +75,12 @@ int main(int argc, char** argv) {
   platform::GtkWindowSystem windows;
   platform::GtkDialogs dialogs([&windows] { return windows.main_toplevel(); });
   platform::SystemClipboard clipboard;
-  chrome::shell::AppServices services{
-      .windows = &windows, .dialogs = &dialogs, .crash = &crash_reporter, .clipboard = &clipboard};
+  platform::TypstEngine typesetting;
+  chrome::shell::AppServices services{.windows = &windows,
+                                      .dialogs = &dialogs,
+                                      .crash = &crash_reporter,
+                                      .clipboard = &clipboard,
+                                      .typesetting = &typesetting};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
   chrome::shell::run(std::move(app), std::move(render));

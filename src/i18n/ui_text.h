@@ -129,6 +129,8 @@ struct UiText {
   // open_failed_not_text.
   std::string_view open_failed_message;
   std::string_view open_failed_not_text;
+  // "{}" = the file name, then "{}" = the reason the export failed.
+  std::string_view export_failed_message;
   std::string_view make_manuscript_title;
   std::string_view make_manuscript_message;  // "{}" = the folder name
   std::string_view make_manuscript_create;

@@ -9,6 +9,7 @@
 #include "chrome/shell/closing.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/export_actions.h"
 #include "chrome/shell/menu_bar.h"
 #include "core/log.h"
 
@@ -121,6 +122,7 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
 
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   if (!pass_unsaved_gate(app, action.kind)) return false;
+  if (run_export_action(app, action)) return false;
   bool paused_here = false;
   if (pauses_for_dialog(app, action) && !app.render_paused) {
     pause_rendering(app);

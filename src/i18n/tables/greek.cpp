@@ -109,6 +109,7 @@ constinit const UiText greek_table = {
     .save_failed_message = "Το Tessary δεν μπόρεσε να αποθηκεύσει το «{}»: {}. Το κείμενό σας παραμένει ανοιχτό· τίποτα δεν χάθηκε.",
     .open_failed_message = "Το Tessary δεν μπόρεσε να ανοίξει το «{}»: {}.",
     .open_failed_not_text = "δεν είναι κείμενο UTF-8",
+    .export_failed_message = "Το Tessary δεν μπόρεσε να εξαγάγει το «{}»: {}.",
     .make_manuscript_title = "Δημιουργία χειρογράφου;",
     .make_manuscript_message = "Να γίνει ο φάκελος «{}» χειρόγραφο; Έτσι όλα τα έγγραφά σας μένουν μαζί και μπορείτε να παρακολουθείτε τον αριθμό λέξεων και να ορίζετε στόχους για ολόκληρο το προσχέδιο.",
     .make_manuscript_create = "Δημιουργία χειρογράφου",
