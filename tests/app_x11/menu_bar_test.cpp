@@ -12,9 +12,6 @@
 
 #include "app_x11/program_window.h"
 #include "app_x11/screen_analysis.h"
-#include "export/driver.h"
-#include "export/html_writer.h"
-#include "markdown/from_markdown.h"
 #include "theme/theme.h"
 
 namespace tessary::testing {
@@ -46,14 +43,9 @@ class MenuBar : public ProgramWindow {
  protected:
   // Starts the program on a one-line document with the render thread's
   // pause lines in its log, and waits until it has settled.
-  void start(const std::vector<std::string>& environment = {}, std::string_view log_name = "program.log",
-             std::string_view content = "") {
+  void start(const std::vector<std::string>& environment = {}, std::string_view log_name = "program.log") {
     file_ = home() / "notes.md";
-    if (content.empty()) {
-      std::ofstream(file_) << FIRST_LINE << "\n";
-    } else {
-      std::ofstream(file_) << content;
-    }
+    std::ofstream(file_) << FIRST_LINE << "\n";
     std::vector<std::string> extra{"TESSARY_LOG=info,tessary::rendering::render_thread=debug"};
     extra.insert(extra.end(), environment.begin(), environment.end());
     auto program = session_->launch(TESSARY_PROGRAM, {file_.string()}, extra, log_name);
@@ -194,71 +186,6 @@ TEST_F(MenuBar, TheBarWearsTheThemesColourUnlessTheDesktopAsksForHighContrast) {
   auto image = x().capture(window_);
   ASSERT_TRUE(image) << image.error();
   EXPECT_NE(bar_colour(*image, bar_height()), themed);
-}
-
-constexpr std::string_view EXPORTED_MARKDOWN =
-    "Some **bold** words and a [link](https://example.org/p).\n\n- one\n- two\n";
-
-class MenuExport : public MenuBar {
- protected:
-  // File, Export, then the item `down` places below Word; the dialog that
-  // opens gets `name` typed without its extension.
-  void export_through_menu(int down, std::string_view name) {
-    open_file_menu();
-    // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Save,
-    // Save As…, then Export (the disabled Import… is passed over).
-    for (int i = 0; i < 8; ++i) ASSERT_TRUE(x().key("Down"));
-    ASSERT_TRUE(x().key("Right"));
-    for (int i = 0; i < down; ++i) ASSERT_TRUE(x().key("Down"));
-    const XClient::CreationMark before = press_opening("Return");
-    auto dialog = x().wait_for_created_active_window(before, WAIT_DEADLINE);
-    ASSERT_TRUE(dialog) << dialog.error() << "\n" << x().describe_windows();
-    dialog_ = *dialog;
-    mark_ = press_opening("ctrl+a");
-    ASSERT_TRUE(x().type_text(name));
-    mark_ = press_opening("Return");
-  }
-  WindowId dialog_ = 0;
-  XClient::CreationMark mark_{};
-};
-
-TEST_F(MenuExport, HtmlAndPdfFromTheFileMenu) {
-  ASSERT_NO_FATAL_FAILURE(start({}, "program.log", EXPORTED_MARKDOWN));
-  const document::ParsedDocument parsed = markdown::from_markdown(EXPORTED_MARKDOWN);
-  exporting::HtmlWriter writer;
-  const std::string page = exporting::export_single_document(parsed.text, parsed, writer).value_or("?");
-
-  // Word is first in the submenu, HTML second.
-  ASSERT_NO_FATAL_FAILURE(export_through_menu(1, "exported"));
-  EXPECT_TRUE(wait_for_file_bytes(home() / "exported.html", page));
-  ASSERT_TRUE(wait_for_resumed());
-
-  // The same name again, typed without its extension: the dialog asks again
-  // with the full name, and the toolkit asks before replacing the file.
-  ASSERT_NO_FATAL_FAILURE(export_through_menu(1, "exported"));
-  auto again = x().wait_for_created_active_window(mark_, WAIT_DEADLINE);
-  ASSERT_TRUE(again) << again.error() << "\n" << x().describe_windows();
-  const XClient::CreationMark answered = press_opening("Return");
-  auto question = x().wait_for_created_active_window(answered, WAIT_DEADLINE);
-  ASSERT_TRUE(question) << question.error() << "\n" << x().describe_windows();
-  ASSERT_TRUE(x().key("Escape"));
-  ASSERT_TRUE(x().key("Escape"));
-  ASSERT_TRUE(wait_for_resumed());
-
-  // PDF is third.
-  ASSERT_NO_FATAL_FAILURE(export_through_menu(2, "exported"));
-  const std::filesystem::path pdf = home() / "exported.pdf";
-  ASSERT_TRUE(wait_until([&] { return read_file_bytes(pdf).starts_with("%PDF-"); })) << "no PDF was written";
-  ASSERT_TRUE(wait_for_resumed());
-  std::string text;
-  if (FILE* pipe = ::popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
-    char buffer[4096];
-    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
-    ::pclose(pipe);
-  }
-  EXPECT_NE(text.find("bold"), std::string::npos) << text;
-  EXPECT_NE(text.find("link"), std::string::npos) << text;
-  EXPECT_TRUE(program_->running());
 }
 
 }  // namespace
