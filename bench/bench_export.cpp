@@ -1,7 +1,7 @@
 // Export of the 150,000-word corpus: the walk alone (a writer that does
 // nothing), HTML and PDF markup (walk and writer), the PDF end to end with
 // the typst program (and the peak memory of its process), and a manuscript
-// of the corpus cut into 40 documents to HTML (read, parse, walk, write).
+// of the corpus cut at its 40 chapters into documents to HTML (read, parse, walk, write).
 // Beside HTML, pandoc on the same Markdown when Debian's pandoc is there.
 #include <benchmark/benchmark.h>
 
@@ -127,9 +127,11 @@ void BM_manuscript_html_export(benchmark::State& state) {
   std::filesystem::create_directories(folder);
   manuscript::ensure_manuscript(folder);
   const std::string& markdown = corpus_markdown();
-  std::vector<std::size_t> cuts;
-  for (std::size_t at = markdown.find("# "); at != std::string::npos; at = markdown.find("\n# ", at + 1)) {
-    cuts.push_back(at == 0 ? 0 : at + 1);
+  // The title goes with the first chapter; each "## Chapter" starts one.
+  std::vector<std::size_t> cuts = {0};
+  for (std::size_t at = markdown.find("\n## ", markdown.find("\n## ") + 1); at != std::string::npos;
+       at = markdown.find("\n## ", at + 1)) {
+    cuts.push_back(at + 1);
   }
   cuts.push_back(markdown.size());
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
