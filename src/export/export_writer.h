@@ -27,6 +27,9 @@ class ExportError {
  public:
   enum class Kind : std::uint8_t { Io, Format };
 
+  // An empty Format error; results hold one only in the stand-in of
+  // std::expected the fuzz build uses.
+  ExportError() = default;
   static ExportError io(std::string message) { return ExportError(Kind::Io, std::move(message)); }
   static ExportError format(std::string message) { return ExportError(Kind::Format, std::move(message)); }
 
@@ -40,7 +43,7 @@ class ExportError {
  private:
   ExportError(Kind kind, std::string message) : kind_(kind), message_(std::move(message)) {}
 
-  Kind kind_;
+  Kind kind_ = Kind::Format;
   std::string message_;
 };
 
