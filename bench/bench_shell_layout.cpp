@@ -17,21 +17,16 @@
 #include "chrome/shell/render_commands.h"
 #include "core/clock.h"
 #include "corpus/corpus.h"
+#include "shell_stand_ins.h"
 #include "corpus/corpus_document.h"
 
 namespace {
 
 using namespace tessary;
+using namespace tessary::bench;
 using namespace std::chrono_literals;
 
 constexpr chrome::shell::LayoutViewport VIEWPORT{1280, 800, 1, 0, 0};
-
-double percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-  return samples[at];
-}
 
 void typed_character(benchmark::State& state, const std::string& markdown) {
   FakeClock clock;

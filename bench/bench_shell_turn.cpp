@@ -26,44 +26,15 @@
 #include "config/atomic_write.h"
 #include "core/content_hash.h"
 #include "corpus/corpus.h"
+#include "shell_stand_ins.h"
 #include "text_layout/engine/text_metrics.h"
 #include "neuro/history_store.h"
 
 namespace {
 
 using namespace tessary;
+using namespace tessary::bench;
 using namespace std::chrono_literals;
-
-class NoHistory final : public neuro::HistoryStore {
- public:
-  neuro::SessionHistory load() override { return {}; }
-  void save(const neuro::SessionHistory&) override {}
-};
-
-// Every dialog is cancelled at once.
-class NoDialogs final : public platform::Dialogs {
- public:
-  std::optional<std::filesystem::path> open_file(const platform::FileDialogSpec&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> save_file(const platform::FileDialogSpec&) override { return std::nullopt; }
-  std::optional<std::filesystem::path> pick_folder(const platform::FileDialogSpec&) override { return std::nullopt; }
-  platform::DialogResult message(const platform::MessageDialogSpec&) override {
-    return {platform::DialogResultKind::Cancel, {}};
-  }
-  void open_url(const std::string&) override {}
-};
-
-class NoClipboard final : public editor::ClipboardProvider {
- public:
-  std::optional<std::string> get_text() override { return std::nullopt; }
-  void set_text(std::string_view) override {}
-};
-
-double percentile(std::vector<double> samples, double fraction) {
-  if (samples.empty()) return 0;
-  const auto at = static_cast<std::size_t>(fraction * static_cast<double>(samples.size() - 1));
-  std::nth_element(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(at), samples.end());
-  return samples[at];
-}
 
 // An application state after the first resume, without a window: its render
 // channel ends in a receiver the benchmark empties.

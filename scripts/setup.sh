@@ -29,8 +29,9 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # here, not above: the run command must not install it. The test command
 # installs this group and makes a test whose tool is missing fail. XTest and
 # XDamage build the window tests' harness and the window probes of bench/.
+# hunspell (the program) is the spelling benchmark's point of comparison.
 test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils libxml2-utils clang libclang-rt-14-dev
-               libxtst-dev libxdamage-dev)
+               libxtst-dev libxdamage-dev hunspell)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi

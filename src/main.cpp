@@ -12,6 +12,7 @@
 #include "config/config_dir.h"
 #include "core/log.h"
 #include "platform/linux/crash_reporter.h"
+#include "platform/linux/enchant_checker.h"
 #include "platform/linux/gl_device_setup.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
@@ -76,11 +77,13 @@ int main(int argc, char** argv) {
   platform::GtkDialogs dialogs([&windows] { return windows.main_toplevel(); });
   platform::SystemClipboard clipboard;
   platform::TypstEngine typesetting;
-  chrome::shell::AppServices services{.windows = &windows,
-                                      .dialogs = &dialogs,
-                                      .crash = &crash_reporter,
-                                      .clipboard = &clipboard,
-                                      .typesetting = &typesetting};
+  chrome::shell::AppServices services{
+      .windows = &windows,
+      .dialogs = &dialogs,
+      .crash = &crash_reporter,
+      .clipboard = &clipboard,
+      .typesetting = &typesetting,
+      .spell_checker_factory = [] { return platform::make_spell_checker(); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
   chrome::shell::run(std::move(app), std::move(render));

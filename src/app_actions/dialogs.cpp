@@ -80,10 +80,11 @@ bool confirmed(const DialogResult& result, std::string_view confirm_label) {
 }
 
 bool ask_to_create(platform::Dialogs& dialogs, bool parented, std::string_view title, std::string_view text,
-                   std::string_view confirm_label, std::string_view cancel_label) {
-  const DialogResult result = dialogs.message(information(
-      parented, title, text, custom_buttons(DialogButtonsKind::OkCancelCustom, {confirm_label, cancel_label})));
-  return confirmed(result, confirm_label);
+                   std::string_view confirm_label, std::string_view cancel_label, std::size_t default_button) {
+  MessageDialogSpec spec = information(parented, title, text,
+                                       custom_buttons(DialogButtonsKind::OkCancelCustom, {confirm_label, cancel_label}));
+  spec.default_button = default_button;
+  return confirmed(dialogs.message(spec), confirm_label);
 }
 
 // Replaces the markers "{}" of `text` left to right by `values` in order; the
@@ -192,14 +193,16 @@ SaveChoice ask_save_changes(platform::Dialogs& dialogs, bool parented) {
 bool ask_manuscript_folder_choice(platform::Dialogs& dialogs, bool parented) {
   const i18n::UiText& text = i18n::ui_text();
   return ask_to_create(dialogs, parented, text.manuscript_here_title, text.manuscript_here_message,
-                       text.manuscript_here_create, text.manuscript_here_cancel);
+                       text.manuscript_here_create, text.manuscript_here_cancel, 0);
 }
 
 bool ask_create_manuscript(platform::Dialogs& dialogs, bool parented, std::string_view folder_name) {
   const i18n::UiText& text = i18n::ui_text();
   return ask_to_create(dialogs, parented, text.make_manuscript_title,
                        i18n::replace_markers(text.make_manuscript_message, folder_name), text.make_manuscript_create,
-                       text.make_manuscript_not_now);
+                       // It can come up while the writer types: Enter must not
+                       // make a manuscript unasked.
+                       text.make_manuscript_not_now, 1);
 }
 
 void show_message_dialog(platform::Dialogs& dialogs, bool parented, std::string_view title, std::string_view text) {

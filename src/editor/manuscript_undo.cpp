@@ -87,6 +87,16 @@ ManuscriptStep ManuscriptUndo::redo(std::uint64_t editor_depth, const std::files
   return step;
 }
 
+void ManuscriptUndo::withdraw_last(bool after_redo) {
+  std::vector<ManuscriptUndoEntry>& list = after_redo ? undo_ : redo_;
+  if (list.empty()) return;
+  if (const auto* files = std::get_if<FilesEntry>(&list.back())) {
+    // Redo counted the editor's step as done, but the editor never redid it.
+    if (after_redo && any_in_editor(files->edits)) saturating_decrement(editor_steps_);
+  }
+  list.pop_back();
+}
+
 void ManuscriptUndo::forget_matching(const std::filesystem::path* path) {
   auto matches = [path](const std::filesystem::path& other) { return path == nullptr || same_path(other, *path); };
   for (std::vector<ManuscriptUndoEntry>* list : {&undo_, &redo_}) {

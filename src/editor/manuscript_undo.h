@@ -58,6 +58,11 @@ class ManuscriptUndo {
   void push(std::vector<FileEdit> edits, std::uint64_t editor_depth, const std::filesystem::path& open_path);
   ManuscriptStep undo(std::uint64_t editor_depth, const std::filesystem::path& open_path);
   ManuscriptStep redo(std::uint64_t editor_depth, const std::filesystem::path& open_path);
+  // The step the last undo (or, with `after_redo`, the last redo) handed out
+  // could not be carried out: it leaves the timeline. An editor change it
+  // stood for stays in the editor's own history and is counted as the
+  // editor's step from then on.
+  void withdraw_last(bool after_redo);
   // The editor of that path is gone (its history discarded or its path
   // changed): its placeholders go, and changes that went through it will be
   // written to the file instead.

@@ -131,6 +131,9 @@ struct UiText {
   std::string_view open_failed_not_text;
   // "{}" = the file name, then "{}" = the reason the export failed.
   std::string_view export_failed_message;
+  // "{}" = the file name of the first file a scene move's undo or redo
+  // found changed since the move.
+  std::string_view move_undo_refused_message;
   std::string_view make_manuscript_title;
   std::string_view make_manuscript_message;  // "{}" = the folder name
   std::string_view make_manuscript_create;

@@ -94,6 +94,15 @@ bool sync_manuscript_files(Manuscript& manuscript) {
   return changed;
 }
 
+std::optional<std::filesystem::path> first_document(const std::filesystem::path& folder) {
+  for (const std::filesystem::path& document : folder_documents(folder)) {
+    // Listed a moment ago, but another program may have taken it away since.
+    std::error_code error;
+    if (std::filesystem::is_regular_file(std::filesystem::symlink_status(document, error))) return document;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::filesystem::path> most_recent_document(const std::filesystem::path& folder) {
   std::vector<std::filesystem::path> listed = list_documents(folder);
   if (listed.empty()) return std::nullopt;

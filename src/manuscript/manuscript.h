@@ -57,6 +57,11 @@ std::vector<std::filesystem::path> folder_documents(const std::filesystem::path&
 // Reconciles the entries with the folder and saves them when they changed.
 bool sync_manuscript_files(Manuscript& manuscript);
 
+// The first document of the folder in manuscript order (the manuscript's
+// entries first, then by name) that still exists; none for a folder without
+// documents.
+std::optional<std::filesystem::path> first_document(const std::filesystem::path& folder);
+
 // The listed document written last (the first listed wins a tie); the first
 // listed when no time can be read; none for an empty folder.
 std::optional<std::filesystem::path> most_recent_document(const std::filesystem::path& folder);

@@ -62,12 +62,29 @@ class MenuBar : public ProgramWindow {
         WAIT_DEADLINE);
     ASSERT_TRUE(drawn) << drawn.error();
     drawn_ = *drawn;
+    ASSERT_TRUE(wait_until([&] { return geometry_settled(); })) << "the window keeps moving";
+    ASSERT_GT(bar_height(), 10) << "no menu bar above the text area";
+  }
+
+  // Reads where the window and its text area are; true when nothing moved
+  // since the last read. The window manager may still place or resize the
+  // window after its first frame, and a click aimed by an old reading lands
+  // elsewhere (on the bar, say).
+  bool geometry_settled() {
     const auto outer = x().geometry(window_);
     const auto text = x().geometry(x().text_area(window_));
-    ASSERT_TRUE(outer && text);
+    if (!outer || !text) return false;
+    const bool same = *outer == outer_ && *text == text_;
     outer_ = *outer;
     text_ = *text;
-    ASSERT_GT(bar_height(), 10) << "no menu bar above the text area";
+    if (!same) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    return same;
+  }
+
+  // A click at (x, y) of the text area as it stands now.
+  void click_text(int x_in_text, int y_in_text) {
+    geometry_settled();
+    x().click_at(text_.x + x_in_text, text_.y + y_in_text);
   }
 
   int bar_height() const { return text_.y - outer_.y; }
@@ -75,6 +92,7 @@ class MenuBar : public ProgramWindow {
   // Clicks the bar's first title (File) and waits for the drawing to pause;
   // the frame count at that moment.
   std::uint64_t open_file_menu() {
+    geometry_settled();
     x().click_at(outer_.x + 14, outer_.y + bar_height() / 2);
     auto paused = program_->wait_for_log_line(PAUSED_LINE);
     EXPECT_TRUE(paused) << (paused ? "" : paused.error());
@@ -100,7 +118,6 @@ class MenuBar : public ProgramWindow {
   }
 
   std::filesystem::path file_;
-  std::optional<ProgramProcess> program_;
   WindowId window_ = 0;
   WindowGeometry outer_;
   WindowGeometry text_;
@@ -122,26 +139,22 @@ TEST_F(MenuBar, AnOpenMenuDrawsNoFrameAndEscapeClosesItLeavingTheSelection) {
 
 TEST_F(MenuBar, TheClickThatClosesAMenuDoesNotMoveTheCaretAndTheNextClickDoes) {
   ASSERT_NO_FATAL_FAILURE(start());
-  const ScreenImage* image = &drawn_;
-  const std::uint32_t paper = commonest_colour(*image);
-  const std::optional<RowBand> line = first_ink_band(*image, paper);
+  // On the line's height near the paper's right edge: far from the File
+  // menu, which hangs over the text's left side, and a click there puts the
+  // caret at the end of the line.
+  const std::optional<RowBand> line = first_ink_band(drawn_, commonest_colour(drawn_));
   ASSERT_TRUE(line) << "the line is not drawn";
-  int right = 0;
-  for (int y = line->top; y < line->bottom; ++y) {
-    for (int x = 0; x < image->width; ++x) {
-      if (far_from(image->at(x, y), paper)) right = std::max(right, x);
-    }
-  }
-  // Inside the line's last word: a click there puts the caret far from its
-  // start.
-  const int click_x = text_.x + right - 4;
-  const int click_y = text_.y + (line->top + line->bottom) / 2;
+  const int click_x = text_.width - 60;
+  const int click_y = (line->top + line->bottom) / 2;
 
   open_file_menu();
-  x().click_at(click_x, click_y);
+  // GTK keeps a menu open through a click away that comes within a moment of
+  // its opening; the writer has read the menu by then.
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  click_text(click_x, click_y);
   ASSERT_TRUE(wait_for_resumed());
   ASSERT_TRUE(x().type_text("X"));
-  x().click_at(click_x, click_y);
+  click_text(click_x, click_y);
   ASSERT_TRUE(x().type_text("Y"));
   const std::string bytes = save_and_read([](const std::string& text) { return text.find('Y') != std::string::npos; });
   EXPECT_TRUE(bytes.starts_with(std::string("X") + std::string(FIRST_LINE.substr(0, 5)))) << bytes;
@@ -151,9 +164,10 @@ TEST_F(MenuBar, TheClickThatClosesAMenuDoesNotMoveTheCaretAndTheNextClickDoes) {
 TEST_F(MenuBar, FileSaveAsOpensTheSaveDialog) {
   ASSERT_NO_FATAL_FAILURE(start());
   open_file_menu();
-  // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Save, then
-  // Save As… (separators and the disabled Import… are passed over).
-  for (int i = 0; i < 7; ++i) ASSERT_TRUE(x().key("Down"));
+  // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Import…
+  // (the document is in a manuscript), Save, then Save As… (separators are
+  // passed over).
+  for (int i = 0; i < 8; ++i) ASSERT_TRUE(x().key("Down"));
   const XClient::CreationMark before = press_opening("Return");
   auto dialog = x().wait_for_window("Save", WAIT_DEADLINE, before);
   ASSERT_TRUE(dialog) << dialog.error() << "\n" << x().describe_windows();

@@ -85,20 +85,6 @@ std::string last_message_line(const std::string& log) {
 
 class OpenAndAutosave : public ProgramWindow {
  protected:
-  // Starts the program on `file` and waits for its window, clean.
-  std::expected<WindowId, std::string> open_on(const std::filesystem::path& file) {
-    auto program = launch({file.string()});
-    if (!program) return std::unexpected(program.error());
-    program_.emplace(std::move(*program));
-    auto window = x().wait_for_window(file.stem().string() + " — Tessary", WAIT_DEADLINE);
-    if (!window) return window;
-    // Keys that move by lines need the first layout.
-    if (auto settled = program_->wait_for_log_line("start-up settled"); !settled) {
-      return std::unexpected(settled.error());
-    }
-    return window;
-  }
-
   // Starts the program untitled and waits for its window.
   std::expected<WindowId, std::string> open_untitled() {
     mark_tutorial_completed();
@@ -115,7 +101,6 @@ class OpenAndAutosave : public ProgramWindow {
     return session::editing_mode_for(session::load_session(session_->config_home() / "tessary"), path);
   }
 
-  std::optional<ProgramProcess> program_;
 };
 
 TEST_F(OpenAndAutosave, CtrlOOpensTheChosenDocumentInTheWindow) {
@@ -409,6 +394,7 @@ TEST_F(OpenAndAutosave, AFolderThatWentAwayIsToldOnceAndTheFileIsWrittenWhenItIs
   const std::filesystem::path folder = home() / "book";
   const std::filesystem::path notes = folder / "notes.md";
   std::filesystem::create_directories(folder);
+  make_manuscript(folder);
   write_text_file(notes, "First line.\n");
   auto window = open_on(notes);
   ASSERT_TRUE(window) << window.error();

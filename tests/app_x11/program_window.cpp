@@ -40,10 +40,31 @@ void ProgramWindow::SetUp() {
   auto started = XSession::start();
   ASSERT_TRUE(started) << started.error();
   session_ = std::move(*started);
+  // The tests' documents live in a manuscript: outside one, the program
+  // offers to make their folder one after every open and save. A test of
+  // that offer uses a folder of its own.
+  make_manuscript(home());
+}
+
+void ProgramWindow::make_manuscript(const std::filesystem::path& folder) {
+  std::filesystem::create_directories(folder / "tessary");
+  write_text_file(folder / "tessary" / "manuscript.toml", "");
 }
 
 std::expected<ProgramProcess, std::string> ProgramWindow::launch(const std::vector<std::string>& arguments) {
   return session_->launch(TESSARY_PROGRAM, arguments);
+}
+
+std::expected<WindowId, std::string> ProgramWindow::open_on(const std::filesystem::path& file) {
+  auto program = launch({file.string()});
+  if (!program) return std::unexpected(program.error());
+  program_.emplace(std::move(*program));
+  auto window = x().wait_for_window(file.stem().string() + " — Tessary", WAIT_DEADLINE);
+  if (!window) return window;
+  if (auto settled = program_->wait_for_log_line("start-up settled"); !settled) {
+    return std::unexpected(settled.error());
+  }
+  return window;
 }
 
 void ProgramWindow::mark_tutorial_completed() {

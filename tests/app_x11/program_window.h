@@ -7,6 +7,7 @@
 #include <expected>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,9 +31,17 @@ class ProgramWindow : public ::testing::Test {
 
   std::expected<ProgramProcess, std::string> launch(const std::vector<std::string>& arguments);
 
+  // Starts the program on `file` as `program_` and waits for its window and
+  // for start-up to settle (keys that move by lines need the first layout).
+  std::expected<WindowId, std::string> open_on(const std::filesystem::path& file);
+
   // A session.toml that only says the tutorial was completed: a start
   // without arguments then opens an untitled document.
   void mark_tutorial_completed();
+
+  // Makes a folder a manuscript (an empty manuscript.toml), so that opening
+  // or saving its documents offers none.
+  static void make_manuscript(const std::filesystem::path& folder);
 
   // Presses `chord`, which should open a window; the mark taken just before.
   XClient::CreationMark press_opening(std::string_view chord);
@@ -49,6 +58,7 @@ class ProgramWindow : public ::testing::Test {
                                                                        const std::filesystem::path& path);
 
   std::unique_ptr<XSession> session_;
+  std::optional<ProgramProcess> program_;
 };
 
 }  // namespace tessary::testing

@@ -185,6 +185,7 @@ TEST_F(ProgramWindow, AFailedSaveShowsANoticeKeepsTheDocumentEditedAndALaterSave
   const std::filesystem::path folder = home() / "book";
   const std::filesystem::path notes = folder / "notes.md";
   std::filesystem::create_directories(folder);
+  make_manuscript(folder);
   write_text_file(notes, "First line.\n");
   auto program = launch({notes.string()});
   ASSERT_TRUE(program) << program.error();
@@ -201,6 +202,7 @@ TEST_F(ProgramWindow, AFailedSaveShowsANoticeKeepsTheDocumentEditedAndALaterSave
   ASSERT_TRUE(x().wait_for_window("notes — Edited — Tessary", WAIT_DEADLINE));
 
   std::filesystem::create_directories(folder);
+  make_manuscript(folder);
   ASSERT_TRUE(x().key("ctrl+s"));
   auto saved = wait_for_file_bytes(notes, "More First line.\n");
   EXPECT_TRUE(saved) << saved.error();

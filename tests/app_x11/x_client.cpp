@@ -139,6 +139,36 @@ std::vector<WindowId> XClient::client_windows() const {
   return long_property(display_, root(), "_NET_CLIENT_LIST", XA_WINDOW);
 }
 
+void XClient::click(WindowId window, int x, int y, unsigned button) const {
+  int root_x = 0;
+  int root_y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root(), x, y, &root_x, &root_y, &child);
+  XTestFakeMotionEvent(display_, -1, root_x, root_y, CurrentTime);
+  XSync(display_, False);
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XSync(display_, False);
+}
+
+std::size_t XClient::viewable_popups() const {
+  Window root_window = 0;
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned count = 0;
+  if (XQueryTree(display_, root(), &root_window, &parent, &children, &count) == 0) return 0;
+  std::size_t popups = 0;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display_, children[i], &attributes) != 0 && attributes.override_redirect &&
+        attributes.map_state == IsViewable) {
+      ++popups;
+    }
+  }
+  if (children != nullptr) XFree(children);
+  return popups;
+}
+
 std::string XClient::window_title(WindowId window) const {
   if (auto name = text_property(display_, window, XInternAtom(display_, "_NET_WM_NAME", False),
                                 XInternAtom(display_, "UTF8_STRING", False))) {
@@ -268,6 +298,32 @@ std::expected<void, std::string> XClient::type_text(std::string_view text) const
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     if (shifted) send_key(XK_Shift_L, false);
   }
+  XSync(display_, False);
+  return {};
+}
+
+std::optional<WindowId> XClient::find_top_level(std::string_view title) const {
+  Window root_return = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display_, root(), &root_return, &parent, &children, &count) == 0) return std::nullopt;
+  std::optional<WindowId> found;
+  for (unsigned int i = 0; i < count && !found; ++i) {
+    if (window_title(children[i]) == title && viewable(children[i])) found = children[i];
+  }
+  if (children != nullptr) XFree(children);
+  return found;
+}
+
+std::expected<void, std::string> XClient::click_centre(WindowId window) const {
+  XWindowAttributes attributes;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::unexpected(std::string("no such window"));
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, root(), attributes.width / 2, attributes.height / 2, &x, &y, &child);
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
   XSync(display_, False);
   return {};
 }

@@ -106,6 +106,16 @@ class XClient {
   // Moves the pointer to (x, y) of the root window and clicks the left
   // button there, holding it down for `hold` as a hand would.
   void click_at(int x, int y, std::chrono::milliseconds hold = std::chrono::milliseconds(60)) const;
+  // A viewable top-level window titled `title` among all children of the
+  // root, also one the window manager does not manage (a popup).
+  std::optional<WindowId> find_top_level(std::string_view title) const;
+  // Moves the pointer to the middle of `window` and clicks the left button.
+  std::expected<void, std::string> click_centre(WindowId window) const;
+  // Moves the pointer to (x, y) of `window` and clicks `button` (1 left,
+  // 3 right) there through XTest.
+  void click(WindowId window, int x, int y, unsigned button) const;
+  // How many override-redirect windows (popup menus) are mapped now.
+  std::size_t viewable_popups() const;
   // Asks the window manager to move and resize a client window.
   void move_resize(WindowId window, const WindowGeometry& geometry) const;
   // Asks the window manager to minimise a client window, as its title bar's

@@ -33,7 +33,12 @@ class MemoryHistoryStore final : public neuro::HistoryStore {
 class AppFixture : public ::testing::Test {
  protected:
   AppFixture() {
-    app.services = AppServices{&windows, &dialogs, &crash, &clipboard, &clock, &panics};
+    app.services.windows = &windows;
+    app.services.dialogs = &dialogs;
+    app.services.crash = &crash;
+    app.services.clipboard = &clipboard;
+    app.services.clock = &clock;
+    app.services.panics = &panics;
     auto store = std::make_unique<MemoryHistoryStore>();
     history = store.get();
     app.neuro_store = std::move(store);

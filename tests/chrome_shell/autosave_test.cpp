@@ -15,6 +15,7 @@
 #include "chrome/shell/window_events.h"
 #include "core/content_hash.h"
 #include "platform/shell/menu_events.h"
+#include "manuscript/manuscript.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::chrome::shell {
@@ -247,6 +248,8 @@ TEST_F(Autosave, AFailedSaveOfTheWriterJoinsTheRunAndASuccessEndsIt) {
   EXPECT_EQ(dialogs.messages.size(), 1u);
 
   std::filesystem::create_directory(file.parent_path());
+  // A manuscript: a save outside one would offer to make it one.
+  manuscript::ensure_manuscript(file.parent_path());
   dispatch_action(app, ActionKind::Save, loop);
   EXPECT_EQ(app.save_failures.failures, 0u);
   EXPECT_EQ(read_file(file), "AText.\n");

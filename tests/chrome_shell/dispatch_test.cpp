@@ -8,6 +8,7 @@
 
 #include "app_fixture.h"
 #include "chrome/shell/dispatch.h"
+#include "manuscript/manuscript.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::chrome::shell {
@@ -26,6 +27,9 @@ class Dispatch : public fakes::AppFixture {
  protected:
   void SetUp() override {
     open("First line.\n");
+    // Documents saved here belong to a manuscript: outside one, every save
+    // would offer to make their folder one.
+    manuscript::ensure_manuscript(folder.path());
     render.take();
   }
   ::tessary::testing::TemporaryFolder folder;

@@ -13,6 +13,7 @@
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/resume.h"
 #include "chrome/shell/window_events.h"
+#include "manuscript/manuscript.h"
 #include "support/temporary_folder.h"
 
 namespace tessary::chrome::shell {
@@ -33,6 +34,9 @@ class Documents : public fakes::AppFixture {
  protected:
   void SetUp() override {
     open("First line.\n");
+    // A manuscript's documents: outside one, every open would offer to make
+    // the folder one.
+    manuscript::ensure_manuscript(folder.path());
     other = folder.path() / "other.md";
     write_file(other, "# Other\n\nTwo words.\n");
     render.take();

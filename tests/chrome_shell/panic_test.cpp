@@ -12,6 +12,7 @@
 #include "chrome/shell/panic.h"
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/window_events.h"
+#include "manuscript/manuscript.h"
 #include "support/log_capture.h"
 #include "support/temporary_folder.h"
 
@@ -43,6 +44,7 @@ TEST_F(RenderThreadEnd, OneCrashDialogAndTheTextStaysSafe) {
   ::tessary::testing::TemporaryFolder folder;
   const std::filesystem::path file = folder.path() / "notes.md";
   std::ofstream(file) << "First line.\n";
+  manuscript::ensure_manuscript(folder.path());
   open("First line.\n");
   app.document_path = app_actions::DocumentPath::file(file);
   render.shared_feedback()->update([](render_thread::FeedbackValues& values) {

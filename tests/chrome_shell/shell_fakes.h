@@ -20,8 +20,35 @@
 
 namespace tessary::chrome::shell::fakes {
 
+// A tutorial pill that counts what the shell asks of it; it exists until a
+// test says its fade ended.
+class FakeTutorialPill final : public platform::TutorialPill {
+ public:
+  bool alive = true;
+  int finished_shown = 0;
+  int leaves = 0;
+  bool exists() const override { return alive; }
+  void show_finished() override { ++finished_shown; }
+  void leave() override { ++leaves; }
+};
+
+// Records each popup menu it is asked to show and answers with the index
+// the test chose (none: dismissed).
+class RecordingPopupMenu final : public platform::PopupMenu {
+ public:
+  std::vector<std::vector<platform::PopupMenuItem>> shown;
+  std::function<std::optional<std::size_t>(std::span<const platform::PopupMenuItem>)> answer;
+
+  std::optional<std::size_t> show(std::span<const platform::PopupMenuItem> items) override {
+    shown.emplace_back(items.begin(), items.end());
+    return answer ? answer(items) : std::nullopt;
+  }
+};
+
 class FakeMainWindow final : public platform::MainWindow {
  public:
+  RecordingPopupMenu popup;
+  platform::PopupMenu* popup_menu() override { return &popup; }
   std::string title;
   double scale = 1;
   std::array<std::uint32_t, 2> size{1267, 918};
@@ -50,6 +77,18 @@ class FakeMainWindow final : public platform::MainWindow {
   bool is_active() const override { return active; }
   bool is_fullscreen() const override { return fullscreen; }
   void set_fullscreen(bool on) override { fullscreen = on; }
+
+  int pills_created = 0;
+  FakeTutorialPill* pill = nullptr;
+  std::optional<platform::PillTexts> pill_texts;
+  std::unique_ptr<platform::TutorialPill> create_tutorial_pill(const platform::PillTexts& texts,
+                                                               std::shared_ptr<platform::PillFlags>) override {
+    ++pills_created;
+    pill_texts = texts;
+    auto made = std::make_unique<FakeTutorialPill>();
+    pill = made.get();
+    return made;
+  }
 };
 
 // Hands out the batches it is given, one per drain; each wait records its

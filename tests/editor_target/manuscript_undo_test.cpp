@@ -80,6 +80,29 @@ TEST(ManuscriptUndo, DiscardedHistoryDropsEveryPlaceholderAndCountsNeverUnderflo
   EXPECT_TRUE(is_nothing(timeline.undo(0, "a.md")));
 }
 
+TEST(ManuscriptUndo, AWithdrawnStepLeavesBothStacksAndItsEditorChangeToTheEditor) {
+  // Withdrawn after Undo: the editor still holds the move's change (depth
+  // 1), which the next Undo takes back as the editor's own step.
+  ManuscriptUndo timeline;
+  timeline.push({edit("a.md", true), edit("b.md", false)}, 0, "a.md");
+  ASSERT_TRUE(is_files(timeline.undo(1, "a.md")));
+  timeline.withdraw_last(false);
+  EXPECT_TRUE(timeline.redo_entries().empty());
+  EXPECT_TRUE(is_editor(timeline.undo(1, "a.md")));
+  EXPECT_TRUE(is_nothing(timeline.undo(0, "a.md")));
+
+  // Withdrawn after Redo: the editor never redid it (depth stays 0), so the
+  // next typing (depth 1) gets a placeholder of its own.
+  ManuscriptUndo again;
+  again.push({edit("a.md", true), edit("b.md", false)}, 0, "a.md");
+  ASSERT_TRUE(is_files(again.undo(1, "a.md")));
+  ASSERT_TRUE(is_files(again.redo(0, "a.md")));
+  again.withdraw_last(true);
+  EXPECT_TRUE(again.undo_entries().empty());
+  EXPECT_EQ(again.editor_steps(), 0u);
+  EXPECT_TRUE(is_editor(again.undo(1, "a.md")));
+}
+
 TEST(ManuscriptUndo, FileEditChecksWhichSideTheFileHolds) {
   FileEdit change = edit("a.md", false);
   EXPECT_TRUE(change.file_holds(FileSide::After, "after\n"));

@@ -226,5 +226,16 @@ TEST_F(ManuscriptFolder, MostRecentDocument) {
   EXPECT_EQ(most_recent_document(folder_.path()), a);
 }
 
+TEST_F(ManuscriptFolder, FirstDocumentFollowsTheManuscriptOrderThenTheNames) {
+  EXPECT_EQ(first_document(folder_.path()), std::nullopt);
+  std::filesystem::path b = document("b.md");
+  std::filesystem::path c = document("C.md");
+  EXPECT_EQ(first_document(folder_.path()), b);
+  ManuscriptConfig config;
+  config.files = {{"gone.md", true}, {"C.md", true}};
+  save_manuscript_config(config, config_path());
+  EXPECT_EQ(first_document(folder_.path()), c);
+}
+
 }  // namespace
 }  // namespace tessary::manuscript

@@ -5,21 +5,26 @@
 // (the render feedback).
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app_actions/document_path.h"
 #include "chrome/shell/autosave.h"
+#include "chrome/shell/demo_driver.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/turn_hooks.h"
+#include "config/atomic_write.h"
 #include "core/channel.h"
 #include "core/clock.h"
 #include "editor/manuscript_undo.h"
@@ -36,6 +41,7 @@
 #include "render_thread/render_command.h"
 #include "render_thread/render_feedback.h"
 #include "session/session.h"
+#include "spellcheck/service.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -57,6 +63,12 @@ struct AppServices {
   PanicReporter* panics = &process_panic_reporter();
   // Lays out the PDF export; without it a PDF export fails with a notice.
   exporting::TypesettingEngine* typesetting = nullptr;
+  // How a structural move writes a document (atomically); tests make one
+  // chosen write fail through it.
+  std::function<config::FileWriteOutcome(const std::filesystem::path&, std::string_view)> write_document =
+      config::write_file_atomically;
+  // Builds the spell checker on its thread; none: no spell checking.
+  spellcheck::CheckerFactory spell_checker_factory;
 };
 
 struct App {
@@ -122,12 +134,25 @@ struct App {
   std::vector<keymap::KeyBinding> bindings;
   keymap::ActiveContexts active_contexts;
 
+  // Spell checking, from the window's set-up on; dropping it stops and
+  // joins its thread.
+  std::unique_ptr<spellcheck::SpellcheckState> spellcheck;
+  std::optional<PendingSpellingMenu> pending_spelling_menu;
+
   // Menus and panels.
   MenuState menus;
   bool sidebar_open = false;
   bool sidebar_pane_structure = false;
   bool outline_stale = false;
   bool stats_stale = true;
+  // The path of every entry of the structure outline last built, in outline
+  // order; an entry without a path is the untitled open document. The
+  // sidebar's events name files by their place in this list.
+  std::vector<std::optional<std::filesystem::path>> outline_files;
+  // The words the open document's manuscript tells spell checking to
+  // ignore, as the last manuscript refresh found them (empty outside a
+  // manuscript); the spell checker takes them from here.
+  std::vector<std::string> manuscript_ignored_words;
   std::optional<SteadyInstant> manuscript_refresh_due;
   bool reflection_shown = false;
 
@@ -135,8 +160,16 @@ struct App {
   std::optional<std::filesystem::path> cli_path;
   bool demo_requested = false;
   bool tutorial_requested = false;
+  // The script being played (demonstration or tutorial), none otherwise.
+  std::optional<DemoDriver> demo;
   bool tutorial_active = false;
+  // The tutorial ended and its text is still open, with the pill inviting a
+  // new document.
   bool tutorial_document = false;
+  // That text was changed after the tutorial ended: it is the writer's now.
+  bool tutorial_text_changed = false;
+  std::unique_ptr<platform::TutorialPill> tutorial_pill;
+  std::shared_ptr<platform::PillFlags> pill_flags = std::make_shared<platform::PillFlags>();
 
   // When the process started, for the start-up figures.
   std::optional<SteadyInstant> started_at;

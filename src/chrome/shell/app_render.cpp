@@ -7,6 +7,8 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/tutorial.h"
+#include "chrome/shell/spelling.h"
 #include "neuro/pause_context.h"
 
 namespace tessary::chrome::shell {
@@ -85,10 +87,13 @@ text_layout::LayoutView relayout_for_viewport(const App& app) {
   return layout_view_for(app.layout, viewport, app.render_feedback.get(), app.scroll_offset_cell.get());
 }
 
-void relayout_pending_edit(App& app) {
+void relayout_pending_edit(App& app, bool text_changed) {
   if (!app.editor) return;
   const editor::EditHint hint = take_edit_hint(*app.editor);
   const BreakMarker marker = take_break_marker(*app.editor);
+  // One taken hint serves both: the layout and the spell checker learn of
+  // the same edit.
+  if (text_changed) note_spelling_edit(app, hint);
   if (!app.render_sender) return;
   const LayoutViewport viewport = layout_viewport_of(app);
   // The render thread laid the first document out; its layout is taken over
@@ -107,6 +112,7 @@ void record_keystroke(App& app) {
   }
   app.neuro.words_dirty = true;
   note_history_edit(app);
+  note_tutorial_text_changed(app);
   relayout_pending_edit(app);
   app.outline_stale = true;
   update_window_title(app);

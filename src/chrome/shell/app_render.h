@@ -37,7 +37,9 @@ void record_keystroke(App& app);
 void relayout_after_edit(App& app);
 // Lays the editor's text out again and sends it, with the editor's pending
 // hint and break marker.
-void relayout_pending_edit(App& app);
+// `text_changed` false: only the layout is wanted (nothing was edited since
+// the hint was last taken).
+void relayout_pending_edit(App& app, bool text_changed = true);
 void update_window_title(App& app);
 
 }  // namespace tessary::chrome::shell

@@ -10,7 +10,12 @@
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/export_actions.h"
+#include "chrome/shell/manuscript_commands.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/spelling.h"
+#include "chrome/shell/structure_commands.h"
+#include "chrome/shell/tutorial.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -34,14 +39,14 @@ bool pauses_for_dialog(const App& app, const actions::Action& action) {
 
 // Open, New Document and Open File replace the document: unsaved work is
 // asked about first, unless the program chose the file after asking already
-// or the document is the tutorial's.
+// or the document is the tutorial's own text, untouched since it ended.
 bool pass_unsaved_gate(App& app, ActionKind kind) {
   if (!replaces_document(kind)) return true;
   if (app.suppress_unsaved_prompt) {
     app.suppress_unsaved_prompt = false;
     return true;
   }
-  if (app.tutorial_document) return true;
+  if (tutorial_text_untouched(app)) return true;
   return confirm_unsaved_changes(app);
 }
 
@@ -72,10 +77,10 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::
             app.manuscript_undo.forget_editor(old_path.value_or(std::filesystem::path{}));
           }
           save_session_state(app, r.hash);
-          // The saved file may be new to the recent files, or no longer
-          // the open one under its old name. The manuscript's word target
-          // and menu section follow it here once manuscripts exist.
-          rebuild_recent_menu(app);
+          // The saved file may be new to the recent files, or no longer the
+          // open one under its old name; saved outside a manuscript, its
+          // folder is offered one.
+          refresh_after_save(app);
         } else if constexpr (std::is_same_v<R, app_actions::ToggleFullscreen>) {
           if (app.window) app.window->set_fullscreen(!app.window->is_fullscreen());
         } else if constexpr (std::is_same_v<R, app_actions::ToggleEditingMode>) {
@@ -104,6 +109,7 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
                const Execution& execution) {
   if (effect != app_actions::ActionEffect::TextChanged) {
     if (app.editor) send_selection(app);
+    note_spelling_caret(app);
     return;
   }
   app.neuro.words_dirty = true;
@@ -118,11 +124,45 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
   }
 }
 
+// Undo and Redo while the manuscript timeline holds steps: the timeline
+// decides whether the editor's own step or a cross-file move comes next.
+// True whether or not anything was undone.
+bool undo_on_timeline(App& app, bool redo) {
+  if (app.editor) app.editor->commit_pending_edits();
+  const std::uint64_t depth =
+      app.editor && app.editor->rich() ? app.editor->rich()->history().undo.size() : 0;
+  const std::filesystem::path open = app.document_path.file_path().value_or(std::filesystem::path{});
+  editor::ManuscriptStep step = redo ? app.manuscript_undo.redo(depth, open) : app.manuscript_undo.undo(depth, open);
+  if (std::holds_alternative<editor::StepEditor>(step)) {
+    if (app.editor) {
+      redo ? app.editor->redo() : app.editor->undo();
+      refresh_after_document_edit(app);
+    }
+  } else if (auto* files = std::get_if<editor::StepFiles>(&step)) {
+    undo_structural_move(app, files->edits, redo);
+  }
+  return true;
+}
+
 }  // namespace
 
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   if (!pass_unsaved_gate(app, action.kind)) return false;
   if (run_export_action(app, action)) return false;
+  switch (action.kind) {
+    case ActionKind::NewManuscript:
+      return new_manuscript(app, loop);
+    case ActionKind::OpenManuscript:
+      return open_manuscript(app, loop);
+    case ActionKind::Import:
+      return import_into_manuscript(app, loop);
+    case ActionKind::Undo:
+    case ActionKind::Redo:
+      if (!app.manuscript_undo.empty()) return undo_on_timeline(app, action.kind == ActionKind::Redo);
+      break;
+    default:
+      break;
+  }
   bool paused_here = false;
   if (pauses_for_dialog(app, action) && !app.render_paused) {
     pause_rendering(app);
@@ -134,7 +174,7 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   // layout of its own: the band the render thread shares may be of the old
   // text or of no real width (a caret motion would land anywhere).
   if (app.editor && (app.render_layout_stale || app.awaiting_render_layout) && !app.layout.params()) {
-    relayout_pending_edit(app);
+    relayout_pending_edit(app, false);
   }
   const text_layout::LayoutView view = relayout_for_viewport(app);
   if (!app.editor) {
@@ -160,7 +200,11 @@ bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   // Only a document that was really replaced ends what belonged to the old
   // one; a cancelled or failed open leaves finding, spelling and the
   // writing session as they were.
-  if (changed && replaces_document(action.kind)) finish_document_replacement(app, old_path);
+  if (changed && replaces_document(action.kind)) {
+    finish_document_replacement(app, old_path);
+  } else if (changed) {
+    note_tutorial_text_changed(app);
+  }
   return changed;
 }
 
@@ -180,7 +224,7 @@ void dispatch_action_no_loop(App& app, const actions::Action& action) {
   }
   if (outcome.effect == app_actions::ActionEffect::TextChanged) {
     relayout_pending_edit(app);
-    // The spell checker marks the edit dirty here once spelling exists.
+    note_tutorial_text_changed(app);
     app.neuro.words_dirty = true;
     return;
   }

@@ -7,8 +7,11 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/layout_state.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/tutorial.h"
+#include "chrome/shell/spelling.h"
 #include "session/session.h"
 
 namespace tessary::chrome::shell {
@@ -71,7 +74,7 @@ void show_switched_mode(App& app, std::uint32_t words_before, std::uint32_t word
   // The new editor's history is not the old one's.
   app.manuscript_undo.discard_editor_history();
   neuro::rebase_session_words(app.neuro, static_cast<std::int64_t>(words_after) - words_before);
-  // The spelling of the new text is checked afresh here once spelling exists.
+  reset_spelling(app);
   session::save_session(app.session);
 }
 
@@ -80,8 +83,9 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   app.discard_without_prompt = false;
   if (app.tutorial_document) {
     app.tutorial_document = false;
+    app.tutorial_text_changed = false;
     send_render_command(app, render_thread::SetBottomPadding{0.0f});
-    // The tutorial pill leaves here once it exists.
+    tutorial_pill_leave(app);
   }
   if (app.find_bar_open) {
     // The find bar's window fades out here once it exists.
@@ -90,12 +94,16 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
   }
   app.find = find::FindState{};
   send_render_command(app, render_thread::ClearFindMatches{});
-  // The spell checker starts over on the new text here once it exists.
+  reset_spelling(app);
   if (app.editor) neuro::restart_writing_session(app.neuro, app.editor->word_count());
-  // The manuscript of the new document is looked up here (its goal, its
-  // target, its menu section) once manuscripts are wired to the shell.
-  // Open Recent never lists the open file.
-  rebuild_recent_menu(app);
+  // The new document's manuscript sets the goal, the target, the ignored
+  // words and the menu section (Open Recent, which never lists the open
+  // file, included); outside one its folder is offered one.
+  if (app.editor) {
+    refresh_manuscript(app, true);
+  } else {
+    rebuild_recent_menu(app);
+  }
 }
 
 void show_open_failed(App& app, const std::filesystem::path& path, std::string_view reason) {

@@ -9,6 +9,8 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/app_render.h"
+#include "core/log.h"
+#include "core/utf8.h"
 #include "i18n/ui_text.h"
 #include "platform/shell/menu_events.h"
 #include "theme/theme.h"
@@ -158,6 +160,26 @@ void assemble_menu_bar(App& app, platform::MenuBar& bar) {
   rebuild_recent_menu(app);
 }
 
+namespace {
+
+// What the Manuscript menu now offers, for the log (and the window tests
+// that read it).
+void log_file_menu_section(const std::optional<std::vector<std::filesystem::path>>& documents) {
+  std::string labels;
+  if (documents) {
+    for (const std::filesystem::path& path : *documents) {
+      if (!labels.empty()) labels += ", ";
+      labels += utf8::lossy(path.filename().string());
+    }
+  }
+  const bool enabled = documents.has_value();
+  log::get("tessary::chrome::shell")
+      ->debug("manuscript menu: [{}], quick open {}, import {}", labels, enabled ? "enabled" : "disabled",
+              enabled ? "enabled" : "disabled");
+}
+
+}  // namespace
+
 void rebuild_recent_menu(App& app) {
   MenuState& menus = app.menus;
   if (menus.bar == nullptr || !menus.recent_menu) return;
@@ -179,6 +201,7 @@ void rebuild_file_menu_section(App& app, const std::optional<std::vector<std::fi
   for (const std::optional<std::string>* item : {&menus.quick_open_menu_item, &menus.import_menu_item}) {
     if (*item) menus.bar->set_enabled(**item, documents.has_value());
   }
+  log_file_menu_section(documents);
   if (!documents || documents->empty()) return;
   menus.manuscript_separator = menus.bar->append_separator(*menus.manuscript_menu);
   for (const std::filesystem::path& path : *documents) {

@@ -6,6 +6,7 @@
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/render_failure.h"
 #include "chrome/shell/rhythm_step.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/wakeup.h"
 #include "platform/shell/menu_events.h"
 #include "core/log.h"
@@ -95,8 +96,10 @@ void about_to_wait(App& app, EventLoop& loop) {
   autosave(app);                                                        // 16
   drag_autoscroll(app);                                                 // 17
   run(app.hooks.spellcheck_results, app);                               // 18
+  poll_spelling(app);
   run(app.hooks.history, app);                                          // 19
   run(app.hooks.spelling_menu, app);                                    // 20
+  open_pending_spelling_menu(app);
   repaint_when_due(app);
   report_render_thread_end(app);
   adopt_render_layout(app);

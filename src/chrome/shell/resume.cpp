@@ -9,11 +9,14 @@
 #include "app_actions/load.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/demo_drive.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/spelling.h"
 #include "core/log.h"
 #include "i18n/ui_text.h"
 #include "session/session.h"
@@ -111,6 +114,7 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
     if (render_thread::SetupAnswer answer = app.render_thread->wait_ready(); !answer) fatal(answer.error());
   }
   const long long renderer_ready = since_start(app);
+  start_spelling(app);
 
   const settings::Settings settings = settings::load_settings();
   app.sidebar_pane_structure = settings.sidebar && settings.sidebar->pane == settings::SidebarPane::Structure;
@@ -136,6 +140,8 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   }
   neuro::set_session_words(app.neuro, editor.word_count());
   app.editor = std::move(editor);
+  // The first document is loaded: its whole text is checked first.
+  reset_spelling(app);
 
   send_selection(app);
   if (restore) {
@@ -145,6 +151,9 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   if (app.render_thread) app.render_thread->wait_first_frame(FIRST_FRAME_WAIT);
   app.window->show_and_focus();
   app.window_shown = true;
+  refresh_manuscript(app, false);
+  schedule_manuscript_offer(app);
+  app.hooks.manuscript_refresh = run_due_manuscript_refresh;
   log::get(SHELL_TARGET)
       ->info("start-up: window and document at {} ms, renderer ready at {} ms, first frame shown at {} ms",
              window_made, renderer_ready, since_start(app));
@@ -265,9 +274,13 @@ void resumed(App& app, EventLoop& loop) {
     setup_window(app, std::move(*window), std::move(loaded->editor), loaded->restore);
     return;
   }
-  // The demonstration and the tutorial start here once they exist.
   setup_window(app, std::move(*window), editor::Editor(editor::WysiwygEditor(document::Document())), std::nullopt);
   if (cli_failure) show_open_failed(app, cli_failure->first, cli_failure->second);
+  if (app.demo_requested) {
+    start_demonstration(app);
+  } else if (app.tutorial_requested || !app.session.tutorial_completed) {
+    start_tutorial(app);
+  }
 }
 
 }  // namespace tessary::chrome::shell

@@ -4,7 +4,9 @@
 // demonstration). Each is empty until its part exists; an empty step costs a
 // test. The order in which they run is fixed by the per-turn work.
 
+#include <filesystem>
 #include <functional>
+#include <string>
 #include <optional>
 
 #include "core/clock.h"
@@ -40,6 +42,17 @@ struct TurnHooks {
   std::function<void(App&)> rhythm_traced;
   std::function<void(App&)> autosave_traced;
   std::function<void(App&)> drag_autoscroll_traced;
+
+  // Collaborators of the manuscript refresh and the scene moves outside the
+  // turn's steps. Rebuilding the structure outline and handing it to the
+  // sidebar (it also refills `outline_files`):
+  std::function<void(App&)> push_outline;
+  // The manuscript's ignored words changed (the spell checker's list):
+  std::function<void(App&)> ignored_words_changed;
+  // A history snapshot of the open document right now: the manuscript
+  // folder, the document's Markdown and its path.
+  std::function<void(App&, const std::filesystem::path&, const std::string&, const std::filesystem::path&)>
+      request_snapshot;
 };
 
 }  // namespace tessary::chrome::shell

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chrome/shell/app.h"
+#include "chrome/shell/spelling.h"
 #include "chrome/shell/autosave.h"
 
 namespace tessary::chrome::shell {
@@ -46,6 +47,11 @@ std::optional<SteadyInstant> next_snapshot_deadline(std::optional<SteadyInstant>
 
 WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
   WakeupSlots slots;
+  if (app.demo) {
+    if (const std::optional<SteadyInstant> due = demo_next_deadline(*app.demo, now)) {
+      slots.demo_step = std::max(Duration::zero(), Duration(*due - now));
+    }
+  }
   slots.drag_tick = app.pointer.pressed_in_text && app.pointer.autoscroll_speed != 0;
   if (const std::optional<Duration> autosave = autosave_wait(app, now)) slots.autosave = at_least(*autosave, POLL_TICK);
   if (app.sidebar_open && app.sidebar_pane_structure && app.outline_stale) {
@@ -58,6 +64,7 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
+  slots.spell_check = spelling_wakeup(app, now);
   // Repaints wait for rendering to resume (a menu of the bar is open).
   if (!app.render_paused) {
     for (SteadyInstant due : app.repaints_due) {

@@ -5,11 +5,13 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/closing.h"
+#include "chrome/shell/demo_drive.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
+#include "chrome/shell/spelling.h"
 #include "text_layout/pointer/pointer.h"
 
 namespace tessary::chrome::shell {
@@ -106,6 +108,10 @@ void left_press(App& app) {
 }
 
 void on_mouse_input(App& app, const platform::MouseInput& input) {
+  if (input.button == platform::MouseButton::Right) {
+    if (input.pressed) spelling_right_press(app);
+    return;
+  }
   if (input.button != platform::MouseButton::Left) return;
   if (input.pressed) {
     left_press(app);
@@ -152,6 +158,9 @@ void on_cursor_left(App& app) {
 }
 
 void window_event(App& app, EventLoop& loop, const platform::WindowEvent& event) {
+  // Focus first, also while a script runs; then the script sees keys and
+  // presses before anything else.
+  if (!std::holds_alternative<platform::Focused>(event) && intercept_script_event(app, event)) return;
   std::visit(
       [&](const auto& e) {
         using E = std::decay_t<decltype(e)>;

@@ -110,6 +110,7 @@ constinit const UiText greek_table = {
     .open_failed_message = "Το Tessary δεν μπόρεσε να ανοίξει το «{}»: {}.",
     .open_failed_not_text = "δεν είναι κείμενο UTF-8",
     .export_failed_message = "Το Tessary δεν μπόρεσε να εξαγάγει το «{}»: {}.",
+    .move_undo_refused_message = "Το «{}» άλλαξε μετά από αυτή τη μετακίνηση σκηνής, γι’ αυτό το Tessary το άφησε ως είχε.",
     .make_manuscript_title = "Δημιουργία χειρογράφου;",
     .make_manuscript_message = "Να γίνει ο φάκελος «{}» χειρόγραφο; Έτσι όλα τα έγγραφά σας μένουν μαζί και μπορείτε να παρακολουθείτε τον αριθμό λέξεων και να ορίζετε στόχους για ολόκληρο το προσχέδιο.",
     .make_manuscript_create = "Δημιουργία χειρογράφου",

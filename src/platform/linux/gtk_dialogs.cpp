@@ -109,15 +109,17 @@ DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
   GtkWidget* default_button = nullptr;
   if (custom) {
     gint response = FIRST_CUSTOM_RESPONSE;
+    const std::size_t default_index = spec.default_button < spec.buttons.labels.size() ? spec.default_button : 0;
     for (const std::string& label : spec.buttons.labels) {
       // A plain label: an underscore in a translation is no mnemonic.
       GtkWidget* button = gtk_button_new_with_label(label.c_str());
       gtk_widget_set_can_default(button, TRUE);
       gtk_widget_show(button);
-      gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, response++);
-      if (default_button == nullptr) default_button = button;
+      gtk_dialog_add_action_widget(GTK_DIALOG(dialog), button, response);
+      if (static_cast<std::size_t>(response - FIRST_CUSTOM_RESPONSE) == default_index) default_button = button;
+      ++response;
     }
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), FIRST_CUSTOM_RESPONSE);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), FIRST_CUSTOM_RESPONSE + static_cast<gint>(default_index));
   } else {
     default_button = gtk_dialog_add_button(GTK_DIALOG(dialog), "_OK", GTK_RESPONSE_OK);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_OK);

@@ -1,4 +1,5 @@
 #include "platform/linux/gtk_main_window.h"
+#include "platform/linux/gtk_tutorial_pill.h"
 
 #include <gdk/gdkx.h>
 
@@ -146,6 +147,7 @@ struct GtkMainWindow::Handlers {
     const bool swallowed = SWALLOW_MENU_CLICK.exchange(false);
     if (swallowed && event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY) return TRUE;
     window->queue_pointer(event->x, event->y);
+    if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_SECONDARY) window->popup_->keep_trigger(event);
     window->queue_->events.emplace_back(MouseInput{mouse_button(event->button), event->type == GDK_BUTTON_PRESS});
     return TRUE;
   }
@@ -230,6 +232,7 @@ GtkMainWindow::GtkMainWindow(const WindowAttributes& attributes, std::shared_ptr
   gtk_drag_dest_set(GTK_WIDGET(window_), GTK_DEST_DEFAULT_ALL, nullptr, 0, GDK_ACTION_COPY);
   gtk_drag_dest_add_uri_targets(GTK_WIDGET(window_));
   connect();
+  popup_ = std::make_unique<GtkPopupMenu>(area_);
 
   gtk_widget_realize(area_);
   if (GdkWindow* surface = gtk_widget_get_window(area_); surface != nullptr) {
@@ -248,6 +251,7 @@ GtkMainWindow::GtkMainWindow(const WindowAttributes& attributes, std::shared_ptr
 GtkMainWindow::~GtkMainWindow() {
   // Its menus go while the window that holds them is still whole.
   menu_bar_.reset();
+  popup_.reset();
   if (queue_->toplevel == window_) queue_->toplevel = nullptr;
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(area_, this);
@@ -284,6 +288,11 @@ MenuBar* GtkMainWindow::menu_bar() {
     gtk_box_pack_start(GTK_BOX(box_), menu_bar_->widget(), FALSE, FALSE, 0);
   }
   return menu_bar_.get();
+}
+
+std::unique_ptr<TutorialPill> GtkMainWindow::create_tutorial_pill(const PillTexts& texts,
+                                                                std::shared_ptr<PillFlags> flags) {
+  return GtkTutorialPill::create(*this, window_, texts, std::move(flags));
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

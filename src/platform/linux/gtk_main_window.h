@@ -16,6 +16,7 @@
 
 #include "platform/linux/gtk_keyboard.h"
 #include "platform/linux/gtk_menu_bar.h"
+#include "platform/linux/gtk_popup_menu.h"
 #include "platform/shell/window_shell.h"
 
 namespace tessary::platform {
@@ -52,8 +53,11 @@ class GtkMainWindow final : public MainWindow {
   void set_expose_handler(std::function<void()> handler) override { expose_handler_ = std::move(handler); }
   // Made on first use, above the drawing area.
   MenuBar* menu_bar() override;
+  std::unique_ptr<TutorialPill> create_tutorial_pill(const PillTexts& texts, std::shared_ptr<PillFlags> flags) override;
+  PopupMenu* popup_menu() override { return popup_.get(); }
 
   GtkWindow* toplevel() const { return window_; }
+  GtkWidget* drawing_area() const { return area_; }
 
   // GTK's handlers, public only to be connected.
   struct Handlers;
@@ -74,6 +78,7 @@ class GtkMainWindow final : public MainWindow {
   GtkWidget* box_ = nullptr;
   GtkWidget* area_ = nullptr;
   std::unique_ptr<GtkMenuBarWidget> menu_bar_;
+  std::unique_ptr<GtkPopupMenu> popup_;
   // The drawing area's size while GTK has none allocated (before the first
   // show, or hidden), logical px.
   std::array<std::uint32_t, 2> expected_size_{};

@@ -3,6 +3,7 @@
 // block the UI thread in a nested loop of the window system until answered;
 // that loop never calls back into the application.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,6 +39,10 @@ struct MessageDialogSpec {
   std::string description;
   DialogLevel level = DialogLevel::Information;
   DialogButtons buttons;
+  // The custom button that Enter answers and that has the focus, by its
+  // place among the labels; a question that can come up while the writer
+  // types defaults to the answer that changes nothing.
+  std::size_t default_button = 0;
   // Transient and modal for the main window when it exists.
   bool parented = false;
 };

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -81,6 +82,26 @@ class MenuBar {
   // `opened` runs when a menu of the bar opens, `closed` when the last one
   // has closed; both on the UI thread, at that moment.
   virtual void set_menu_loop_handlers(std::function<void()> opened, std::function<void()> closed) = 0;
+};
+
+// One line of a popup menu: an item with its text, greyed when not enabled,
+// or a separator.
+struct PopupMenuItem {
+  std::string text;
+  bool enabled = true;
+  bool separator = false;
+
+  friend bool operator==(const PopupMenuItem&, const PopupMenuItem&) = default;
+};
+
+// A menu shown at the pointer over the text, on the UI thread, until the
+// writer chooses an item or dismisses it.
+class PopupMenu {
+ public:
+  virtual ~PopupMenu() = default;
+  // The index of the chosen item, or none when the menu was dismissed or
+  // could not be shown.
+  virtual std::optional<std::size_t> show(std::span<const PopupMenuItem> items) = 0;
 };
 
 }  // namespace tessary::platform

@@ -15,6 +15,7 @@
 
 #include "core/clock.h"
 #include "platform/shell/menu_bar.h"
+#include "platform/shell/tutorial_pill.h"
 #include "platform/shell/window_events.h"
 
 namespace tessary::platform {
@@ -75,6 +76,15 @@ class MainWindow {
   // The menu bar above the drawing area, owned by the window; none for a
   // window without one.
   virtual MenuBar* menu_bar() { return nullptr; }
+  // Creates and shows the tutorial's pill over this window with its entry
+  // animation; none where the window system has no such window.
+  virtual std::unique_ptr<TutorialPill> create_tutorial_pill(const PillTexts& texts, std::shared_ptr<PillFlags> flags) {
+    (void)texts;
+    (void)flags;
+    return nullptr;
+  }
+  // The popup menu over the text; none where the window system has none.
+  virtual PopupMenu* popup_menu() { return nullptr; }
 };
 
 // How the loop sleeps after a turn.
