@@ -18,6 +18,7 @@
 #include "platform/linux/gl_device_setup.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_dialogs.h"
+#include "platform/linux/typst_engine.h"
 #include "platform/linux/gtk_window_system.h"
 #include "render_thread/render_thread.h"
 #include "settings/settings.h"
@@ -86,11 +87,13 @@ int main(int argc, char** argv) {
   platform::GtkWindowSystem windows;
   platform::GtkDialogs dialogs([&windows] { return windows.main_toplevel(); });
   platform::SystemClipboard clipboard;
+  platform::TypstEngine typesetting;
   chrome::shell::AppServices services{
       .windows = &windows,
       .dialogs = &dialogs,
       .crash = &crash_reporter,
       .clipboard = &clipboard,
+      .typesetting = &typesetting,
       .spell_checker_factory = [] { return platform::make_spell_checker(); },
       .start_update_check = [](bool manual) { update::spawn_update_check(manual, platform::wake_main_loop); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "app_actions/dialogs.h"
-#include "app_actions/export.h"
 #include "app_actions/load.h"
 #include "app_actions/save.h"
 #include "editor/rich/dispatch.h"
@@ -235,15 +234,6 @@ ActionResult apply_action(const actions::Action& action, editor::Editor& editor,
     case ActionKind::ClearRecentFiles:
       clear_recent_files(document_path, session, requests);
       break;
-    case ActionKind::ExportWord:
-      export_current_document(editor, ExportFormat::Word, document_path.file_path());
-      break;
-    case ActionKind::ExportHtml:
-      export_current_document(editor, ExportFormat::Html, document_path.file_path());
-      break;
-    case ActionKind::ExportPdf:
-      export_current_document(editor, ExportFormat::Pdf, document_path.file_path());
-      break;
     case ActionKind::OpenSupport:
       open_site_page(dialogs, "/support");
       break;
@@ -256,6 +246,9 @@ ActionResult apply_action(const actions::Action& action, editor::Editor& editor,
     case ActionKind::NewManuscript:
     case ActionKind::OpenManuscript:
     case ActionKind::Import:
+    case ActionKind::ExportWord:
+    case ActionKind::ExportHtml:
+    case ActionKind::ExportPdf:
       break;
 
     case ActionKind::Quit: requests.emplace_back(Close{}); break;

@@ -1,13 +1,8 @@
 #include "app_actions/export.h"
 
-#include "core/log.h"
+#include "markdown/from_markdown.h"
 
 namespace tessary::app_actions {
-namespace {
-
-constexpr std::string_view LOG_TARGET = "tessary::export";
-
-}  // namespace
 
 std::string_view export_format_name(ExportFormat format) {
   switch (format) {
@@ -18,11 +13,15 @@ std::string_view export_format_name(ExportFormat format) {
   return "unknown";
 }
 
-// The exporters are not part of the program yet; the menu items already
-// exist, so the request is only noted for whoever reads the debug log.
-void export_current_document(const editor::Editor& /*editor*/, ExportFormat format,
-                             const std::optional<std::filesystem::path>& /*source*/) {
-  log::get(LOG_TARGET)->debug("export not available yet: {}", export_format_name(format));
+void export_current_document(const editor::Editor& editor, ExportFormat format,
+                             const std::optional<std::filesystem::path>& source, exporting::ExportContext& context) {
+  if (const editor::WysiwygEditor* rich = editor.rich()) {
+    const document::ParsedDocument contents = rich->document().to_parsed();
+    exporting::export_document(format, contents.text, contents, source, context);
+    return;
+  }
+  const document::ParsedDocument contents = markdown::from_markdown(editor.to_markdown());
+  exporting::export_document(format, contents.text, contents, source, context);
 }
 
 }  // namespace tessary::app_actions

@@ -129,6 +129,8 @@ struct UiText {
   // open_failed_not_text.
   std::string_view open_failed_message;
   std::string_view open_failed_not_text;
+  // "{}" = the file name, then "{}" = the reason the export failed.
+  std::string_view export_failed_message;
   // "{}" = the file name of the first file a scene move's undo or redo
   // found changed since the move.
   std::string_view move_undo_refused_message;

@@ -21,7 +21,7 @@ struct PluralField {
   PluralForms UiText::*member;
 };
 
-inline constexpr std::array<TextField, 196> TEXT_FIELDS = {{
+inline constexpr std::array<TextField, 197> TEXT_FIELDS = {{
     {"menu_file", &UiText::menu_file},
     {"menu_edit", &UiText::menu_edit},
     {"menu_format", &UiText::menu_format},
@@ -125,6 +125,7 @@ inline constexpr std::array<TextField, 196> TEXT_FIELDS = {{
     {"save_failed_message", &UiText::save_failed_message},
     {"open_failed_message", &UiText::open_failed_message},
     {"open_failed_not_text", &UiText::open_failed_not_text},
+    {"export_failed_message", &UiText::export_failed_message},
     {"move_undo_refused_message", &UiText::move_undo_refused_message},
     {"make_manuscript_title", &UiText::make_manuscript_title},
     {"make_manuscript_message", &UiText::make_manuscript_message},

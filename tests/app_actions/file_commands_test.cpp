@@ -140,14 +140,15 @@ TEST_F(FileCommands, Rows) {
             (std::vector<std::string>{"https://tessary.invalid/support", "https://tessary.invalid/help"}));
 }
 
-TEST_F(FileCommands, ExportsAreNotedUntilTheExporterExists) {
+// The shell's dispatcher runs the exports (it pauses the renderer around
+// their dialogs and owns the typesetting engine); the handler leaves them be.
+TEST_F(FileCommands, ExportsAreLeftToTheShell) {
   testing::TargetLogCapture log("tessary::export", "%l %v", spdlog::level::debug);
   run(ActionKind::ExportWord);
   run(ActionKind::ExportHtml);
   run(ActionKind::ExportPdf);
-  EXPECT_EQ(log.lines(), (std::vector<std::string>{"debug export not available yet: Word",
-                                                   "debug export not available yet: HTML",
-                                                   "debug export not available yet: PDF"}));
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(dialogs.save_specs.empty());
 }
 
 // A scene index places the caret at that scene's text in rich mode; a scene

@@ -205,7 +205,7 @@ TEST(LanguageTables, InvariantsOfEveryTable) {
   }
 }
 
-// European Portuguese is the Brazilian table with its own wording in 68
+// European Portuguese is the Brazilian table with its own wording in 69
 // texts; everything else, rule and typo data included, is shared.
 TEST(LanguageTables, PortugueseTablesDifferInTheirOwnWordingOnly) {
   const UiText& brazil = table_of(Language::PortugueseBrazil);
@@ -213,7 +213,7 @@ TEST(LanguageTables, PortugueseTablesDifferInTheirOwnWordingOnly) {
   std::size_t differing = 0;
   for (const TextField& field : TEXT_FIELDS) differing += brazil.*field.member != portugal.*field.member;
   for (const PluralField& field : PLURAL_FIELDS) EXPECT_EQ(brazil.*field.member, portugal.*field.member);
-  EXPECT_EQ(differing, 68u);
+  EXPECT_EQ(differing, 69u);
   EXPECT_EQ(brazil.number_words, portugal.number_words);
   EXPECT_EQ(brazil.plural_rule, portugal.plural_rule);
   EXPECT_EQ(brazil.typo1_offset, portugal.typo1_offset);

@@ -30,6 +30,7 @@
 #include "editor/manuscript_undo.h"
 #include "editor/shared/clipboard_provider.h"
 #include "editor/target.h"
+#include "export/typesetting_engine.h"
 #include "find/find.h"
 #include "keymap/binding.h"
 #include "neuro/history_file.h"
@@ -60,6 +61,8 @@ struct AppServices {
   editor::ClipboardProvider* clipboard = nullptr;
   const Clock* clock = &SystemClock::instance();
   PanicReporter* panics = &process_panic_reporter();
+  // Lays out the PDF export; without it a PDF export fails with a notice.
+  exporting::TypesettingEngine* typesetting = nullptr;
   // How a structural move writes a document (atomically); tests make one
   // chosen write fail through it.
   std::function<config::FileWriteOutcome(const std::filesystem::path&, std::string_view)> write_document =

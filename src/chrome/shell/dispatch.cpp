@@ -9,6 +9,7 @@
 #include "chrome/shell/closing.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/export_actions.h"
 #include "chrome/shell/manuscript_commands.h"
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
@@ -150,6 +151,7 @@ bool undo_on_timeline(App& app, bool redo) {
 
 bool dispatch_action(App& app, const actions::Action& action, EventLoop& loop) {
   if (!pass_unsaved_gate(app, action.kind)) return false;
+  if (run_export_action(app, action)) return false;
   switch (action.kind) {
     case ActionKind::NewManuscript:
       return new_manuscript(app, loop);

@@ -109,6 +109,7 @@ constinit const UiText czech_table = {
     .save_failed_message = "Tessary nemohl uložit „{}“: {}. Váš text je stále otevřený; nic se neztratilo.",
     .open_failed_message = "Tessary nemohl otevřít „{}“: {}.",
     .open_failed_not_text = "nejde o text v kódování UTF-8",
+    .export_failed_message = "Tessary nemohl exportovat „{}“: {}.",
     .move_undo_refused_message = "Soubor „{}“ se od tohoto přesunu scény změnil, proto ho Tessary ponechal beze změny.",
     .make_manuscript_title = "Vytvořit rukopis?",
     .make_manuscript_message = "Udělat ze složky „{}“ rukopis? Rukopis drží všechny vaše dokumenty pohromadě, takže můžete sledovat počet slov a nastavovat cíle pro celý koncept.",

@@ -109,6 +109,7 @@ constinit const UiText danish_table = {
     .save_failed_message = "Tessary kunne ikke gemme »{}«: {}. Din tekst er stadig åben; intet er gået tabt.",
     .open_failed_message = "Tessary kunne ikke åbne »{}«: {}.",
     .open_failed_not_text = "det er ikke UTF-8-tekst",
+    .export_failed_message = "Tessary kunne ikke eksportere »{}«: {}.",
     .move_undo_refused_message = "»{}« er ændret siden denne scene blev flyttet, så Tessary lod filen være som den er.",
     .make_manuscript_title = "Opret et manuskript?",
     .make_manuscript_message = "Vil du gøre mappen »{}« til et manuskript? Så holdes alle dine dokumenter samlet, og du kan følge dit ordantal og sætte mål for hele udkastet.",

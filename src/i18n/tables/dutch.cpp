@@ -109,6 +109,7 @@ constinit const UiText dutch_table = {
     .save_failed_message = "Tessary kon ‘{}’ niet bewaren: {}. Je tekst is nog open; er is niets verloren gegaan.",
     .open_failed_message = "Tessary kon ‘{}’ niet openen: {}.",
     .open_failed_not_text = "het is geen UTF-8-tekst",
+    .export_failed_message = "Tessary kon ‘{}’ niet exporteren: {}.",
     .move_undo_refused_message = "‘{}’ is gewijzigd sinds deze scène werd verplaatst, dus Tessary heeft het bestand gelaten zoals het is.",
     .make_manuscript_title = "Manuscript aanmaken?",
     .make_manuscript_message = "Wil je de map ‘{}’ een manuscript maken? Zo blijven al je documenten bij elkaar en kun je je woordenaantal volgen en doelen instellen voor het hele concept.",

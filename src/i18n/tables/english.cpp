@@ -109,6 +109,7 @@ constinit const UiText english_table = {
     .save_failed_message = "Tessary couldn’t save “{}”: {}. Your text is still open; nothing was lost.",
     .open_failed_message = "Tessary couldn’t open “{}”: {}.",
     .open_failed_not_text = "it isn’t UTF-8 text",
+    .export_failed_message = "Tessary couldn’t export “{}”: {}.",
     .move_undo_refused_message = "“{}” has changed since this scene move, so Tessary left it as it is.",
     .make_manuscript_title = "Create a Manuscript?",
     .make_manuscript_message = "Make the folder “{}” a manuscript? It keeps all your documents together so you can track your word count and set goals across the whole draft.",

@@ -109,6 +109,7 @@ constinit const UiText finnish_table = {
     .save_failed_message = "Tessary ei voinut tallentaa tiedostoa ”{}”: {}. Tekstisi on yhä auki; mitään ei menetetty.",
     .open_failed_message = "Tessary ei voinut avata tiedostoa ”{}”: {}.",
     .open_failed_not_text = "se ei ole UTF-8-tekstiä",
+    .export_failed_message = "Tessary ei voinut viedä tiedostoa ”{}”: {}.",
     .move_undo_refused_message = "Tiedosto ”{}” on muuttunut tämän kohtauksen siirron jälkeen, joten Tessary jätti sen ennalleen.",
     .make_manuscript_title = "Luodaanko käsikirjoitus?",
     .make_manuscript_message = "Tehdäänkö kansiosta ”{}” käsikirjoitus? Se pitää kaikki dokumenttisi yhdessä, jotta voit seurata sanamäärää ja asettaa tavoitteita koko luonnokselle.",

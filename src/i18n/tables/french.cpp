@@ -109,6 +109,7 @@ constinit const UiText french_table = {
     .save_failed_message = "Tessary n’a pas pu enregistrer « {} » : {}. Votre texte est toujours ouvert ; rien n’a été perdu.",
     .open_failed_message = "Tessary n’a pas pu ouvrir « {} » : {}.",
     .open_failed_not_text = "ce n’est pas du texte UTF-8",
+    .export_failed_message = "Tessary n’a pas pu exporter « {} » : {}.",
     .move_undo_refused_message = "« {} » a changé depuis ce déplacement de scène ; Tessary l’a donc laissé tel quel.",
     .make_manuscript_title = "Créer un manuscrit ?",
     .make_manuscript_message = "Faire du dossier « {} » un manuscrit ? Tous vos documents y restent réunis : vous pouvez suivre votre nombre de mots et vous fixer des objectifs sur l’ensemble du brouillon.",

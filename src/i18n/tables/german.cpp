@@ -109,6 +109,7 @@ constinit const UiText german_table = {
     .save_failed_message = "Tessary konnte „{}“ nicht sichern: {}. Dein Text ist noch geöffnet; nichts ist verloren gegangen.",
     .open_failed_message = "Tessary konnte „{}“ nicht öffnen: {}.",
     .open_failed_not_text = "es ist kein UTF-8-Text",
+    .export_failed_message = "Tessary konnte „{}“ nicht exportieren: {}.",
     .move_undo_refused_message = "„{}“ wurde seit dieser Szenenverschiebung geändert, daher hat Tessary die Datei so gelassen, wie sie ist.",
     .make_manuscript_title = "Manuskript anlegen?",
     .make_manuscript_message = "Den Ordner „{}“ zu einem Manuskript machen? So bleiben alle deine Dokumente beisammen, und du kannst die Wortzahl verfolgen und Ziele für den ganzen Entwurf festlegen.",

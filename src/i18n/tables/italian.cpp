@@ -109,6 +109,7 @@ constinit const UiText italian_table = {
     .save_failed_message = "Tessary non è riuscito a salvare «{}»: {}. Il tuo testo è ancora aperto; non è andato perso nulla.",
     .open_failed_message = "Tessary non è riuscito ad aprire «{}»: {}.",
     .open_failed_not_text = "non è testo UTF-8",
+    .export_failed_message = "Tessary non è riuscito a esportare «{}»: {}.",
     .move_undo_refused_message = "«{}» è cambiato dopo questo spostamento di scena, quindi Tessary l’ha lasciato com’è.",
     .make_manuscript_title = "Creare un manoscritto?",
     .make_manuscript_message = "Vuoi trasformare la cartella «{}» in un manoscritto? Tiene insieme tutti i tuoi documenti, così puoi contare le parole e fissare obiettivi sull’intera bozza.",

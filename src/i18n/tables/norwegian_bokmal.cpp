@@ -109,6 +109,7 @@ constinit const UiText norwegian_bokmal_table = {
     .save_failed_message = "Tessary kunne ikke lagre «{}»: {}. Teksten din er fortsatt åpen; ingenting har gått tapt.",
     .open_failed_message = "Tessary kunne ikke åpne «{}»: {}.",
     .open_failed_not_text = "det er ikke UTF-8-tekst",
+    .export_failed_message = "Tessary kunne ikke eksportere «{}»: {}.",
     .move_undo_refused_message = "«{}» er endret siden denne sceneflyttingen, så Tessary lot filen være som den er.",
     .make_manuscript_title = "Opprette et manuskript?",
     .make_manuscript_message = "Vil du gjøre mappen «{}» til et manuskript? Da holdes alle dokumentene dine samlet, så du kan følge med på ordtellingen og sette mål for hele utkastet.",

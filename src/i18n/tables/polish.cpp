@@ -109,6 +109,7 @@ constinit const UiText polish_table = {
     .save_failed_message = "Tessary nie zdołał zapisać pliku „{}”: {}. Twój tekst jest nadal otwarty; nic nie zostało utracone.",
     .open_failed_message = "Tessary nie zdołał otworzyć pliku „{}”: {}.",
     .open_failed_not_text = "to nie jest tekst UTF-8",
+    .export_failed_message = "Tessary nie zdołał wyeksportować pliku „{}”: {}.",
     .move_undo_refused_message = "Plik „{}” zmienił się od przeniesienia tej sceny, więc Tessary zostawił go bez zmian.",
     .make_manuscript_title = "Utworzyć maszynopis?",
     .make_manuscript_message = "Zrobić z folderu „{}” maszynopis? Maszynopis trzyma wszystkie dokumenty razem, dzięki czemu możesz śledzić liczbę słów i wyznaczać cele dla całego szkicu.",

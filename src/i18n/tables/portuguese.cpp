@@ -110,6 +110,7 @@ constexpr UiText brazil = {
     .save_failed_message = "O Tessary não conseguiu salvar “{}”: {}. Seu texto continua aberto; nada foi perdido.",
     .open_failed_message = "O Tessary não conseguiu abrir “{}”: {}.",
     .open_failed_not_text = "não é texto UTF-8",
+    .export_failed_message = "O Tessary não conseguiu exportar “{}”: {}.",
     .move_undo_refused_message = "“{}” mudou depois desta movimentação de cena, então o Tessary o deixou como está.",
     .make_manuscript_title = "Criar um manuscrito?",
     .make_manuscript_message = "Transformar a pasta “{}” em um manuscrito? Ele mantém todos os seus documentos juntos para você acompanhar a contagem de palavras e definir metas para o rascunho inteiro.",
@@ -257,6 +258,7 @@ constexpr UiText portugal_from(UiText text) {
   text.unsaved_dont_save = "Não guardar";
   text.save_failed_message = "O Tessary não conseguiu guardar «{}»: {}. O seu texto continua aberto; nada se perdeu.";
   text.open_failed_message = "O Tessary não conseguiu abrir «{}»: {}.";
+  text.export_failed_message = "O Tessary não conseguiu exportar «{}»: {}.";
   text.move_undo_refused_message = "«{}» foi alterado depois desta deslocação de cena, por isso o Tessary deixou-o como está.";
   text.make_manuscript_message = "Transformar a pasta «{}» num manuscrito? Mantém todos os seus documentos juntos, para poder acompanhar a contagem de palavras e definir objetivos para todo o rascunho.";
   text.manuscript_here_message = "Esta pasta já contém documentos. O Tessary pode transformá-la num manuscrito, mantendo-os juntos com objetivos e histórico.";

@@ -109,6 +109,7 @@ constinit const UiText russian_table = {
     .save_failed_message = "Tessary не удалось сохранить «{}»: {}. Ваш текст по-прежнему открыт; ничего не потеряно.",
     .open_failed_message = "Tessary не удалось открыть «{}»: {}.",
     .open_failed_not_text = "это не текст в кодировке UTF-8",
+    .export_failed_message = "Tessary не удалось экспортировать «{}»: {}.",
     .move_undo_refused_message = "«{}» изменился после этого перемещения сцены, поэтому Tessary оставил его без изменений.",
     .make_manuscript_title = "Создать рукопись?",
     .make_manuscript_message = "Сделать папку «{}» рукописью? Так все ваши документы будут храниться вместе, и вы сможете следить за числом слов и ставить цели для всего черновика.",

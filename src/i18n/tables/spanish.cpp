@@ -109,6 +109,7 @@ constinit const UiText spanish_table = {
     .save_failed_message = "Tessary no ha podido guardar «{}»: {}. Tu texto sigue abierto; no se ha perdido nada.",
     .open_failed_message = "Tessary no ha podido abrir «{}»: {}.",
     .open_failed_not_text = "no es texto UTF-8",
+    .export_failed_message = "Tessary no ha podido exportar «{}»: {}.",
     .move_undo_refused_message = "«{}» ha cambiado desde este traslado de escena, así que Tessary lo ha dejado como estaba.",
     .make_manuscript_title = "¿Crear un manuscrito?",
     .make_manuscript_message = "¿Convertir la carpeta «{}» en un manuscrito? Mantiene juntos todos tus documentos para que puedas seguir tu recuento de palabras y fijar objetivos en todo el borrador.",

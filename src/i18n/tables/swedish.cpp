@@ -109,6 +109,7 @@ constinit const UiText swedish_table = {
     .save_failed_message = "Tessary kunde inte spara ”{}”: {}. Din text är fortfarande öppen; inget har gått förlorat.",
     .open_failed_message = "Tessary kunde inte öppna ”{}”: {}.",
     .open_failed_not_text = "det är inte UTF-8-text",
+    .export_failed_message = "Tessary kunde inte exportera ”{}”: {}.",
     .move_undo_refused_message = "”{}” har ändrats sedan scenen flyttades, så Tessary lät filen vara som den är.",
     .make_manuscript_title = "Skapa ett manus?",
     .make_manuscript_message = "Vill du göra mappen ”{}” till ett manus? Då hålls alla dina dokument samman, så att du kan följa antalet ord och sätta mål för hela utkastet.",

@@ -109,6 +109,7 @@ constinit const UiText turkish_table = {
     .save_failed_message = "Tessary “{}” dosyasını kaydedemedi: {}. Metniniz hâlâ açık; hiçbir şey kaybolmadı.",
     .open_failed_message = "Tessary “{}” dosyasını açamadı: {}.",
     .open_failed_not_text = "UTF-8 metni değil",
+    .export_failed_message = "Tessary “{}” dosyasını dışa aktaramadı: {}.",
     .move_undo_refused_message = "“{}” bu sahne taşımasından sonra değişti; Tessary onu olduğu gibi bıraktı.",
     .make_manuscript_title = "El Yazması Oluşturulsun mu?",
     .make_manuscript_message = "“{}” klasörü el yazmasına dönüştürülsün mü? El yazması tüm belgelerinizi bir arada tutar; böylece kelime sayınızı izleyebilir ve taslağın tamamı için hedef belirleyebilirsiniz.",

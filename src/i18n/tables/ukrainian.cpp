@@ -109,6 +109,7 @@ constinit const UiText ukrainian_table = {
     .save_failed_message = "Tessary не вдалося зберегти «{}»: {}. Ваш текст досі відкритий; нічого не втрачено.",
     .open_failed_message = "Tessary не вдалося відкрити «{}»: {}.",
     .open_failed_not_text = "це не текст у кодуванні UTF-8",
+    .export_failed_message = "Tessary не вдалося експортувати «{}»: {}.",
     .move_undo_refused_message = "«{}» змінився після цього переміщення сцени, тому Tessary залишив його без змін.",
     .make_manuscript_title = "Створити рукопис?",
     .make_manuscript_message = "Зробити теку «{}» рукописом? Так усі ваші документи зберігатимуться разом, і ви зможете стежити за кількістю слів і ставити цілі для всієї чернетки.",
