@@ -37,7 +37,11 @@ class FakePanelSystem final : public platform::PanelSystem {
   std::optional<platform::PhysicalRect> work_area() const override { return work; }
   platform::FrameExtents dialog_frame() const override { return frame; }
   void present_owner() override { ++owner_presented; }
-  void prewarm() override { ++prewarmed; }
+  void prewarm() override {
+    if (!warm_view) ++prewarmed;
+    warm_view = true;
+  }
+  bool warm() const override { return warm_view; }
 
   // The owner takes input unless a modal window exists.
   bool owner_takes_input() const;
@@ -59,7 +63,10 @@ class FakePanelSystem final : public platform::PanelSystem {
   // The next create fails with this text.
   std::optional<std::string> fail_next_create;
   int owner_presented = 0;
+  // How often a view was warmed; a test ends its web process by clearing
+  // `warm_view`.
   int prewarmed = 0;
+  bool warm_view = false;
 
  private:
   std::vector<std::shared_ptr<FakePanelState>> windows_;

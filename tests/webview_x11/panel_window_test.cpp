@@ -54,8 +54,8 @@ class WebViewWindowTest : public ::testing::Test {
     owner_ = testing::make_owner_window(*session_);
     palette_ = theme::derive_palette();
     system_ = std::make_unique<platform::GtkPanelSystem>(
-        owner_, [](std::string_view address) { return serve_panel_asset(address); },
-        [this](const std::string& url) { opened_urls_.push_back(url); });
+        owner_, platform::PanelSystemServices{[](std::string_view address) { return serve_panel_asset(address); },
+                                              [this](const std::string& url) { opened_urls_.push_back(url); }});
     hosts_ = std::make_unique<PanelHosts>(*system_);
   }
 

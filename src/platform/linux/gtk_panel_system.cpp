@@ -16,8 +16,8 @@ struct GtkPanelSystem::Handlers {
   static void serve(WebKitURISchemeRequest* request, gpointer data) {
     auto* system = static_cast<GtkPanelSystem*>(data);
     const gchar* uri = webkit_uri_scheme_request_get_uri(request);
-    const AssetResponse answer = system->serve_asset_ ? system->serve_asset_(uri != nullptr ? uri : "")
-                                                      : AssetResponse{};
+    const auto& serve = system->services_.serve_asset;
+    const AssetResponse answer = serve ? serve(uri != nullptr ? uri : "") : AssetResponse{};
     // The body is the program's own read-only data: no copy, nothing to free.
     GInputStream* stream = g_memory_input_stream_new_from_data(answer.body.data(),
                                                                static_cast<gssize>(answer.body.size()), nullptr);
@@ -44,9 +44,8 @@ struct GtkPanelSystem::Handlers {
   }
 };
 
-GtkPanelSystem::GtkPanelSystem(GtkWindow* owner, AssetServer serve_asset, UrlOpener open_url,
-                               PanelViewOptions options)
-    : owner_(owner), serve_asset_(std::move(serve_asset)), open_url_(std::move(open_url)) {
+GtkPanelSystem::GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options)
+    : owner_(owner), services_(std::move(services)) {
   context_ = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, "tessary", Handlers::serve, this, nullptr);

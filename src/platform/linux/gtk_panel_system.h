@@ -28,10 +28,9 @@ struct PanelViewOptions {
 
 class GtkPanelSystem final : public PanelSystem {
  public:
-  using AssetServer = std::function<AssetResponse(std::string_view address)>;
   using UrlOpener = std::function<void(const std::string& url)>;
 
-  GtkPanelSystem(GtkWindow* owner, AssetServer serve_asset, UrlOpener open_url, PanelViewOptions options = {});
+  GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options = {});
   ~GtkPanelSystem() override;
   GtkPanelSystem(const GtkPanelSystem&) = delete;
   GtkPanelSystem& operator=(const GtkPanelSystem&) = delete;
@@ -44,13 +43,12 @@ class GtkPanelSystem final : public PanelSystem {
   void present_owner() override;
   void prewarm() override;
 
-  // A warm view exists (tests).
-  bool warm() const { return warm_view_ != nullptr; }
+  bool warm() const override { return warm_view_ != nullptr; }
   GtkWindow* owner() const { return owner_; }
   WebKitWebContext* context() const { return context_; }
   WebKitSettings* settings() const { return settings_; }
   WebKitWebView* warm_view() const { return warm_view_; }
-  const UrlOpener& open_url() const { return open_url_; }
+  const UrlOpener& open_url() const { return services_.open_url; }
 
   struct Handlers;
 
@@ -58,8 +56,7 @@ class GtkPanelSystem final : public PanelSystem {
   void drop_warm_view();
 
   GtkWindow* owner_;
-  AssetServer serve_asset_;
-  UrlOpener open_url_;
+  PanelSystemServices services_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   WebKitWebView* warm_view_ = nullptr;

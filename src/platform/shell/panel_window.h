@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/shell/window_shell.h"
+#include "platform/shell/physical_rect.h"
 
 namespace tessary::platform {
 
@@ -116,6 +116,13 @@ struct AssetResponse {
   std::span<const unsigned char> body;
 };
 
+// What the panel windows need from the program: the answers of the asset
+// protocol and the opening of a web address in the browser.
+struct PanelSystemServices {
+  std::function<AssetResponse(std::string_view address)> serve_asset;
+  std::function<void(const std::string& url)> open_url;
+};
+
 // Makes panel windows over the main window and answers for it.
 class PanelSystem {
  public:
@@ -135,6 +142,8 @@ class PanelSystem {
   // Loads an empty page in a hidden view so that the next panel starts
   // quickly; does nothing when one is warm already.
   virtual void prewarm() {}
+  // A warm view exists (its web process has not ended).
+  virtual bool warm() const { return false; }
 };
 
 }  // namespace tessary::platform
