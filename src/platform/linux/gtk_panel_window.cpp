@@ -61,6 +61,7 @@ struct GtkPanelWindow::Handlers {
   static void load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkPanelWindow*>(data);
     if (event != WEBKIT_LOAD_FINISHED || self->failed_) return;
+    self->page_loaded_ = true;
     for (const std::string& script : self->scripts_.load_finished()) {
       if (self->view_ == nullptr) return;
       self->evaluate(script);
@@ -69,9 +70,10 @@ struct GtkPanelWindow::Handlers {
 
   static gboolean load_failed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* self = static_cast<GtkPanelWindow*>(data);
-    // A navigation the panel refused ends as an interrupted load; that is no
-    // failure of the page.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+    // Only the program's own load can fail the page. A navigation the panel
+    // refused ends as an interrupted load; that is no failure either.
+    if (self->page_loaded_ ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
         g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
       return FALSE;
     }
@@ -239,6 +241,7 @@ void GtkPanelWindow::tear_down() {
 
 void GtkPanelWindow::load(const std::string& html) {
   scripts_.load_started();
+  page_loaded_ = false;
   program_load_pending_ = true;
   webkit_web_view_load_html(view_, html.c_str(), PANEL_BASE_URI);
 }

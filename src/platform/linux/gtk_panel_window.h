@@ -63,6 +63,7 @@ class GtkPanelWindow final : public PanelWindow {
   GCancellable* cancellable_ = nullptr;
   ScriptQueue scripts_;
   bool program_load_pending_ = false;
+  bool page_loaded_ = false;
   bool failed_ = false;
   guint timer_ = 0;
   std::function<bool()> tick_;
