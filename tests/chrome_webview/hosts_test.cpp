@@ -198,6 +198,33 @@ TEST_F(PanelHostsTest, NothingOfAWindowRunsAfterItIsDestroyed) {
   EXPECT_EQ(hosts.window(id), nullptr);
 }
 
+TEST_F(PanelHostsTest, AnOverlayIsMadeHiddenWithItsOwnCallbacks) {
+  int destroyed = 0;
+  std::vector<bool> activations;
+  OverlayCallbacks callbacks;
+  callbacks.message = recording_handler();
+  callbacks.activation = [&](bool active) { activations.push_back(active); };
+  callbacks.destroyed = [&] { ++destroyed; };
+  const auto id = hosts.build_overlay_webview({"TessaryQuickOpenPanel", {10, 20, 500, 0}, false, "#101010"}, "q",
+                                              std::move(callbacks));
+  ASSERT_TRUE(id);
+  FakePanelState& overlay = *system.last();
+  EXPECT_EQ(overlay.spec.kind, platform::PanelWindowKind::Overlay);
+  EXPECT_FALSE(overlay.spec.focusable);
+  EXPECT_EQ(overlay.rect, (platform::PhysicalRect{10, 20, 500, 1}));
+  EXPECT_TRUE(overlay.calls.empty());
+  EXPECT_TRUE(system.owner_takes_input());
+  EXPECT_FALSE(hosts.active_modal());
+  overlay.callbacks.activation(true);
+  FakePanelSystem::post(overlay, "text");
+  FakePanelSystem::fail(overlay, "the web process ended");
+  EXPECT_FALSE(overlay.exists);
+  EXPECT_EQ(destroyed, 1);
+  EXPECT_EQ(activations, (std::vector<bool>{true}));
+  EXPECT_EQ(received, (std::vector<std::string>{"text"}));
+  EXPECT_EQ(system.owner_presented, 0);
+}
+
 TEST_F(PanelHostsTest, ACloseActionMayOpenAnotherPanel) {
   ASSERT_TRUE(hosts.show_modal_webview(ABOUT, "a", nullptr, [&] {
     EXPECT_TRUE(hosts.show_modal_webview(REFLECTION, "r", nullptr, nullptr));

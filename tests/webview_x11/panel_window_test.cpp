@@ -31,6 +31,9 @@ constexpr std::string_view TEST_PAGE = R"(<!DOCTYPE html>
 <body><img id="logo" src="tessary://panel/logo.png" style="width:40px">
 <img id="missing" src="tessary://panel/Logo.png" style="width:1px" onerror="window.missingFailed=true">
 <p>{{TITLE}}</p>
+<a href="https://example.invalid/help" style="position:fixed;left:0;top:200px;width:100px;height:30px;display:block">help</a>
+<a href="https://example.invalid/new" target="_blank"
+   style="position:fixed;left:0;top:240px;width:100px;height:30px;display:block">new</a>
 <script>{{SHARED_JS}}
 window.__handlers = {
   ping: function (cmd) { send({ type: 'queryChanged', query: 'pong:' + cmd.text }); },
@@ -178,6 +181,16 @@ TEST_F(WebViewWindowTest, ATestModalShowsItsPageAndTalksBothWays) {
   hosts_->run_script(id, "__tessary_dispatch({type:'report'})");
   EXPECT_EQ(wait_for_reply("logo:"), "logo:1360 missing:true marked:early at:tessary://panel/");
   EXPECT_TRUE(opened_urls_.empty());
+
+  // A clicked web link opens in the browser, also one that asks for a new
+  // window; the page stays.
+  session_->x().click(xid, 50, 215, 1);
+  ASSERT_TRUE(pump_until([&] { return opened_urls_.size() == 1; })) << "the link was not opened";
+  session_->x().click(xid, 50, 255, 1);
+  ASSERT_TRUE(pump_until([&] { return opened_urls_.size() == 2; })) << "the new-window link was not opened";
+  EXPECT_EQ(opened_urls_, (std::vector<std::string>{"https://example.invalid/help", "https://example.invalid/new"}));
+  hosts_->run_script(id, "__tessary_dispatch({type:'report'})");
+  EXPECT_EQ(wait_for_reply("logo:"), "logo:1360 missing:true marked:early at:tessary://panel/");
 
   // The window manager's close key destroys it; the close action runs once
   // and the owner takes input again.
