@@ -30,8 +30,10 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # installs this group and makes a test whose tool is missing fail. XTest and
 # XDamage build the window tests' harness and the window probes of bench/.
 # hunspell (the program) is the spelling benchmark's point of comparison.
+# Debian's chromium runs the panel pages for the page tests (driven by the
+# npm package playwright-core, installed below; it never downloads a browser).
 test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils libxml2-utils clang libclang-rt-14-dev
-               libxtst-dev libxdamage-dev hunspell openssl)
+               libxtst-dev libxdamage-dev hunspell openssl chromium)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi
@@ -59,14 +61,24 @@ install_typst() {
 
 if [ "${#missing[@]}" -eq 0 ]; then
   echo "setup: every package is already installed"
-  install_typst
-  exit 0
+else
+  echo "setup: installing ${missing[*]}"
+  sudo_prefix=()
+  if [ "$(id -u)" -ne 0 ]; then sudo_prefix=(sudo); fi
+  export DEBIAN_FRONTEND=noninteractive
+  "${sudo_prefix[@]}" apt-get update -qq
+  "${sudo_prefix[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
-
-echo "setup: installing ${missing[*]}"
-sudo_prefix=()
-if [ "$(id -u)" -ne 0 ]; then sudo_prefix=(sudo); fi
-export DEBIAN_FRONTEND=noninteractive
-"${sudo_prefix[@]}" apt-get update -qq
-"${sudo_prefix[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 install_typst
+
+# The page tests' one npm package, exactly as the committed lock file names
+# it (Node.js and npm come with the machine; Debian's npm package would clash
+# with them). Installed again only when the lock file changed.
+if [ "$with_tests" -eq 1 ]; then
+  pages="$(dirname "$0")/../tests/pages"
+  if ! cmp -s "$pages/package-lock.json" "$pages/node_modules/.package-lock.json.installed" 2>/dev/null; then
+    echo "setup: installing the page tests' npm packages"
+    (cd "$pages" && npm ci --no-audit --no-fund --loglevel=error)
+    cp "$pages/package-lock.json" "$pages/node_modules/.package-lock.json.installed"
+  fi
+fi

@@ -7,7 +7,8 @@
 #   1. installs what is missing, the test-only tools included;
 #   2. builds every target with AddressSanitizer and UndefinedBehaviorSanitizer
 #      (warnings are errors) and runs every test with CTest under Xvfb; tests
-#      that need X or an outside program must run here, never skip;
+#      that need X or an outside program must run here, never skip (the
+#      panel pages' tests, label "pages", run here in Debian's Chromium);
 #   3. builds every test binary holding a test labelled "threads" with
 #      ThreadSanitizer and runs those tests again;
 #   4. builds the libFuzzer targets with clang and runs each for 20 s from a

@@ -36,6 +36,7 @@
 #include "neuro/history_file.h"
 #include "neuro/neuro.h"
 #include "platform/shell/crash_reporter.h"
+#include "chrome/webview/hosts.h"
 #include "platform/shell/dialogs.h"
 #include "platform/shell/window_shell.h"
 #include "render_thread/render_command.h"
@@ -158,6 +159,11 @@ struct App {
   std::vector<std::string> manuscript_ignored_words;
   std::optional<SteadyInstant> manuscript_refresh_due;
   bool reflection_shown = false;
+  // The panels' windows over the main window and their hosts, once the
+  // window is up; none where the window system has no web views. The hosts
+  // go first.
+  std::unique_ptr<platform::PanelSystem> panel_system;
+  std::unique_ptr<webview::PanelHosts> panel_hosts;
 
   // Command line, demonstration and tutorial.
   std::optional<std::filesystem::path> cli_path;

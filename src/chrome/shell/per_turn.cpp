@@ -4,6 +4,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/panels.h"
 #include "chrome/shell/render_failure.h"
 #include "chrome/shell/rhythm_step.h"
 #include "chrome/shell/spelling.h"
@@ -116,6 +117,7 @@ void about_to_wait(App& app, EventLoop& loop) {
   const std::optional<SteadyInstant> wake = wakeup_instant(slots, now);
   loop.set_control_flow({wake});
   log_settled(app, wake.has_value());
+  prewarm_panels_when_idle(app, wake.has_value());
 }
 
 }  // namespace tessary::chrome::shell

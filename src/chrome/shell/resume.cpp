@@ -10,6 +10,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/demo_drive.h"
+#include "chrome/shell/panels.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/manuscript_refresh.h"
@@ -151,6 +152,8 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   if (app.render_thread) app.render_thread->wait_first_frame(FIRST_FRAME_WAIT);
   app.window->show_and_focus();
   app.window_shown = true;
+  // The panels' views are warmed later, when the loop first has nothing to do.
+  setup_panels(app);
   refresh_manuscript(app, false);
   schedule_manuscript_offer(app);
   app.hooks.manuscript_refresh = run_due_manuscript_refresh;

@@ -1,4 +1,6 @@
 #include "platform/linux/gtk_main_window.h"
+
+#include "platform/linux/gtk_panel_system.h"
 #include "platform/linux/gtk_tutorial_pill.h"
 
 #include <gdk/gdkx.h>
@@ -293,6 +295,10 @@ MenuBar* GtkMainWindow::menu_bar() {
 std::unique_ptr<TutorialPill> GtkMainWindow::create_tutorial_pill(const PillTexts& texts,
                                                                 std::shared_ptr<PillFlags> flags) {
   return GtkTutorialPill::create(*this, window_, texts, std::move(flags));
+}
+
+std::unique_ptr<PanelSystem> GtkMainWindow::create_panel_system(PanelSystemServices services) {
+  return std::make_unique<GtkPanelSystem>(window_, std::move(services));
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

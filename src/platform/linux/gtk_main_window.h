@@ -55,6 +55,7 @@ class GtkMainWindow final : public MainWindow {
   MenuBar* menu_bar() override;
   std::unique_ptr<TutorialPill> create_tutorial_pill(const PillTexts& texts, std::shared_ptr<PillFlags> flags) override;
   PopupMenu* popup_menu() override { return popup_.get(); }
+  std::unique_ptr<PanelSystem> create_panel_system(PanelSystemServices services) override;
 
   GtkWindow* toplevel() const { return window_; }
   GtkWidget* drawing_area() const { return area_; }

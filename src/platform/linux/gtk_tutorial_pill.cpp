@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/linux/gtk_popup_window.h"
+
 namespace tessary::platform {
 
 namespace {
@@ -78,16 +80,9 @@ std::unique_ptr<TutorialPill> GtkTutorialPill::create(const MainWindow& owner, G
   const auto [text_width, text_height] = pill->measure(pill->texts_.during);
   const PillGeometry geometry = pill_geometry(*outer, text_width, text_height, pill->dpi());
 
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_POPUP);
+  GtkWidget* window = create_popup_window(owner_window, PopupKind::NeverFocused, PILL_WINDOW_TITLE);
   if (window == nullptr) return nullptr;
   pill->window_ = window;
-  gtk_window_set_title(GTK_WINDOW(window), PILL_WINDOW_TITLE);
-  gtk_window_set_transient_for(GTK_WINDOW(window), owner_window);
-  gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
-  gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
-  gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
-  gtk_window_set_skip_pager_hint(GTK_WINDOW(window), TRUE);
-  gtk_window_set_type_hint(GTK_WINDOW(window), GDK_WINDOW_TYPE_HINT_TOOLTIP);
   gtk_widget_set_app_paintable(window, TRUE);
   gtk_widget_add_events(window, GDK_BUTTON_PRESS_MASK);
   g_signal_connect(window, "draw", G_CALLBACK(Handlers::draw), pill.get());

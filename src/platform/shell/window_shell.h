@@ -15,18 +15,13 @@
 
 #include "core/clock.h"
 #include "platform/shell/menu_bar.h"
+#include "platform/shell/panel_window.h"
+#include "platform/shell/physical_rect.h"
 #include "platform/shell/tutorial_pill.h"
 #include "platform/shell/window_events.h"
 
 namespace tessary::platform {
 
-struct PhysicalRect {
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  std::int32_t width = 0;
-  std::int32_t height = 0;
-  bool operator==(const PhysicalRect&) const = default;
-};
 
 struct MonitorInfo {
   // The monitor's rectangle in physical px and its scale (DPI / 96).
@@ -85,6 +80,12 @@ class MainWindow {
   }
   // The popup menu over the text; none where the window system has none.
   virtual PopupMenu* popup_menu() { return nullptr; }
+  // The maker of the panels' windows over this window; none where the
+  // window system has no web views.
+  virtual std::unique_ptr<PanelSystem> create_panel_system(PanelSystemServices services) {
+    (void)services;
+    return nullptr;
+  }
 };
 
 // How the loop sleeps after a turn.
