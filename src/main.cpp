@@ -9,6 +9,7 @@
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
 #include "chrome/shell/startup.h"
+#include "chronicle/state.h"
 #include "config/config_dir.h"
 #include "core/log.h"
 #include "platform/linux/crash_reporter.h"
@@ -80,7 +81,8 @@ int main(int argc, char** argv) {
       .dialogs = &dialogs,
       .crash = &crash_reporter,
       .clipboard = &clipboard,
-      .spell_checker_factory = [] { return platform::make_spell_checker(); }};
+      .spell_checker_factory = [] { return platform::make_spell_checker(); },
+      .start_history = [] { return chronicle::start_chronicle(); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
   chrome::shell::run(std::move(app), std::move(render));

@@ -4,6 +4,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/render_failure.h"
 #include "chrome/shell/rhythm_step.h"
 #include "chrome/shell/spelling.h"
@@ -98,6 +99,7 @@ void about_to_wait(App& app, EventLoop& loop) {
   run(app.hooks.spellcheck_results, app);                               // 18
   poll_spelling(app);
   run(app.hooks.history, app);                                          // 19
+  history_step(app);
   run(app.hooks.spelling_menu, app);                                    // 20
   open_pending_spelling_menu(app);
   repaint_when_due(app);
