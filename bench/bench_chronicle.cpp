@@ -256,3 +256,5 @@ void BM_ClosingSnapshotAndWait(benchmark::State& state) {
 BENCHMARK(BM_ClosingSnapshotAndWait)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+BENCHMARK_MAIN();

@@ -59,3 +59,5 @@ void BM_HistoryTurnWithNothingDue(benchmark::State& state) {
 BENCHMARK(BM_HistoryTurnWithNothingDue);
 
 }  // namespace
+
+BENCHMARK_MAIN();
