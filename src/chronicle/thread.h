@@ -51,14 +51,18 @@ struct ChronicleWorker {
   std::shared_ptr<const std::atomic<bool>> finished;
 };
 
-// The snapshot's documents: the previous snapshot's entries, each listed
-// document read as UTF-8 replacing its entry, an entry dropped only when the
-// listing worked and its document is neither listed nor past the listing's
-// cap, and the open document's `text` under its file name last. A document
-// that cannot be read keeps its previous entry; an unreadable folder keeps
-// every one.
-SnapshotFiles snapshot_file_set(const SnapshotFiles& previous, const std::optional<manuscript::DocumentListing>& listing,
-                                const std::filesystem::path& open_document, std::string_view text);
+// The previous snapshot's entries, asked for only when they are needed.
+using PreviousEntries = std::function<HistoryResult<SnapshotFiles>()>;
+
+// The snapshot's documents: each listed document read as UTF-8, the open
+// document's `text` under its file name last, and the previous snapshot's
+// entry kept for every document that is not read: one that cannot be read
+// (or is not UTF-8), one past the listing's cap, and every one when the
+// folder cannot be listed. Only a document the listing no longer holds
+// loses its entry. The previous entries are read only when one is kept.
+HistoryResult<SnapshotFiles> snapshot_file_set(const PreviousEntries& previous,
+                                               const std::optional<manuscript::DocumentListing>& listing,
+                                               const std::filesystem::path& open_document, std::string_view text);
 
 // Every lost passage of a history, computed from its first revision on.
 HistoryResult<std::vector<LostPassage>> rebuild_lost_passages(HistoryBackend& backend);

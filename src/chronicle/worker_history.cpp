@@ -1,6 +1,7 @@
 // The worker's history work: opening a manuscript's history with its lost
 // list caught up, snapshots and their lost passages, and the index file.
-#include <set>
+
+#include <algorithm>
 
 #include "chronicle/deletions_index.h"
 #include "chronicle/thread.h"
@@ -52,24 +53,38 @@ HistoryResult<void> extract_steps(HistoryBackend& backend, const std::vector<Rev
 
 }  // namespace
 
-SnapshotFiles snapshot_file_set(const SnapshotFiles& previous, const std::optional<manuscript::DocumentListing>& listing,
-                                const std::filesystem::path& open_document, std::string_view text) {
-  SnapshotFiles files = previous;
+HistoryResult<SnapshotFiles> snapshot_file_set(const PreviousEntries& previous,
+                                               const std::optional<manuscript::DocumentListing>& listing,
+                                               const std::filesystem::path& open_document, std::string_view text) {
+  SnapshotFiles files;
+  // The names whose previous entry stays, when there is one.
+  std::vector<std::string> kept;
+  bool keep_all = !listing;
   if (listing) {
-    // Every name the folder still holds, read or not: only the others were
-    // deleted.
-    std::set<std::string, std::less<>> present;
     for (const std::filesystem::path& document : listing->documents) {
       const std::optional<std::string> name = entry_name(document);
       if (!name) continue;
-      present.insert(*name);
       auto read = read_utf8_file(document);
-      if (read) files.insert_or_assign(*name, std::move(*read));
+      if (read) {
+        files.insert_or_assign(*name, std::move(*read));
+      } else {
+        kept.push_back(*name);
+      }
     }
     for (const std::filesystem::path& document : listing->beyond_cap) {
-      if (const std::optional<std::string> name = entry_name(document)) present.insert(*name);
+      if (const std::optional<std::string> name = entry_name(document)) kept.push_back(*name);
     }
-    std::erase_if(files, [&](const auto& entry) { return !present.contains(entry.first); });
+  }
+  if (keep_all || !kept.empty()) {
+    auto entries = previous();
+    if (!entries) return std::unexpected(entries.error());
+    if (keep_all) {
+      files = std::move(*entries);
+    } else {
+      for (const std::string& name : kept) {
+        if (auto found = entries->find(name); found != entries->end()) files.insert_or_assign(name, found->second);
+      }
+    }
   }
   if (const std::optional<std::string> name = entry_name(open_document)) files.insert_or_assign(*name, std::string(text));
   return files;
@@ -156,13 +171,12 @@ ChronicleReply ChronicleWorkerState::process_snapshot(const command::Snapshot& s
   HistoryBackend& backend = *history.backend;
   const std::optional<std::string> previous_head = backend.head_revision();
 
-  auto previous = backend.entries_at(previous_head.value_or(std::string()));
-  if (!previous) return reply::Failed{previous.error()};
-  const SnapshotFiles files =
-      snapshot_file_set(*previous, environment_.lister(history.folder), snapshot.path, snapshot.text);
+  auto files = snapshot_file_set([&] { return backend.entries_at(previous_head.value_or(std::string())); },
+                                 environment_.lister(history.folder), snapshot.path, snapshot.text);
+  if (!files) return reply::Failed{files.error()};
 
   const std::chrono::system_clock::time_point now = environment_.wall_now();
-  auto head = backend.commit_snapshot(files, SNAPSHOT_MESSAGE, history_signature(now));
+  auto head = backend.commit_snapshot(*files, SNAPSHOT_MESSAGE, history_signature(now));
   if (!head) return reply::Failed{head.error()};
 
   std::vector<LostPassage> found;

@@ -263,7 +263,8 @@ TEST_F(ChronicleWorkerThread, AFailedLostPassageRequestSaysWhatItAnswers) {
   EXPECT_FALSE(std::get<reply::Failed>(reply).answers_lost_passages);
 }
 
-// The file set of a snapshot, from the previous entries and the listing.
+// The file set of a snapshot, from the listing and, where a document is
+// not read, the previous entries.
 TEST(SnapshotFileSet, UnreadableDocumentsAndFoldersKeepTheirEntries) {
   tessary::testing::TemporaryFolder folder;
   const auto path = [&](const char* name) { return folder.path() / name; };
@@ -271,19 +272,35 @@ TEST(SnapshotFileSet, UnreadableDocumentsAndFoldersKeepTheirEntries) {
   write_text_file(path("bad.md"), "\xff\xfe not text\n");
   const SnapshotFiles previous{{"good.md", "old good\n"}, {"bad.md", "old bad\n"}, {"far.md", "far\n"},
                                {"gone.md", "gone\n"}, {"open.md", "old open\n"}};
+  int asked = 0;
+  const PreviousEntries entries = [&]() -> HistoryResult<SnapshotFiles> {
+    ++asked;
+    return previous;
+  };
   manuscript::DocumentListing listing;
   listing.documents = {path("bad.md"), path("good.md"), path("missing.md")};
   listing.beyond_cap = {path("far.md")};
 
-  EXPECT_EQ(snapshot_file_set(previous, listing, path("open.md"), "open text\n"),
+  EXPECT_EQ(snapshot_file_set(entries, listing, path("open.md"), "open text\n"),
             (SnapshotFiles{{"bad.md", "old bad\n"}, {"far.md", "far\n"}, {"good.md", "new good\n"},
                            {"open.md", "open text\n"}}));
   // The folder could not be listed: every entry stays.
   SnapshotFiles kept = previous;
   kept["open.md"] = "open text\n";
-  EXPECT_EQ(snapshot_file_set(previous, std::nullopt, path("open.md"), "open text\n"), kept);
+  EXPECT_EQ(snapshot_file_set(entries, std::nullopt, path("open.md"), "open text\n"), kept);
+  EXPECT_EQ(asked, 2);
+  // Every document read: the previous entries are not needed.
+  listing.documents = {path("good.md")};
+  listing.beyond_cap.clear();
+  EXPECT_EQ(snapshot_file_set(entries, listing, path("open.md"), "open text\n"),
+            (SnapshotFiles{{"good.md", "new good\n"}, {"open.md", "open text\n"}}));
+  EXPECT_EQ(asked, 2);
+  // They cannot be read: the snapshot fails rather than lose entries.
+  const PreviousEntries broken = [] { return HistoryResult<SnapshotFiles>(std::unexpected(HistoryError::io("bad"))); };
+  EXPECT_EQ(snapshot_file_set(broken, std::nullopt, path("open.md"), "x"),
+            HistoryResult<SnapshotFiles>(std::unexpected(HistoryError::io("bad"))));
   // An open document whose name is no text is left out.
-  EXPECT_EQ(snapshot_file_set({}, manuscript::DocumentListing{}, path("\xff.md"), "text"), SnapshotFiles{});
+  EXPECT_EQ(snapshot_file_set(entries, manuscript::DocumentListing{}, path("\xff.md"), "text"), SnapshotFiles{});
 }
 
 }  // namespace
