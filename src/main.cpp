@@ -11,6 +11,7 @@
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
 #include "chrome/shell/startup.h"
+#include "chronicle/state.h"
 #include "config/config_dir.h"
 #include "core/log.h"
 #include "platform/linux/crash_reporter.h"
@@ -95,7 +96,8 @@ int main(int argc, char** argv) {
       .clipboard = &clipboard,
       .typesetting = &typesetting,
       .spell_checker_factory = [] { return platform::make_spell_checker(); },
-      .start_update_check = [](bool manual) { update::spawn_update_check(manual, platform::wake_main_loop); }};
+      .start_update_check = [](bool manual) { update::spawn_update_check(manual, platform::wake_main_loop); },
+      .start_history = [] { return chronicle::start_chronicle(); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
   chrome::shell::run(std::move(app), std::move(render));

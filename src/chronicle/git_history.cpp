@@ -99,6 +99,26 @@ HistoryResult<std::string> GitHistory::manuscript_text_at(std::string_view revis
   return text;
 }
 
+HistoryResult<SnapshotFiles> GitHistory::entries_at(std::string_view revision) {
+  if (revision.empty()) return SnapshotFiles{};
+  auto tree = resolve_tree(repository_.get(), revision);
+  if (!tree) return std::unexpected(tree.error());
+  SnapshotFiles entries;
+  const std::size_t count = git_tree_entrycount(tree->get());
+  for (std::size_t i = 0; i < count; ++i) {
+    const git_tree_entry* entry = git_tree_entry_byindex(tree->get(), i);
+    if (entry == nullptr) return std::unexpected(HistoryError::io("cannot read a tree entry"));
+    git_object* object = nullptr;
+    const int code = git_tree_entry_to_object(&object, repository_.get(), entry);
+    if (code < 0) return std::unexpected(HistoryError::io(git::error_text(code)));
+    const git::Object owned(object);
+    if (git_object_type(object) != GIT_OBJECT_BLOB) continue;
+    const char* name = git_tree_entry_name(entry);
+    entries.emplace(utf8::lossy(name == nullptr ? "" : name), blob_text(reinterpret_cast<const git_blob*>(object)));
+  }
+  return entries;
+}
+
 std::optional<std::string> GitHistory::head_revision() {
   git_oid id;
   if (git_reference_name_to_id(&id, repository_.get(), "HEAD") < 0) return std::nullopt;

@@ -33,6 +33,7 @@ class GitHistory final : public HistoryBackend {
   HistoryResult<std::string> read_file_at(std::string_view revision, std::string_view path) override;
   HistoryResult<std::vector<std::string>> changed_paths(std::string_view older, std::string_view newer) override;
   HistoryResult<std::string> manuscript_text_at(std::string_view revision) override;
+  HistoryResult<SnapshotFiles> entries_at(std::string_view revision) override;
   std::optional<std::string> head_revision() override;
   HistoryResult<std::vector<Revision>> list_revisions() override;
   HistoryResult<std::vector<DeletedHunk>> deleted_hunks(std::string_view older, std::string_view newer) override;

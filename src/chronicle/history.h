@@ -83,6 +83,9 @@ class HistoryBackend {
   virtual HistoryResult<std::vector<std::string>> changed_paths(std::string_view older, std::string_view newer) = 0;
   // Every document of a revision, in tree order, each followed by "\n".
   virtual HistoryResult<std::string> manuscript_text_at(std::string_view revision) = 0;
+  // Every document of a revision by entry name, read as `read_file_at`
+  // reads one; an empty revision text names none and gives no entries.
+  virtual HistoryResult<SnapshotFiles> entries_at(std::string_view revision) = 0;
   // The commit HEAD names; absent when it is unborn or cannot be read.
   virtual std::optional<std::string> head_revision() = 0;
   // From the first commit to HEAD.

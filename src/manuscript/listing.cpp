@@ -28,11 +28,13 @@ bool has_document_extension(std::string_view name) {
 // Listings run often (every refresh, every snapshot): say once per folder
 // that documents were left out, not on every call.
 void warn_about_cap(const std::filesystem::path& folder, std::size_t found) {
+  // Never destroyed: the history worker lists folders and may still be
+  // running while the process exits.
   static std::mutex mutex;
-  static std::set<std::string> warned;
+  static auto* warned = new std::set<std::string>();
   {
     std::lock_guard lock(mutex);
-    if (!warned.insert(folder.native()).second) return;
+    if (!warned->insert(folder.native()).second) return;
   }
   log::get(LOG_TARGET)->warn("{} holds {} documents; only the first {} are listed", folder.string(), found,
                              MAX_LISTED_DOCUMENTS);
@@ -52,13 +54,18 @@ std::optional<std::filesystem::path> document_filter(const std::filesystem::dire
   return entry.path();
 }
 
-DocumentListing read_document_listing(const std::filesystem::path& folder) {
+namespace {
+
+// The listing of what could be read; `complete` tells whether that was the
+// whole folder.
+DocumentListing collect_listing(const std::filesystem::path& folder, bool& complete) {
   struct Keyed {
     std::string key;
     std::filesystem::path path;
   };
   std::vector<Keyed> found;
   std::error_code error;
+  complete = false;
   std::filesystem::directory_iterator entries(folder, error);
   if (error) return {};
   for (; entries != std::filesystem::directory_iterator(); entries.increment(error)) {
@@ -68,6 +75,7 @@ DocumentListing read_document_listing(const std::filesystem::path& folder) {
     std::string key = document_sort_key(*document);
     found.push_back(Keyed{std::move(key), std::move(*document)});
   }
+  complete = !error;
   // Keys are computed once; equal keys keep the order of the folder listing.
   std::stable_sort(found.begin(), found.end(), [](const Keyed& a, const Keyed& b) { return a.key < b.key; });
 
@@ -82,6 +90,20 @@ DocumentListing read_document_listing(const std::filesystem::path& folder) {
     }
     warn_about_cap(folder, found.size());
   }
+  return listing;
+}
+
+}  // namespace
+
+DocumentListing read_document_listing(const std::filesystem::path& folder) {
+  bool complete = false;
+  return collect_listing(folder, complete);
+}
+
+std::optional<DocumentListing> try_read_document_listing(const std::filesystem::path& folder) {
+  bool complete = false;
+  DocumentListing listing = collect_listing(folder, complete);
+  if (!complete) return std::nullopt;
   return listing;
 }
 

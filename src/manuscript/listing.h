@@ -30,6 +30,11 @@ std::optional<std::filesystem::path> document_filter(const std::filesystem::dire
 // more documents than the cap, a warning is logged (once per folder).
 DocumentListing read_document_listing(const std::filesystem::path& folder);
 
+// The same, but absent when the folder cannot be read whole (it cannot be
+// opened, or reading its entries fails part way): for callers that must not
+// take an unreadable folder for an empty one.
+std::optional<DocumentListing> try_read_document_listing(const std::filesystem::path& folder);
+
 // The listed documents alone.
 std::vector<std::filesystem::path> list_documents(const std::filesystem::path& folder);
 

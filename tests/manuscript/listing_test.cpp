@@ -85,6 +85,16 @@ TEST(DocumentListing, UnreadableFolderListsNothing) {
   write_text_file(folder / "file.md", "");
   EXPECT_TRUE(list_documents(folder / "missing").empty());
   EXPECT_TRUE(list_documents(folder / "file.md").empty());
+  // The variant that tells an unreadable folder from an empty one.
+  EXPECT_FALSE(try_read_document_listing(folder / "missing"));
+  EXPECT_FALSE(try_read_document_listing(folder / "file.md"));
+  std::filesystem::create_directory(folder / "empty");
+  const std::optional<DocumentListing> empty = try_read_document_listing(folder / "empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->documents.empty());
+  const std::optional<DocumentListing> listed = try_read_document_listing(folder.path());
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(names_of(listed->documents), std::vector<std::string>{"file.md"});
 }
 
 TEST(DocumentNames, LowerCaseKeys) {

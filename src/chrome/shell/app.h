@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app_actions/document_path.h"
+#include "chronicle/state.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/demo_driver.h"
 #include "chrome/shell/layout_state.h"
@@ -73,6 +74,8 @@ struct AppServices {
   // Starts an update check on a thread of its own (manual: asked for by the
   // writer); the program's starter wakes the loop when a result waits.
   std::function<void(bool manual)> start_update_check = {};
+  // Starts the writing history service; none: no history.
+  std::function<std::unique_ptr<chronicle::ChronicleState>()> start_history;
 };
 
 struct App {
@@ -99,6 +102,12 @@ struct App {
   std::unique_ptr<neuro::HistoryStore> neuro_store;
   neuro::NeuroState neuro;
   bool lost_passages_requested = false;
+  // Writing history, from the window's set-up on; dropping it stops its
+  // worker (waiting at most 250 ms).
+  std::unique_ptr<chronicle::ChronicleState> chronicle;
+  // The open document is a file whose folder is a manuscript, as the last
+  // manuscript refresh or save found: only such a document is snapshotted.
+  bool document_in_manuscript = false;
 
   // Rendering and layout.
   std::optional<Sender<render_thread::RenderCommand>> render_sender;

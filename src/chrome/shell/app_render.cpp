@@ -5,6 +5,7 @@
 
 #include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/render_commands.h"
 #include "chrome/shell/tutorial.h"
@@ -16,10 +17,6 @@ namespace tessary::chrome::shell {
 namespace {
 
 const RenderSender* sender_of(const App& app) { return app.render_sender ? &*app.render_sender : nullptr; }
-
-void note_history_edit(App& /*app*/) {
-  // The history service records its edit instants here once it exists.
-}
 
 }  // namespace
 

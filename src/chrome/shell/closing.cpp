@@ -10,6 +10,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/history.h"
 #include "core/content_hash.h"
 #include "core/log.h"
 
@@ -119,14 +120,17 @@ void request_close(App& app, EventLoop& loop) {
   if (!confirm_unsaved_changes(app)) return;
   save_session_for_current(app);
   save_window_geometry(app);
-  // The last snapshot and the reflection panel join here once history and
-  // panels exist; without them the session ends at once.
+  snapshot_before_close(app);
+  // The reflection panel joins here once panels exist; without it the
+  // session ends at once.
   end_session(app, loop);
 }
 
 void end_session(App& app, EventLoop& loop) {
+  log_history_counts(app);
   save_session_for_current(app);
   neuro::summarize_session(app.neuro);
+  stop_history(app);
   send_render_command(app, render_thread::Shutdown{});
   loop.exit();
 }

@@ -10,6 +10,7 @@
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/export_actions.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/manuscript_commands.h"
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
@@ -123,6 +124,7 @@ void follow_up(App& app, const actions::Action& action, app_actions::ActionEffec
   } else if (!execution.mode_switched) {
     // A mode switch sent the new text whole; the render thread's layout of
     // it is taken over like a replaced document's.
+    note_history_edit(app);
     relayout_pending_edit(app);
   }
 }

@@ -63,6 +63,7 @@ void refresh_manuscript(App& app, bool offer_to_create) {
       loaded = offer_manuscript(app, *folder);
     }
   }
+  app.document_in_manuscript = loaded.has_value() && app.document_path.is_file();
   std::optional<std::vector<std::filesystem::path>> documents;
   if (loaded) documents = manuscript::manuscript_documents(*loaded);
   app.stats_stale = true;
@@ -83,6 +84,7 @@ void refresh_after_save(App& app) {
   std::optional<manuscript::Manuscript> loaded;
   if (folder) loaded = manuscript::load_manuscript(*folder);
   if (loaded) {
+    app.document_in_manuscript = app.document_path.is_file();
     app.manuscript_word_target = loaded->config.manuscript_word_target.value_or(0);
     rebuild_file_menu_section(app, manuscript::manuscript_documents(*loaded));
   } else {

@@ -8,6 +8,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/structure_commands.h"
 #include "core/paths.h"
@@ -113,11 +114,7 @@ void refresh_after_structural_move(App& app) {
   rebuild_outline(app);
   app.neuro.words_dirty = true;
   update_window_title(app);
-  const std::optional<std::filesystem::path> path = app.document_path.file_path();
-  if (!path || !app.editor || !app.hooks.request_snapshot) return;
-  const std::filesystem::path folder = path->parent_path();
-  if (!manuscript::is_manuscript(folder)) return;
-  app.hooks.request_snapshot(app, folder, app.editor->to_markdown(), *path);
+  request_history_snapshot(app);
 }
 
 void refresh_after_document_edit(App& app) {

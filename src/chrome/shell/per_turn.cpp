@@ -4,6 +4,7 @@
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/event_loop.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/panels.h"
 #include "chrome/shell/render_failure.h"
 #include "chrome/shell/rhythm_step.h"
@@ -74,6 +75,18 @@ void log_settled(App& app, bool wakeup_pending) {
              std::chrono::duration_cast<std::chrono::milliseconds>(since_start).count());
 }
 
+// What the loop will sleep for, for the tests that watch a program idle (a
+// trace line: nothing is formatted unless the target is traced).
+void trace_wakeup(std::optional<SteadyInstant> wake, SteadyInstant now) {
+  static const std::shared_ptr<spdlog::logger> wakeup_log = log::get("tessary::chrome::shell::wakeup");
+  if (!wakeup_log->should_log(spdlog::level::trace)) return;
+  if (!wake) {
+    wakeup_log->trace("next wake-up: events only");
+    return;
+  }
+  wakeup_log->trace("next wake-up: in {} ms", std::chrono::duration_cast<std::chrono::milliseconds>(*wake - now).count());
+}
+
 }  // namespace
 
 void about_to_wait(App& app, EventLoop& loop) {
@@ -99,6 +112,7 @@ void about_to_wait(App& app, EventLoop& loop) {
   run(app.hooks.spellcheck_results, app);                               // 18
   poll_spelling(app);
   run(app.hooks.history, app);                                          // 19
+  history_step(app);
   run(app.hooks.spelling_menu, app);                                    // 20
   open_pending_spelling_menu(app);
   repaint_when_due(app);
@@ -115,6 +129,7 @@ void about_to_wait(App& app, EventLoop& loop) {
   WakeupSlots slots = shell_wakeup_slots(app, now);
   run(app.hooks.wakeup_slots, std::as_const(app), slots);
   const std::optional<SteadyInstant> wake = wakeup_instant(slots, now);
+  trace_wakeup(wake, now);
   loop.set_control_flow({wake});
   log_settled(app, wake.has_value());
   prewarm_panels_when_idle(app, wake.has_value());

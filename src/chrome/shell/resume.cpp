@@ -9,6 +9,7 @@
 #include "app_actions/load.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/history.h"
 #include "chrome/shell/demo_drive.h"
 #include "chrome/shell/panels.h"
 #include "chrome/shell/documents.h"
@@ -116,6 +117,7 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   }
   const long long renderer_ready = since_start(app);
   start_spelling(app);
+  start_history(app);
 
   const settings::Settings settings = settings::load_settings();
   app.sidebar_pane_structure = settings.sidebar && settings.sidebar->pane == settings::SidebarPane::Structure;

@@ -49,10 +49,6 @@ struct TurnHooks {
   std::function<void(App&)> push_outline;
   // The manuscript's ignored words changed (the spell checker's list):
   std::function<void(App&)> ignored_words_changed;
-  // A history snapshot of the open document right now: the manuscript
-  // folder, the document's Markdown and its path.
-  std::function<void(App&, const std::filesystem::path&, const std::string&, const std::filesystem::path&)>
-      request_snapshot;
 };
 
 }  // namespace tessary::chrome::shell

@@ -5,6 +5,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/spelling.h"
 #include "chrome/shell/autosave.h"
+#include "chrome/shell/history.h"
 
 namespace tessary::chrome::shell {
 
@@ -65,6 +66,7 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
   }
   slots.recover_tick = app.lost_passages_requested;
   slots.spell_check = spelling_wakeup(app, now);
+  slots.snapshot = history_wakeup(app, now);
   // Repaints wait for rendering to resume (a menu of the bar is open).
   if (!app.render_paused) {
     for (SteadyInstant due : app.repaints_due) {
