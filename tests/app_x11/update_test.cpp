@@ -156,6 +156,8 @@ TEST_F(UpdateCheck, CheckForUpdatesAnswersWithoutFurtherInput) {
   offer("1.0.0");
   start();
   ASSERT_TRUE(program_->wait_for_log_line(FINISHED_LINE));
+  // The check may finish before the window has laid out its text area.
+  ASSERT_TRUE(program_->wait_for_log_line("start-up settled"));
 
   // File is the bar's first menu and Help its last, whose last item is
   // Check for Updates. After the menu closes, no key or pointer event
@@ -164,7 +166,7 @@ TEST_F(UpdateCheck, CheckForUpdatesAnswersWithoutFurtherInput) {
   const auto text = x().geometry(x().text_area(window_));
   ASSERT_TRUE(outer && text);
   const int bar_height = text->y - outer->y;
-  ASSERT_GT(bar_height, 10);
+  ASSERT_GT(bar_height, 10) << x().describe_windows();
   const auto check_from_menu = [&] {
     const XClient::CreationMark mark = x().mark_creations();
     x().click_at(outer->x + 14, outer->y + bar_height / 2);
