@@ -22,51 +22,15 @@
 #include "chronicle/state.h"
 #include "chronicle/thread.h"
 #include "corpus/corpus.h"
+#include "history_chapters.h"
 
 namespace {
 
 using namespace tessary;
 using namespace tessary::chronicle;
 
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device entropy;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tessary-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
-SnapshotFiles corpus_chapters() {
-  const std::string novel = corpus::generate_novel();
-  SnapshotFiles documents;
-  std::size_t start = 0;
-  int number = 0;
-  for (;;) {
-    const std::size_t next = novel.find("\n## ", novel.find("## ", start) + 1);
-    const std::size_t end = next == std::string::npos ? novel.size() : next + 1;
-    char name[32];
-    std::snprintf(name, sizeof name, "chapter-%02d.md", ++number);
-    documents[name] = novel.substr(start, end - start);
-    if (next == std::string::npos) break;
-    start = end;
-  }
-  return documents;
-}
-
-const SnapshotFiles& chapters() {
-  static const SnapshotFiles documents = corpus_chapters();
-  return documents;
-}
+using bench::chapters;
+using bench::ScratchFolder;
 
 void write_file(const std::filesystem::path& path, const std::string& text) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
