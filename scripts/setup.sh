@@ -30,8 +30,10 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # installs this group and makes a test whose tool is missing fail. XTest and
 # XDamage build the window tests' harness and the window probes of bench/.
 # hunspell (the program) is the spelling benchmark's point of comparison.
+# unzip and LibreOffice's writer (without its GUI) read exported Word files
+# back.
 test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils libxml2-utils clang libclang-rt-14-dev
-               libxtst-dev libxdamage-dev hunspell)
+               libxtst-dev libxdamage-dev hunspell unzip libreoffice-writer-nogui)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi
