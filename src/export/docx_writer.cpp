@@ -26,7 +26,13 @@ docx::AbstractNumbering list_numbering(std::uint32_t id, docx::NumberFormat form
   for (std::uint32_t level = 0; level < NUMBERING_LEVELS; ++level) {
     docx::NumberingLevel entry;
     entry.format = format;
-    entry.text = format == docx::NumberFormat::Bullet ? "\u2022" : "%" + std::to_string(level + 1) + ".";
+    if (format == docx::NumberFormat::Bullet) {
+      entry.text = "\u2022";
+    } else {
+      entry.text = "%";
+      entry.text += std::to_string(level + 1);
+      entry.text += '.';
+    }
     entry.left = LEVEL_INDENT * (level + 1);
     entry.hanging = HANGING_INDENT;
     numbering.levels.push_back(std::move(entry));
