@@ -3,7 +3,8 @@
 // typed character in the middle of the corpus at 1280 × 800 (band, quads,
 // glyph animation planning, decorations, underlines and damage), the glyph
 // layer rebuilt over seven viewports while typed glyphs animate, and the
-// frame tick while they animate and with nothing moving.
+// frame tick while they animate (also with a novel's misspellings underlined)
+// and with nothing moving.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -178,9 +179,20 @@ BENCHMARK(BM_DamageSelectionChapterFirstTime)->Unit(benchmark::kMicrosecond);
 // the view, the underline and code background layers that follow it, their
 // uploads, the caret, effects and damage. A new keystroke (not timed) comes
 // whenever the animations have ended.
+// With argument 1, a misspelling every 60 bytes of the whole novel is
+// underlined (about 16,000: a novel full of names and invented words).
 void BM_TickWhileGlyphsAnimate(benchmark::State& state) {
   Typing typing;
   rendering::Renderer& renderer = *typing.renderer;
+  if (state.range(0) == 1) {
+    const Rope text = typing.editor.text();
+    std::vector<rendering::ByteRange> misspelled;
+    for (std::uint64_t start = 0; start + 5 < text.len_bytes(); start += 60) {
+      if (text.is_char_boundary(start) && text.is_char_boundary(start + 5)) misspelled.push_back({start, start + 5});
+    }
+    renderer.set_spelling_ranges(misspelled);
+    state.counters["misspellings"] = static_cast<double>(misspelled.size());
+  }
   std::size_t keystrokes = 0;
   const auto keystroke = [&] {
     const editor::EditHint hint = typing.type_one();
@@ -200,7 +212,7 @@ void BM_TickWhileGlyphsAnimate(benchmark::State& state) {
   state.counters["keystrokes"] = static_cast<double>(keystrokes);
   state.counters["glyph_quads"] = static_cast<double>(renderer.layer(rendering::Layer::Glyph).index_count / 6);
 }
-BENCHMARK(BM_TickWhileGlyphsAnimate)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TickWhileGlyphsAnimate)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // The tick of an editor left alone: an inactive window, everything settled;
 // the render loop wakes every 100 ms and finds nothing to do.

@@ -32,10 +32,21 @@ void build_block_decorations(const text_layout::TextLayout& layout,
                              std::span<const fx::animation::DisplacedGlyph> displaced, float column_x,
                              float corner_radius, gpu::Device& device, QuadLayer& layer, BuilderScratch scratch);
 
+// The offsets of the lines of a layout's band, the only lines with glyphs.
+std::pair<std::uint64_t, std::uint64_t> band_offsets(const text_layout::TextLayout& layout);
+
+// The ranges of a sorted list of ranges that do not overlap which reach into
+// [start, end): only a band of a layout around the view is drawn, while the
+// list may hold every misspelling of the document.
+std::span<const text_offsets::ByteRange> ranges_in_band(std::span<const text_offsets::ByteRange> ranges,
+                                                        std::uint64_t start, std::uint64_t end);
+
 // Appends one underline rectangle per visual line each range covers, drawn
 // `thickness` above the bottom of the line's text. Animated quads and
 // displaced glyphs, when given, put them where the glyphs are drawn now;
 // with the glyphs at `rest`, an end moves only as far as its glyph moved.
+// `ranges` are sorted and do not overlap; only those inside the layout's
+// band are looked at, so a whole novel's misspellings cost nothing per frame.
 void build_range_decorations(std::span<const text_layout::GlyphQuad> animated_quads,
                              const text_layout::TextLayout& layout,
                              std::span<const fx::animation::DisplacedGlyph> displaced,

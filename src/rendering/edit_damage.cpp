@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "rendering/damage.h"
+#include "rendering/decoration_layers.h"
 #include "rendering/renderer.h"
 #include "text_layout/query.h"
 
@@ -68,19 +69,23 @@ void Renderer::damage_selection(std::uint64_t anchor, std::uint64_t head) {
 }
 
 void Renderer::set_spelling_ranges(std::span<const ByteRange> ranges) {
+  const auto damage_shown = [this] {
+    if (!current_layout_) return;
+    const auto [band_start, band_end] = band_offsets(*current_layout_);
+    for (const auto& [start, end] : ranges_in_band(spelling_ranges_, band_start, band_end)) {
+      push_range_rects(pacer_, *current_layout_, start, end);
+    }
+  };
   if (instances_stale_) {
     // The layout on screen is older than the text the ranges speak of.
     pacer_.request_full_frame();
-    spelling_ranges_.assign(ranges.begin(), ranges.end());
   } else {
-    if (current_layout_) {
-      for (const auto& [start, end] : spelling_ranges_) push_range_rects(pacer_, *current_layout_, start, end);
-    }
-    spelling_ranges_.assign(ranges.begin(), ranges.end());
-    if (current_layout_) {
-      for (const auto& [start, end] : spelling_ranges_) push_range_rects(pacer_, *current_layout_, start, end);
-    }
+    damage_shown();
   }
+  spelling_ranges_.assign(ranges.begin(), ranges.end());
+  // Drawing looks only at the ranges around the view, which needs them in order.
+  if (!std::ranges::is_sorted(spelling_ranges_)) std::ranges::sort(spelling_ranges_);
+  if (!instances_stale_) damage_shown();
   build_range_layers();
 }
 

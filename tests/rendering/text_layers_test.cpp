@@ -333,6 +333,34 @@ TEST(DecorationBuilders, UnderlinesPerLineAndCodeBackgroundsThatStretch) {
   EXPECT_FLOAT_EQ(vertices[0].color[1], 8.0f / 97);
 }
 
+// A novel's misspellings reach far beyond the band; only the band's lines
+// get underlines, and animated quads out of glyph order are still found.
+TEST(DecorationBuilders, UnderlinesOnlyInTheBandAndAtAnimatedQuadsInAnyOrder) {
+  // Three paragraphs of twenty characters; only the middle one is in the band.
+  const std::string text = std::string(20, 'a') + "\n" + std::string(20, 'b') + "\n" + std::string(20, 'c');
+  auto banded = testing::build_fake_layout(text, {.band_first = 1, .band_end = 2});
+  const std::vector<ByteRange> ranges{{0, 4}, {18, 25}, {30, 33}, {40, 41}, {45, 50}};
+  std::vector<text_layout::LayoutRect> rects;
+  build_range_decorations({}, *banded, {}, ranges, 3, {1, 0, 0, 1}, rects);
+  ASSERT_EQ(rects.size(), 4u) << "the range reaching into the band, both lines of the one that wraps, the last";
+  EXPECT_EQ(rects[0].x, 0.0f);
+  EXPECT_EQ(rects[0].width, 40.0f) << "from the band's first character to the range's end";
+  EXPECT_EQ(rects[1].x, 90.0f);
+  EXPECT_EQ(rects[2].width, 20.0f);
+  EXPECT_EQ(rects[3].x, 90.0f) << "the band's last character";
+
+  auto whole = testing::build_fake_layout(text);
+  const std::vector<text_layout::GlyphQuad> in_order{{.key = 32, .x = 15}, {.key = 35, .x = 47}};
+  const std::vector<text_layout::GlyphQuad> reversed{in_order.rbegin(), in_order.rend()};
+  for (const auto& quads : {in_order, reversed}) {
+    rects.clear();
+    build_range_decorations(quads, *whole, {}, std::vector<ByteRange>{{32, 35}}, 3, {1, 0, 0, 1}, rects);
+    ASSERT_EQ(rects.size(), 1u);
+    EXPECT_EQ(rects[0].x, 15.0f);
+    EXPECT_EQ(rects[0].width, 32.0f);
+  }
+}
+
 // The render thread's engine takes over each layout it is given, so a full
 // relayout of its own after several of them starts from the right text.
 TEST_F(TextLayersTest, AFullRelayoutAfterAdoptedLayoutsEqualsAFreshOne) {

@@ -20,6 +20,7 @@ std::shared_ptr<const TextLayout> build_fake_layout(std::string_view text, const
   float top = options.top;
   std::size_t paragraph = 0;
   std::size_t paragraph_start = 0;
+  bool any_in_band = false;
   while (true) {
     std::size_t feed = text.find('\n', paragraph_start);
     bool has_feed = feed != std::string_view::npos;
@@ -32,6 +33,11 @@ std::shared_ptr<const TextLayout> build_fake_layout(std::string_view text, const
       if (!is_continuation_byte(text[i])) characters.push_back(i);
     }
     std::size_t visual_lines = characters.empty() ? 1 : (characters.size() + wrap - 1) / wrap;
+    if (in_band) {
+      if (!any_in_band) layout->band_top = top;
+      any_in_band = true;
+      layout->band_bottom = top + static_cast<float>(visual_lines) * options.line_height;
+    }
     for (std::size_t v = 0; v < visual_lines; ++v) {
       LayoutLine line;
       std::size_t first_char = v * wrap;
