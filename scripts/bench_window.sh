@@ -15,7 +15,7 @@ if [ "${1:-}" = "--quick" ]; then runs=3 warm_up=5 keys=50 idle=5; fi
 scripts/setup.sh --tests
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTESSARY_TESTS=OFF >/dev/null
 cmake --build build/release --target tessary probe_startup probe_keypress tessary_make_corpus \
-  bench_render_thread bench_gpu
+  bench_render_thread bench_gpu slow_manifest_server
 bin=build/release
 program=$(pwd)/$bin/src/tessary
 
@@ -70,6 +70,14 @@ echo "== start-up, memory and idle"
   --settled "start-up settled" --memory --idle "$idle" -- "$program"
 "$bin/bench/probe_startup" -n "novel — Tessary" -N "$runs" -l "tessary, novel" --home "$work/start-novel" \
   --settled "start-up settled" --memory -- "$program" "$work/novel.md"
+# The same with the automatic update check running through start-up: the
+# manifest server answers after 1 s (with the running version: no dialog).
+"$bin/bench/slow_manifest_server" 1000 >"$work/manifest-url" &
+pids+=($!)
+wait_for grep -q http "$work/manifest-url"
+PROBE_UPDATE_MANIFEST=$(head -n1 "$work/manifest-url") \
+  "$bin/bench/probe_startup" -n "novel — Tessary" -N "$runs" -l "tessary, novel, update check answering after 1 s" \
+  --home "$work/start-novel-update" --settled "start-up settled" --memory -- "$program" "$work/novel.md"
 if [ -n "$gedit" ]; then
   "$bin/bench/probe_startup" -n "novel.md" -N "$runs" -l "gedit, novel" --home "$work/start-gedit" --memory \
     -- "$gedit" -s "$work/novel.md"

@@ -17,7 +17,7 @@ build_packages=(
   g++ cmake ninja-build pkg-config
   libgtk-3-dev libxfixes-dev libwebkit2gtk-4.1-dev libepoxy-dev libegl-dev libgl-dev
   libharfbuzz-dev libfreetype-dev libicu-dev libgit2-dev libenchant-2-dev
-  libtomlplusplus-dev nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev
+  libtomlplusplus-dev nlohmann-json3-dev libspdlog-dev libcurl4-openssl-dev libssl-dev
   libzip-dev libcmark-gfm-dev libcmark-gfm-extensions-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
@@ -33,7 +33,7 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # unzip and LibreOffice's writer (without its GUI) read exported Word files
 # back.
 test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils libxml2-utils clang libclang-rt-14-dev
-               libxtst-dev libxdamage-dev hunspell unzip libreoffice-writer-nogui)
+               libxtst-dev libxdamage-dev hunspell openssl unzip libreoffice-writer-nogui)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi

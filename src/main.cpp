@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <openssl/crypto.h>
+
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
 #include "chrome/shell/startup.h"
@@ -22,6 +24,7 @@
 #include "settings/settings.h"
 #include "settings/settings_globals.h"
 #include "theme/theme.h"
+#include "update/pending.h"
 
 namespace {
 
@@ -55,6 +58,10 @@ std::optional<std::string> x_display_name() {
 
 int main(int argc, char** argv) {
   const auto started_at = std::chrono::steady_clock::now();
+  // Before anything initialises OpenSSL: its exit handler would free its
+  // state under an update check still in a TLS handshake on its detached
+  // thread.
+  OPENSSL_init_crypto(OPENSSL_INIT_NO_ATEXIT, nullptr);
   using namespace tessary;
   if (platform::is_crash_dialog_mode(argc, argv)) {
     log::init();
@@ -66,6 +73,10 @@ int main(int argc, char** argv) {
 
   std::vector<std::string_view> arguments(argv, argv + argc);
   const chrome::shell::StartupOptions options = chrome::shell::parse_command_line(arguments);
+
+  // The automatic update check runs while the window comes up; its result
+  // waits for the loop's first turns.
+  update::spawn_update_check(false, platform::wake_main_loop);
 
   if (!platform::init_gtk(argc, argv)) chrome::shell::fatal("failed to create event loop");
   // The GPU comes up on its own thread while the window and the document
@@ -83,7 +94,8 @@ int main(int argc, char** argv) {
       .crash = &crash_reporter,
       .clipboard = &clipboard,
       .typesetting = &typesetting,
-      .spell_checker_factory = [] { return platform::make_spell_checker(); }};
+      .spell_checker_factory = [] { return platform::make_spell_checker(); },
+      .start_update_check = [](bool manual) { update::spawn_update_check(manual, platform::wake_main_loop); }};
   std::unique_ptr<chrome::shell::App> app = chrome::shell::build_app(options, services);
   app->started_at = started_at;
   chrome::shell::run(std::move(app), std::move(render));

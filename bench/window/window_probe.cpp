@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -133,8 +135,13 @@ std::vector<std::string> program_environment(const std::optional<std::filesystem
   std::vector<std::string> entries;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view text(*entry);
+    std::string name(text.substr(0, text.find('=')));
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // No run reaches outside the machine: no proxy, and the update check
+    // asks a loopback address (a closed port unless the probe names one).
+    const bool offline = name.ends_with("_proxy") || text.starts_with("TESSARY_UPDATE_MANIFEST=");
     const bool replaced = text.starts_with("LANG=") || text.starts_with("LANGUAGE=") || text.starts_with("LC_") ||
-                          text.starts_with("TESSARY_LOG=") ||
+                          text.starts_with("TESSARY_LOG=") || offline ||
                           (home && (text.starts_with("HOME=") || text.starts_with("XDG_CONFIG_HOME=") ||
                                     text.starts_with("XDG_DATA_HOME=") || text.starts_with("XDG_CACHE_HOME=")));
     if (!replaced) entries.emplace_back(text);
@@ -147,6 +154,10 @@ std::vector<std::string> program_environment(const std::optional<std::filesystem
   }
   entries.emplace_back("LC_ALL=C.UTF-8");
   entries.push_back("TESSARY_LOG=" + std::string(log_filter));
+  const char* manifest = std::getenv("PROBE_UPDATE_MANIFEST");
+  entries.push_back("TESSARY_UPDATE_MANIFEST=" +
+                    std::string(manifest != nullptr && *manifest != '\0' ? manifest : "http://127.0.0.1:1/updates.json"));
+  entries.emplace_back("no_proxy=127.0.0.1,::1");
   return entries;
 }
 

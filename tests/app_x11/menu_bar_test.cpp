@@ -12,6 +12,9 @@
 
 #include "app_x11/program_window.h"
 #include "app_x11/screen_analysis.h"
+#include "export/driver.h"
+#include "export/html_writer.h"
+#include "markdown/from_markdown.h"
 #include "theme/theme.h"
 
 namespace tessary::testing {
@@ -43,9 +46,14 @@ class MenuBar : public ProgramWindow {
  protected:
   // Starts the program on a one-line document with the render thread's
   // pause lines in its log, and waits until it has settled.
-  void start(const std::vector<std::string>& environment = {}, std::string_view log_name = "program.log") {
+  void start(const std::vector<std::string>& environment = {}, std::string_view log_name = "program.log",
+             std::string_view content = "") {
     file_ = home() / "notes.md";
-    std::ofstream(file_) << FIRST_LINE << "\n";
+    if (content.empty()) {
+      std::ofstream(file_) << FIRST_LINE << "\n";
+    } else {
+      std::ofstream(file_) << content;
+    }
     std::vector<std::string> extra{"TESSARY_LOG=info,tessary::rendering::render_thread=debug"};
     extra.insert(extra.end(), environment.begin(), environment.end());
     auto program = session_->launch(TESSARY_PROGRAM, {file_.string()}, extra, log_name);
@@ -200,6 +208,84 @@ TEST_F(MenuBar, TheBarWearsTheThemesColourUnlessTheDesktopAsksForHighContrast) {
   auto image = x().capture(window_);
   ASSERT_TRUE(image) << image.error();
   EXPECT_NE(bar_colour(*image, bar_height()), themed);
+}
+
+constexpr std::string_view EXPORTED_MARKDOWN =
+    "Some **bold** words and a [link](https://example.org/p).\n\n- one\n- two\n";
+
+class MenuExport : public MenuBar {
+ protected:
+  // File, Export, then the item `down` places below Word: the mark taken
+  // before its dialog opens.
+  XClient::CreationMark open_export_dialog(int down) {
+    open_file_menu();
+    // New, New Manuscript…, Open…, Open Recent, Open Manuscript…, Import…,
+    // Save, Save As…, then Export (separators are passed over).
+    for (int i = 0; i < 9; ++i) EXPECT_TRUE(x().key("Down"));
+    EXPECT_TRUE(x().key("Right"));
+    for (int i = 0; i < down; ++i) EXPECT_TRUE(x().key("Down"));
+    return press_opening("Return");
+  }
+};
+
+constexpr int HTML_ITEM = 1;
+constexpr int PDF_ITEM = 2;
+
+TEST_F(MenuExport, HtmlAndPdfFromTheFileMenu) {
+  ASSERT_NO_FATAL_FAILURE(start({}, "program.log", EXPORTED_MARKDOWN));
+  const document::ParsedDocument parsed = markdown::from_markdown(EXPORTED_MARKDOWN);
+  exporting::HtmlWriter writer;
+  const std::string page = exporting::export_single_document(parsed.text, parsed, writer).value_or("?");
+  // Typed without the extension: the export adds it.
+  const std::filesystem::path typed = home() / "exported";
+
+  auto answered = answer_untitled_save_dialog(open_export_dialog(HTML_ITEM), typed);
+  ASSERT_TRUE(answered) << answered.error();
+  EXPECT_TRUE(wait_for_file_bytes(home() / "exported.html", page));
+  ASSERT_TRUE(wait_for_resumed());
+
+  // The same name again: the dialog opens again with the full name, and the
+  // toolkit asks before replacing the file. Declining leaves it as it was.
+  answered = answer_untitled_save_dialog(open_export_dialog(HTML_ITEM), typed, false);
+  ASSERT_TRUE(answered) << answered.error();
+  // The dialog that opens again belongs to the main window; the question
+  // belongs to the dialog. Should the name's completion have taken the
+  // extension before Return, the toolkit asks straight away.
+  auto next = x().wait_for_created_active_window(*answered, WAIT_DEADLINE);
+  ASSERT_TRUE(next) << next.error() << "\n" << x().describe_windows();
+  WindowId question = *next;
+  if (x().transient_for(*next) == window_) {
+    auto drawn = x().wait_for_capture(
+        *next, [](const ScreenImage& image) { return light(commonest_colour(image)); }, WAIT_DEADLINE);
+    ASSERT_TRUE(drawn) << drawn.error();
+    auto asked = x().wait_for_created_active_window(press_opening("Return"), WAIT_DEADLINE);
+    ASSERT_TRUE(asked) << asked.error() << "\n" << x().describe_windows();
+    question = *asked;
+  }
+  const std::optional<WindowId> chooser = x().transient_for(question);
+  ASSERT_TRUE(chooser && *chooser != window_) << "no question over the dialog: " << x().describe_windows();
+  ASSERT_TRUE(x().key("Escape"));
+  ASSERT_TRUE(x().wait_for_window_gone(question, WAIT_DEADLINE));
+  ASSERT_TRUE(x().key("Escape"));
+  ASSERT_TRUE(x().wait_for_window_gone(*chooser, WAIT_DEADLINE));
+  ASSERT_TRUE(wait_for_resumed());
+  EXPECT_EQ(read_file_bytes(home() / "exported.html"), page);
+
+  answered = answer_untitled_save_dialog(open_export_dialog(PDF_ITEM), typed);
+  ASSERT_TRUE(answered) << answered.error();
+  const std::filesystem::path pdf = home() / "exported.pdf";
+  ASSERT_TRUE(wait_until([&] { return read_file_bytes(pdf).starts_with("%PDF-"); })) << "no PDF was written";
+  ASSERT_TRUE(wait_for_resumed());
+  std::string text;
+  if (FILE* pipe = ::popen(("pdftotext '" + pdf.string() + "' -").c_str(), "r")) {
+    char buffer[4096];
+    while (const std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, got);
+    ::pclose(pipe);
+  }
+  EXPECT_NE(text.find("bold"), std::string::npos) << text;
+  EXPECT_NE(text.find("link"), std::string::npos) << text;
+  EXPECT_NE(text.find("two"), std::string::npos) << text;
+  EXPECT_TRUE(program_->running());
 }
 
 }  // namespace

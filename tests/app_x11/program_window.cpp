@@ -128,17 +128,48 @@ std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_open_dia
     shown = x().wait_for_capture(*chooser, path_shows, TYPED_PATH_WAIT);
   }
   if (!shown) return std::unexpected("the typed path does not show in the open dialog: " + shown.error());
+  return accept_until_gone(*chooser, path);
+}
+
+std::expected<XClient::CreationMark, std::string> ProgramWindow::accept_until_gone(WindowId chooser,
+                                                                                   const std::filesystem::path& path) {
   const XClient::CreationMark answered = press_opening("Return");
-  auto gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
+  auto gone = x().wait_for_window_gone(chooser, DIALOG_GONE_WAIT);
   for (int attempt = 1; !gone && attempt < DIALOG_RETURN_ATTEMPTS; ++attempt) {
     // Still in front with nothing new opened: the completion took Return.
-    if (x().active_window() == *chooser) {
+    if (x().active_window() == chooser) {
       if (auto pressed = x().key("Return"); !pressed) return std::unexpected(pressed.error());
     }
-    gone = x().wait_for_window_gone(*chooser, DIALOG_GONE_WAIT);
+    gone = x().wait_for_window_gone(chooser, DIALOG_GONE_WAIT);
   }
-  if (!gone) return std::unexpected("the open dialog did not take \"" + path.string() + "\": " + gone.error());
+  if (!gone) return std::unexpected("the file dialog did not take \"" + path.string() + "\": " + gone.error());
   return answered;
+}
+
+std::expected<XClient::CreationMark, std::string> ProgramWindow::answer_untitled_save_dialog(
+    XClient::CreationMark opened, const std::filesystem::path& path, bool wait_until_gone) {
+  // The dialog has no title: it is the window that became active.
+  auto chooser = x().wait_for_created_active_window(opened, WAIT_DEADLINE);
+  if (!chooser) return std::unexpected(chooser.error());
+  auto drawn = x().wait_for_capture(
+      *chooser, [](const ScreenImage& image) { return light(commonest_colour(image)); }, WAIT_DEADLINE);
+  if (!drawn) return std::unexpected("the save dialog shows nothing: " + drawn.error());
+  const std::uint32_t paper = commonest_colour(*drawn);
+  // The name field at the top holds the proposed name. Keys sent before the
+  // toolkit has given the field the focus are lost, so the path is typed
+  // again until it shows: a path is far wider than the proposed name.
+  const auto path_shows = [&](const ScreenImage& image) {
+    return columns_with_new_ink(*drawn, image, LOCATION_BAND, paper) >= LOCATION_TEXT_COLUMNS;
+  };
+  std::expected<ScreenImage, std::string> shown = std::unexpected(std::string("not typed"));
+  for (int attempt = 0; !shown && attempt < TYPING_ATTEMPTS; ++attempt) {
+    if (auto selected = x().key("ctrl+a"); !selected) return std::unexpected(selected.error());
+    if (auto typed = x().type_text(path.string()); !typed) return std::unexpected(typed.error());
+    shown = x().wait_for_capture(*chooser, path_shows, TYPED_PATH_WAIT);
+  }
+  if (!shown) return std::unexpected("the typed path does not show in the save dialog: " + shown.error());
+  if (!wait_until_gone) return press_opening("Return");
+  return accept_until_gone(*chooser, path);
 }
 
 }  // namespace tessary::testing

@@ -57,6 +57,20 @@ class ProgramWindow : public ::testing::Test {
   std::expected<XClient::CreationMark, std::string> answer_open_dialog(XClient::CreationMark opened,
                                                                        const std::filesystem::path& path);
 
+  // In a save dialog without a title opened after `opened` (the window that
+  // became active), types `path` over the proposed name and presses Return.
+  // With `wait_until_gone`, returns once the dialog has gone; otherwise right
+  // after Return, for a question the answer raises. Returns the mark taken
+  // before Return.
+  std::expected<XClient::CreationMark, std::string> answer_untitled_save_dialog(XClient::CreationMark opened,
+                                                                                const std::filesystem::path& path,
+                                                                                bool wait_until_gone = true);
+
+  // Presses Return in `chooser` until it has gone (its completion may take
+  // the first one). Returns the mark taken before the first Return.
+  std::expected<XClient::CreationMark, std::string> accept_until_gone(WindowId chooser,
+                                                                      const std::filesystem::path& path);
+
   std::unique_ptr<XSession> session_;
   std::optional<ProgramProcess> program_;
 };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <iostream>
@@ -21,16 +22,25 @@ constexpr std::chrono::milliseconds FILE_POLL{50};
 // The lines of a failed test's program log that are printed.
 constexpr std::size_t LOG_TAIL_BYTES = 6000;
 
+// A proxy variable in any case (http_proxy, HTTPS_PROXY, no_proxy, ...).
+bool is_proxy_variable(std::string_view entry) {
+  std::string name(entry.substr(0, entry.find('=')));
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name.ends_with("_proxy");
+}
+
 // Variables of the test's environment that would reach outside the session
-// (another display, the real home, a session bus) or change the language.
+// (another display, the real home, a session bus, a proxy, an update host) or
+// change the language.
 bool left_out(std::string_view entry) {
   static constexpr std::string_view PREFIXES[] = {
       "DISPLAY=", "WAYLAND_DISPLAY=", "XAUTHORITY=", "HOME=", "XDG_", "LANG=", "LANGUAGE=", "LC_",
-      "DBUS_SESSION_BUS_ADDRESS=", "GTK_", "GDK_", "TESSARY_LOG=", "LSAN_OPTIONS=", "SESSION_MANAGER="};
+      "DBUS_SESSION_BUS_ADDRESS=", "GTK_", "GDK_", "TESSARY_LOG=", "LSAN_OPTIONS=", "SESSION_MANAGER=",
+      "TESSARY_UPDATE_MANIFEST="};
   for (std::string_view prefix : PREFIXES) {
     if (entry.starts_with(prefix)) return true;
   }
-  return false;
+  return is_proxy_variable(entry);
 }
 
 // Reads the display number Xvfb writes to the -displayfd pipe once it
@@ -191,6 +201,11 @@ std::vector<std::string> XSession::environment(const std::vector<std::string>& e
            std::string("LP_NUM_THREADS=2"),
            "DBUS_SESSION_BUS_ADDRESS=unix:path=" + home_text + "/runtime/no-bus",
            std::string("TESSARY_LOG=info"),
+           // The update check asks a loopback port nobody listens on (tests
+           // that serve a manifest name their own), never through a proxy:
+           // no run reaches outside the machine.
+           std::string("TESSARY_UPDATE_MANIFEST=http://127.0.0.1:1/updates.json"),
+           std::string("no_proxy=127.0.0.1,::1"),
            "LSAN_OPTIONS=suppressions=" + std::string(TESSARY_LSAN_SUPPRESSIONS) + ":print_suppressions=0",
        }) {
     entries.push_back(std::move(entry));

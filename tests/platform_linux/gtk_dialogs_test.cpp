@@ -202,3 +202,59 @@ TEST(GtkDialogs, OnlyHttpsAddressesAndExistingFilesAreHandedOn) {
 
 }  // namespace
 }  // namespace tessary::platform
+
+namespace tessary::platform {
+namespace {
+
+void collect_labels(GtkWidget* widget, std::vector<GtkLabel*>& labels) {
+  if (GTK_IS_LABEL(widget)) labels.push_back(GTK_LABEL(widget));
+  if (!GTK_IS_CONTAINER(widget)) return;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  for (GList* item = children; item != nullptr; item = item->next) collect_labels(GTK_WIDGET(item->data), labels);
+  g_list_free(children);
+}
+
+// A text from outside (an update's release-notes address) is neither a
+// format nor markup: the dialog shows it byte for byte.
+TEST(GtkDialogs, TheDescriptionIsPlainTextNeverAFormatOrMarkup) {
+  TESSARY_REQUIRE_OR_SKIP(testing::gtk_ready(), "the dialog tests need an X display");
+  const std::string description = "Tessary 9.0.0 is available.\n\nWhat's new: %s%n<b>x</b>";
+  const MessageDialogSpec spec{.title = "Update Tessary",
+                               .description = description,
+                               .buttons = {DialogButtonsKind::YesNoCancelCustom, {"Update", "Later", "Skip"}}};
+  GtkWidget* dialog = build_message_dialog(spec, nullptr);
+  std::vector<GtkLabel*> labels;
+  collect_labels(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(dialog)), labels);
+  bool found = false;
+  for (GtkLabel* label : labels) {
+    if (description == gtk_label_get_text(label)) {
+      found = true;
+      EXPECT_FALSE(gtk_label_get_use_markup(label));
+      EXPECT_FALSE(gtk_label_get_use_underline(label));
+    }
+  }
+  EXPECT_TRUE(found);
+  EXPECT_STREQ(gtk_window_get_title(GTK_WINDOW(dialog)), "Update Tessary");
+  gtk_widget_destroy(dialog);
+}
+
+// Two translations may give two buttons the same label: the answer is told
+// by the button's position.
+TEST(GtkDialogs, EqualLabelsAreToldApartByPosition) {
+  TESSARY_REQUIRE_OR_SKIP(testing::gtk_ready(), "the dialog tests need an X display");
+  GtkDialogs dialogs([] { return nullptr; });
+  const MessageDialogSpec spec{.title = "Equal Labels",
+                               .description = "Which one?",
+                               .buttons = {DialogButtonsKind::YesNoCancelCustom, {"Same", "Later", "Same"}}};
+  for (const std::size_t index : {0u, 2u}) {
+    testing::when_window_appears(spec.title, [index](GtkWindow* dialog) {
+      gtk_dialog_response(GTK_DIALOG(dialog), static_cast<gint>(index) + 1);
+    });
+    const DialogResult result = dialogs.message(spec);
+    EXPECT_EQ(result.kind, DialogResultKind::Custom);
+    EXPECT_EQ(result.index, index);
+  }
+}
+
+}  // namespace
+}  // namespace tessary::platform

@@ -69,6 +69,9 @@ struct AppServices {
       config::write_file_atomically;
   // Builds the spell checker on its thread; none: no spell checking.
   spellcheck::CheckerFactory spell_checker_factory;
+  // Starts an update check on a thread of its own (manual: asked for by the
+  // writer); the program's starter wakes the loop when a result waits.
+  std::function<void(bool manual)> start_update_check = {};
 };
 
 struct App {

@@ -16,6 +16,7 @@
 #include "chrome/shell/spelling.h"
 #include "chrome/shell/structure_commands.h"
 #include "chrome/shell/tutorial.h"
+#include "chrome/shell/update_step.h"
 #include "core/log.h"
 
 namespace tessary::chrome::shell {
@@ -97,6 +98,8 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::
           show_save_failed(app, r.path, r.reason);
         } else if constexpr (std::is_same_v<R, app_actions::OpenFailed>) {
           show_open_failed(app, r.path, r.reason);
+        } else if constexpr (std::is_same_v<R, app_actions::CheckForUpdates>) {
+          start_manual_update_check(app);
         } else {
           // Panels, menus and finding answer these once they exist.
           log::get(EVENT_TARGET)->debug("request {} not handled yet", request.index());

@@ -7,6 +7,7 @@
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/per_turn.h"
 #include "chrome/shell/resume.h"
+#include "chrome/shell/update_step.h"
 #include "chrome/shell/window_events.h"
 #include "config/config_dir.h"
 #include "keymap/user_bindings.h"
@@ -69,6 +70,7 @@ std::unique_ptr<App> build_app(const StartupOptions& options, const AppServices&
   app->cli_path = options.cli_path;
   app->demo_requested = options.demo_requested;
   app->tutorial_requested = options.tutorial_requested;
+  app->hooks.update_result = show_pending_update;
   return app;
 }
 

@@ -95,10 +95,10 @@ std::optional<std::filesystem::path> GtkDialogs::pick_folder(const FileDialogSpe
   return choose(GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, spec);
 }
 
-DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
-  // What the writer was told, for a report that comes with the log.
-  log::get(LOG_TARGET)->info("message dialog \"{}\": {}", spec.title, spec.description);
-  GtkWindow* parent = spec.parented && main_window_ ? main_window_() : nullptr;
+GtkWidget* build_message_dialog(const MessageDialogSpec& spec, GtkWindow* parent) {
+  // The description is an argument of "%s", never the format itself, and the
+  // dialog's label takes it as plain text, not markup: a text from outside
+  // (an update's release-notes address) shows exactly as it is.
   GtkWidget* dialog = gtk_message_dialog_new(parent, parent != nullptr ? GTK_DIALOG_MODAL : GtkDialogFlags{},
                                              message_type(spec.level), GTK_BUTTONS_NONE, "%s",
                                              spec.description.c_str());
@@ -126,6 +126,15 @@ DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
   }
   // Enter answers the default button, whatever GTK focused first.
   gtk_widget_grab_focus(default_button);
+  return dialog;
+}
+
+DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
+  // What the writer was told, for a report that comes with the log.
+  log::get(LOG_TARGET)->info("message dialog \"{}\": {}", spec.title, spec.description);
+  GtkWindow* parent = spec.parented && main_window_ ? main_window_() : nullptr;
+  GtkWidget* dialog = build_message_dialog(spec, parent);
+  const bool custom = spec.buttons.kind != DialogButtonsKind::Ok && !spec.buttons.labels.empty();
 
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_destroy(dialog);
@@ -136,7 +145,8 @@ DialogResult GtkDialogs::message(const MessageDialogSpec& spec) {
   if (custom && response >= FIRST_CUSTOM_RESPONSE &&
       static_cast<std::size_t>(response - FIRST_CUSTOM_RESPONSE) < spec.buttons.labels.size()) {
     result.kind = DialogResultKind::Custom;
-    result.label = spec.buttons.labels[static_cast<std::size_t>(response - FIRST_CUSTOM_RESPONSE)];
+    result.index = static_cast<std::size_t>(response - FIRST_CUSTOM_RESPONSE);
+    result.label = spec.buttons.labels[result.index];
   } else if (!custom && response == GTK_RESPONSE_OK) {
     result.kind = DialogResultKind::Ok;
   }

@@ -29,6 +29,11 @@ class GtkDialogs final : public Dialogs {
   std::function<GtkWindow*()> main_window_;
 };
 
+// The message dialog for a spec, not yet shown: the description as plain
+// text, the custom buttons answering 1, 2, 3 ... in the labels' order (OK
+// otherwise), the first one the default. The caller destroys it.
+GtkWidget* build_message_dialog(const MessageDialogSpec& spec, GtkWindow* parent);
+
 // The URI handed to the desktop for a target, as one argument and never
 // through a shell: an https URL as it is; an existing local file (a path or a
 // file URI) as a file URI; nothing for anything else. Any other scheme's

@@ -26,6 +26,8 @@ PhysicalRect scaled(const GdkRectangle& rect, int scale) {
 
 }  // namespace
 
+void wake_main_loop() { g_main_context_wakeup(g_main_context_default()); }
+
 bool init_gtk(int& argc, char**& argv) {
   gdk_set_allowed_backends("x11");
   g_set_prgname("tessary");

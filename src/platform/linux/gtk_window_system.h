@@ -17,6 +17,10 @@ struct GtkEventQueue;
 // opened.
 bool init_gtk(int& argc, char**& argv);
 
+// Wakes the UI thread's loop from a wait, from any thread; the next turn then
+// runs. Safe at any time, also before GTK starts and while the process exits.
+void wake_main_loop();
+
 class GtkWindowSystem final : public WindowSystem {
  public:
   GtkWindowSystem();

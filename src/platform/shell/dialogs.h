@@ -51,6 +51,9 @@ enum class DialogResultKind : unsigned char { Yes, No, Ok, Cancel, Custom };
 struct DialogResult {
   DialogResultKind kind = DialogResultKind::Cancel;
   std::string label;  // Custom: the pressed button's label
+  // Custom: the pressed button's position among the labels. Telling the
+  // answer by position holds even when two translated labels are equal.
+  std::size_t index = 0;
 };
 
 class Dialogs {
