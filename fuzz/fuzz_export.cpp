@@ -3,7 +3,9 @@
 //   element; hr, br, img and meta are void) and whose text, entities
 //   decoded, must be the text of the exported lines outside images;
 // - as PDF markup, whose square brackets must balance outside escapes, raw
-//   text and quoted strings.
+//   text and quoted strings;
+// - as the XML parts of a Word package, which must hold no character that
+//   XML forbids.
 // Any difference aborts with the input's page or markup printed.
 #include <cstddef>
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "export/docx/package.h"
+#include "export/docx_writer.h"
 #include "export/driver.h"
 #include "export/html_writer.h"
 #include "export/typeset_writer.h"
@@ -160,5 +164,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fail("the PDF writer failed", "");
   }
   check_markup(pdf.take_markup());
+
+  // The zip is libzip's; the parts are ours.
+  exporting::DocxWriter word([](const exporting::docx::Document& model) {
+    for (const exporting::docx::PackagePart& part : exporting::docx::package_parts(model)) {
+      for (const char c : part.content) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 && byte != '\t' && byte != '\n') fail("a forbidden character in a Word part", part.content);
+      }
+      if (part.content.find("\xEF\xBF\xBE") != std::string::npos || part.content.find("\xEF\xBF\xBF") != std::string::npos) {
+        fail("a non-character in a Word part", part.content);
+      }
+    }
+    return std::expected<std::string, std::string>(std::string());
+  });
+  if (!exporting::export_single_document(document.text, document, word)) fail("the Word writer failed", "");
   return 0;
 }

@@ -32,8 +32,10 @@ run_packages=(hunspell-en-us libgl1-mesa-dri libegl-mesa0)
 # hunspell (the program) is the spelling benchmark's point of comparison.
 # Debian's chromium runs the panel pages for the page tests (driven by the
 # npm package playwright-core, installed below; it never downloads a browser).
+# unzip and LibreOffice's writer (without its GUI) read exported Word files
+# back.
 test_packages=(git xvfb xauth xdotool xclip openbox imagemagick x11-utils poppler-utils libxml2-utils clang libclang-rt-14-dev
-               libxtst-dev libxdamage-dev hunspell openssl chromium)
+               libxtst-dev libxdamage-dev hunspell openssl chromium unzip libreoffice-writer-nogui)
 
 wanted=("${build_packages[@]}" "${run_packages[@]}")
 if [ "$with_tests" -eq 1 ]; then wanted+=("${test_packages[@]}"); fi

@@ -7,7 +7,9 @@
 
 #include "core/log.h"
 #include "core/utf8.h"
+#include "export/docx_writer.h"
 #include "export/html_writer.h"
+#include "export/shunn_writer.h"
 #include "export/typeset_writer.h"
 #include "i18n/locale.h"
 #include "i18n/ui_text.h"
@@ -117,7 +119,8 @@ std::string system_paper() { return std::string(i18n::default_paper_for_region(i
 
 std::unique_ptr<ExportWriter> new_export_writer(ExportFormat format, const ExportContext& context) {
   switch (format) {
-    case ExportFormat::Word: return nullptr;
+    case ExportFormat::Word:
+      return std::make_unique<DocxWriter>(context.pack_docx ? context.pack_docx : docx::Packer(docx::pack_document));
     case ExportFormat::Html: return std::make_unique<HtmlWriter>();
     case ExportFormat::Pdf: break;
   }
@@ -139,10 +142,6 @@ void show_export_failed_notice(const ExportContext& context, std::string_view fi
 void export_document(ExportFormat format, std::string_view text, const document::ParsedDocument& contents,
                      const std::optional<std::filesystem::path>& source, ExportContext& context) {
   std::unique_ptr<ExportWriter> writer = new_export_writer(format, context);
-  if (!writer) {
-    log::get(LOG_TARGET)->debug("Word export is not available yet");
-    return;
-  }
   ExportBytes bytes = export_single_document(text, contents, *writer);
   if (!bytes) {
     report_failure(context, "Export failed: ", bytes.error(), source);
@@ -162,10 +161,6 @@ void export_manuscript(ExportFormat format, const std::optional<std::filesystem:
     return;
   }
   std::unique_ptr<ExportWriter> writer = new_export_writer(format, context);
-  if (!writer) {
-    log::get(LOG_TARGET)->debug("Word export is not available yet");
-    return;
-  }
   ExportBytes bytes = export_documents(loaded->documents, *writer);
   if (!bytes) {
     report_failure(context, "Manuscript export failed: ", bytes.error(), open_document);
@@ -173,6 +168,27 @@ void export_manuscript(ExportFormat format, const std::optional<std::filesystem:
   }
   const FormatFilter filter = format_filter(format);
   save_export_file(*bytes, open_document, filter.extension, filter.label, context);
+}
+
+void export_shunn_manuscript(const std::optional<std::filesystem::path>& open_document, ExportContext& context) {
+  std::expected<ExportDocuments, ManuscriptLoadFailure> loaded = load_export_documents(open_document);
+  if (!loaded) {
+    if (loaded.error() == ManuscriptLoadFailure::NoDocuments) {
+      show_export_failed_notice(context, name_of(open_document), NO_DOCUMENTS);
+    }
+    return;
+  }
+  const settings::Settings settings = context.load_settings ? context.load_settings() : settings::load_settings();
+  ShunnFields fields = shunn_fields(settings, loaded->manuscript.config.title, loaded->manuscript.name,
+                                    total_word_count(loaded->documents));
+  ShunnDocxWriter writer(std::move(fields),
+                         context.pack_docx ? context.pack_docx : docx::Packer(docx::pack_document));
+  ExportBytes bytes = export_documents(loaded->documents, writer);
+  if (!bytes) {
+    report_failure(context, "Shunn manuscript export failed: ", bytes.error(), open_document);
+    return;
+  }
+  save_export_file(*bytes, open_document, "docx", "Shunn Manuscript", context);
 }
 
 std::expected<ExportDocuments, ManuscriptLoadFailure> load_export_documents(

@@ -16,11 +16,13 @@
 
 #include "config/atomic_write.h"
 #include "document/types.h"
+#include "export/docx/package.h"
 #include "export/driver.h"
 #include "export/export_writer.h"
 #include "export/typesetting_engine.h"
 #include "manuscript/manuscript.h"
 #include "platform/shell/dialogs.h"
+#include "settings/settings.h"
 
 namespace tessary::exporting {
 
@@ -37,6 +39,11 @@ struct ExportContext {
   std::string paper = "a4";
   // Writes the chosen file; the default replaces it through a temporary file.
   ExportFileWriter write_file;
+  // Packs a Word document; the default zips its parts.
+  docx::Packer pack_docx;
+  // The author settings of the standard manuscript; the default reads
+  // settings.toml.
+  std::function<settings::Settings()> load_settings;
 };
 
 struct FormatFilter {
@@ -48,8 +55,7 @@ FormatFilter format_filter(ExportFormat format);
 // The paper of the system's region.
 std::string system_paper();
 
-// The writer of a format; none for Word, whose writer is not part of the
-// program yet.
+// The writer of a format.
 std::unique_ptr<ExportWriter> new_export_writer(ExportFormat format, const ExportContext& context);
 
 void export_document(ExportFormat format, std::string_view text, const document::ParsedDocument& contents,
@@ -57,6 +63,11 @@ void export_document(ExportFormat format, std::string_view text, const document:
 
 void export_manuscript(ExportFormat format, const std::optional<std::filesystem::path>& open_document,
                        ExportContext& context);
+
+// The open document's whole manuscript as one standard manuscript for
+// submission, saved as Word. Nothing happens without a path or outside a
+// manuscript.
+void export_shunn_manuscript(const std::optional<std::filesystem::path>& open_document, ExportContext& context);
 
 struct ExportDocuments {
   manuscript::Manuscript manuscript;

@@ -12,6 +12,7 @@
 
 #include "app_x11/program_window.h"
 #include "app_x11/screen_analysis.h"
+#include "export/docx_check.h"
 #include "export/driver.h"
 #include "export/html_writer.h"
 #include "markdown/from_markdown.h"
@@ -285,6 +286,29 @@ TEST_F(MenuExport, HtmlAndPdfFromTheFileMenu) {
   EXPECT_NE(text.find("bold"), std::string::npos) << text;
   EXPECT_NE(text.find("link"), std::string::npos) << text;
   EXPECT_NE(text.find("two"), std::string::npos) << text;
+  EXPECT_TRUE(program_->running());
+}
+
+constexpr int WORD_ITEM = 0;
+
+// Word, first in the submenu: the file unzips, and its paragraphs read as the
+// document's lines.
+TEST_F(MenuExport, WordFromTheFileMenu) {
+  ASSERT_NO_FATAL_FAILURE(start({}, "program.log", EXPORTED_MARKDOWN));
+  auto answered = answer_untitled_save_dialog(open_export_dialog(WORD_ITEM), home() / "exported");
+  ASSERT_TRUE(answered) << answered.error();
+  const std::filesystem::path docx = home() / "exported.docx";
+  // The file is renamed into place whole: once it starts as a zip, it is all there.
+  ASSERT_TRUE(wait_until([&] { return read_file_bytes(docx).starts_with("PK"); })) << "no Word file was written";
+  ASSERT_TRUE(wait_for_resumed());
+  const UnpackedPackage package = unpack(read_file_bytes(docx));
+  ASSERT_EQ(package.problem, "");
+  const auto document = parse_xml(package.parts.at("word/document.xml"));
+  ASSERT_TRUE(document);
+  std::vector<std::string> lines;
+  for (const XmlElement* paragraph : document->all("w:p")) lines.push_back(paragraph->run_text());
+  EXPECT_EQ(lines, (std::vector<std::string>{"Some bold words and a link.", "one", "two"}));
+  EXPECT_EQ(document->all("w:hyperlink").size(), 1u);
   EXPECT_TRUE(program_->running());
 }
 

@@ -11,6 +11,8 @@
 
 #include "app_actions/scripted_dialogs.h"
 #include "export/commands.h"
+#include "export/docx_writer.h"
+#include "export/shunn_writer.h"
 #include "export/html_writer.h"
 #include "manuscript/manuscript.h"
 #include "markdown/from_markdown.h"
@@ -80,6 +82,7 @@ TEST_F(ExportCommandsTest, SuggestsTheSourcesStemWithTheFormatsExtension) {
   const Row rows[] = {
       {ExportFormat::Html, std::nullopt, "untitled.html", "HTML"},
       {ExportFormat::Pdf, "/home/w/Chapter 3.md", "Chapter 3.pdf", "PDF"},
+      {ExportFormat::Word, "/home/w/Chapter 3.md", "Chapter 3.docx", "Word Document"},
       {ExportFormat::Html, "/home/w/notes.final.md", "notes.final.html", "HTML"},
       {ExportFormat::Html, "/home/w/\xFF.md", "untitled.html", "HTML"},
   };
@@ -94,16 +97,6 @@ TEST_F(ExportCommandsTest, SuggestsTheSourcesStemWithTheFormatsExtension) {
     EXPECT_EQ(spec.filters[0].label, row.label);
     EXPECT_EQ(spec.filters[0].extensions, std::vector<std::string>{std::string(format_filter(row.format).extension)});
   }
-  // Word's filter, through the saving step its writer will use.
-  dialogs.save_specs.clear();
-  dialogs.save_answers.push_back(std::nullopt);
-  const FormatFilter word = format_filter(ExportFormat::Word);
-  save_export_file("bytes", std::filesystem::path("/home/w/Chapter 3.md"), word.extension, word.label, context);
-  ASSERT_EQ(dialogs.save_specs.size(), 1u);
-  EXPECT_EQ(dialogs.save_specs[0].proposed_name, "Chapter 3.docx");
-  EXPECT_EQ(dialogs.save_specs[0].filters[0].label, "Word Document");
-  EXPECT_TRUE(written.empty());
-  EXPECT_TRUE(dialogs.messages.empty());
 }
 
 TEST_F(ExportCommandsTest, WritesTheWritersBytesToTheChosenFile) {
@@ -191,10 +184,28 @@ TEST_F(ExportCommandsTest, AFailedWriteLeavesThePreviousFile) {
   EXPECT_NE(dialogs.messages[0].description.find("“out.html”"), std::string::npos);
 }
 
-TEST_F(ExportCommandsTest, WordLogsThatItIsNotAvailable) {
-  export_markdown(ExportFormat::Word, "Hello", std::nullopt);
-  EXPECT_TRUE(dialogs.save_specs.empty());
+TEST_F(ExportCommandsTest, AWordExportSavesTheWritersPackage) {
+  dialogs.save_answers.push_back(std::filesystem::path("/w/out.docx"));
+  export_markdown(ExportFormat::Word, "Hello *there*", std::nullopt);
+  ASSERT_EQ(written.size(), 1u);
+  DocxWriter writer;
+  const std::vector<NamedDocument> documents = {{"x.md", markdown::from_markdown("Hello *there*")}};
+  EXPECT_EQ(written[0].bytes, export_documents(documents, writer).value());
+  EXPECT_TRUE(written[0].bytes.starts_with("PK"));
   EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ExportCommandsTest, AFailedPackingIsLoggedAndShown) {
+  context.pack_docx = [](const docx::Document&) -> std::expected<std::string, std::string> {
+    return std::unexpected(std::string("Out of memory"));
+  };
+  TargetLogCapture log(LOG_TARGET);
+  export_markdown(ExportFormat::Word, "Hello", std::filesystem::path("/w/a.md"));
+  EXPECT_EQ(log.lines(), std::vector<std::string>{"warning Export failed: Format(\"docx pack error: Out of memory\")"});
+  EXPECT_TRUE(dialogs.save_specs.empty());
+  EXPECT_TRUE(written.empty());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].description, "Tessary couldn’t export “a.md”: docx pack error: Out of memory.");
 }
 
 class ManuscriptExportTest : public ExportCommandsTest {
@@ -255,6 +266,75 @@ TEST(CountWordsTest, CountsRunsOfWordCharacters) {
       {"naïve café", 2}, {"\xE2\x80\x99tis", 1}, {"a \xE2\x80\x94 b", 2},
   };
   for (const auto& [text, count] : rows) EXPECT_EQ(words::count_words(text), count) << text;
+}
+
+class ShunnExportTest : public ManuscriptExportTest {
+ protected:
+  ShunnExportTest() {
+    context.load_settings = [] {
+      settings::Settings settings;
+      settings.author_name = "Mary Ann Evans";
+      return settings;
+    };
+  }
+};
+
+TEST_F(ShunnExportTest, OffersTheManuscriptAsAShunnManuscriptOfTheOpenDocumentsName) {
+  testing::write_text_file(folder / "One.md", "First chapter, four words.");
+  testing::write_text_file(folder / "Two.md", "Second.");
+  manuscript::ManuscriptConfig config = manuscript::load_manuscript(folder.path())->config;
+  config.title = "The Mill on the Floss";
+  manuscript::save_manuscript_config(config, manuscript::manuscript_config_path(folder.path()));
+  const std::optional<manuscript::Manuscript> loaded = manuscript::load_manuscript(folder.path());
+  ASSERT_TRUE(loaded);
+  std::vector<NamedDocument> documents;
+  for (const std::filesystem::path& path : manuscript::manuscript_documents(*loaded)) {
+    documents.push_back(*read_document_for_export(path));
+  }
+  settings::Settings settings = context.load_settings();
+  ShunnDocxWriter writer(shunn_fields(settings, "The Mill on the Floss", loaded->name, 5));
+  const std::string expected = export_documents(documents, writer).value();
+
+  dialogs.save_answers.push_back(folder / "book.docx");
+  TargetLogCapture log(LOG_TARGET);
+  export_shunn_manuscript(folder / "Two.md", context);
+  ASSERT_EQ(dialogs.save_specs.size(), 1u);
+  EXPECT_EQ(dialogs.save_specs[0].proposed_name, "Two.docx");
+  ASSERT_EQ(dialogs.save_specs[0].filters.size(), 1u);
+  EXPECT_EQ(dialogs.save_specs[0].filters[0].label, "Shunn Manuscript");
+  EXPECT_EQ(dialogs.save_specs[0].filters[0].extensions, std::vector<std::string>{"docx"});
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].path, folder / "book.docx");
+  EXPECT_EQ(written[0].bytes, expected);
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+}
+
+TEST_F(ShunnExportTest, OutsideAManuscriptOrUntitledNothingHappens) {
+  TemporaryFolder plain;
+  testing::write_text_file(plain / "a.md", "text");
+  TargetLogCapture log(LOG_TARGET);
+  export_shunn_manuscript(std::nullopt, context);
+  export_shunn_manuscript(plain / "a.md", context);
+  EXPECT_TRUE(log.lines().empty());
+  EXPECT_TRUE(dialogs.save_specs.empty());
+  EXPECT_TRUE(dialogs.messages.empty());
+  EXPECT_TRUE(written.empty());
+}
+
+TEST_F(ShunnExportTest, AFailedPackingIsLoggedAndShownAndWritesNothing) {
+  testing::write_text_file(folder / "One.md", "Text.");
+  context.pack_docx = [](const docx::Document&) -> std::expected<std::string, std::string> {
+    return std::unexpected(std::string("Can't write \"zip\""));
+  };
+  TargetLogCapture log(LOG_TARGET);
+  export_shunn_manuscript(folder / "One.md", context);
+  EXPECT_EQ(log.lines(), std::vector<std::string>{
+                             "warning Shunn manuscript export failed: Format(\"docx pack error: Can't write \\\"zip\\\"\")"});
+  EXPECT_TRUE(dialogs.save_specs.empty());
+  EXPECT_TRUE(written.empty());
+  ASSERT_EQ(dialogs.messages.size(), 1u);
+  EXPECT_EQ(dialogs.messages[0].description, "Tessary couldn’t export “One.md”: docx pack error: Can't write \"zip\".");
 }
 
 }  // namespace
