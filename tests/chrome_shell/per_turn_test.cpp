@@ -47,7 +47,13 @@ class PerTurnTrace : public fakes::AppFixture, public ::testing::WithParamInterf
     };
     h.demonstration = step(11);
     h.tutorial_pill_click = step(12);
-    h.panel_messages = step(13);
+    // The panels' messages: goal edits, the export request, the find
+    // results, the sidebar's activation and its events.
+    h.goal_edits = step(131);
+    h.export_request = step(132);
+    h.find_results = step(133);
+    h.sidebar_activation = step(134);
+    h.sidebar_events = step(135);
     h.scene_settings = step(14);
     // The rhythm step sends its statistics frame only while frames are drawn.
     h.rhythm_traced = [&trace](App& a) { trace.push_back(a.render_paused || a.occluded ? -15 : 15); };
@@ -79,7 +85,7 @@ TEST_P(PerTurnTrace, StepsRunInOrder) {
   EXPECT_EQ(loop.control_flow().wait_until.has_value(), c.waits_for_deadline);
 }
 
-const Trace ALL = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 22};
+const Trace ALL = {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 131, 132, 133, 134, 135, 14, 15, 16, 17, 18, 19, 20, 22};
 
 INSTANTIATE_TEST_SUITE_P(
     Turns, PerTurnTrace,
@@ -89,10 +95,10 @@ INSTANTIATE_TEST_SUITE_P(
                       TraceCase{"ReflectionEndsAtStep6", Situation::ReflectionEnds, {2, 3, 4, 5, 6}, false},
                       // Queues drained, no statistics frame, and a wait until the next event.
                       TraceCase{"Paused", Situation::Paused,
-                                {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, -15, 16, 17, 18, 19, 20}, false},
+                                {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 131, 132, 133, 134, 135, 14, -15, 16, 17, 18, 19, 20}, false},
                       // A minimised window keeps every deadline.
                       TraceCase{"Occluded", Situation::Occluded,
-                                {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, -15, 16, 17, 18, 19, 20, 22}, true}),
+                                {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 131, 132, 133, 134, 135, 14, -15, 16, 17, 18, 19, 20, 22}, true}),
     [](const ::testing::TestParamInfo<TraceCase>& info) { return std::string(info.param.name); });
 
 class PerTurn : public fakes::AppFixture {};

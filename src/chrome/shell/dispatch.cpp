@@ -14,6 +14,7 @@
 #include "chrome/shell/manuscript_commands.h"
 #include "chrome/shell/manuscript_refresh.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/panel_requests.h"
 #include "chrome/shell/spelling.h"
 #include "chrome/shell/structure_commands.h"
 #include "chrome/shell/tutorial.h"
@@ -101,8 +102,8 @@ void execute(App& app, EventLoop& loop, const ShellRequest& request, const std::
           show_open_failed(app, r.path, r.reason);
         } else if constexpr (std::is_same_v<R, app_actions::CheckForUpdates>) {
           start_manual_update_check(app);
-        } else {
-          // Panels, menus and finding answer these once they exist.
+        } else if (!execute_popup_request(app, loop, request) && !execute_sidebar_request(app, loop, request) &&
+                   !execute_dialog_request(app, loop, request)) {
           log::get(EVENT_TARGET)->debug("request {} not handled yet", request.index());
         }
       },

@@ -102,7 +102,11 @@ void about_to_wait(App& app, EventLoop& loop) {
   if (loop.exiting()) return;                                           // 10
   run(app.hooks.demonstration, app, loop);                              // 11
   run(app.hooks.tutorial_pill_click, app, loop);                        // 12
-  run(app.hooks.panel_messages, app, loop);                             // 13
+  run(app.hooks.goal_edits, app);                                       // 13.1
+  run(app.hooks.export_request, app, loop);                             // 13.2
+  run(app.hooks.find_results, app);                                     // 13.3
+  run(app.hooks.sidebar_activation, app);                               // 13.4
+  run(app.hooks.sidebar_events, app, loop);                             // 13.5
   run(app.hooks.scene_settings, app);                                   // 14
   run(app.hooks.rhythm_traced, app);
   rhythm_step(app);                                                     // 15

@@ -29,7 +29,14 @@ struct TurnHooks {
   std::function<void(App&, EventLoop&)> find_bar_events;      // 9
   std::function<void(App&, EventLoop&)> demonstration;        // 11
   std::function<void(App&, EventLoop&)> tutorial_pill_click;  // 12
-  std::function<void(App&, EventLoop&)> panel_messages;       // 13
+  // 13: the panels' messages, in this order: the goals pane's edits, the
+  // export form's request, the find matches and counter, the sidebar's
+  // activation change and the sidebar's events.
+  std::function<void(App&)> goal_edits;                       // 13.1
+  std::function<void(App&, EventLoop&)> export_request;       // 13.2
+  std::function<void(App&)> find_results;                     // 13.3
+  std::function<void(App&)> sidebar_activation;               // 13.4
+  std::function<void(App&, EventLoop&)> sidebar_events;       // 13.5
   std::function<void(App&)> scene_settings;                   // 14
   std::function<void(App&)> spellcheck_results;               // 18
   std::function<void(App&)> history;                          // 19

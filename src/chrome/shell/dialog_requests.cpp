@@ -1,0 +1,9 @@
+// Preferences, the export form, About and the reflection: the dispatcher's requests that open, step or close them.
+
+#include "chrome/shell/panel_requests.h"
+
+namespace tessary::chrome::shell {
+
+bool execute_dialog_request(App&, EventLoop&, const app_actions::ShellRequest&) { return false; }
+
+}  // namespace tessary::chrome::shell
