@@ -86,18 +86,16 @@ docx::Document new_docx_document() {
   return document;
 }
 
-DocxWriter::DocxWriter(docx::Packer packer) : core_(new_docx_document(), std::move(packer)) {}
-
-ExportStep DocxWriter::begin_document() { return {}; }
+DocxWriter::DocxWriter(docx::Packer packer) : DocxWriterBase(new_docx_document(), std::move(packer)) {}
 
 ExportStep DocxWriter::document_break(std::string_view /*name*/) {
-  core_.flush_paragraph();
-  core_.close_table();
+  core().flush_paragraph();
+  core().close_table();
   ordered_lists_.clear();
   docx::Paragraph gap;
   gap.properties.spacing = docx::Spacing{BREAK_SPACING, BREAK_SPACING, std::nullopt};
   gap.children.emplace_back(docx::Run{});
-  core_.append_to_body(std::move(gap));
+  core().append_to_body(std::move(gap));
   return {};
 }
 
@@ -106,7 +104,7 @@ std::uint32_t DocxWriter::ordered_instance(std::uint8_t depth) {
   if (!ordered_lists_[depth]) {
     // The first ordered list takes the instance the document starts with;
     // each later one gets an instance of its own, counting from 1 again.
-    std::vector<docx::NumberingInstance>& instances = core_.document().numbering_instances;
+    std::vector<docx::NumberingInstance>& instances = core().document().numbering_instances;
     std::uint32_t id = FIRST_ORDERED_INSTANCE;
     if (first_ordered_used_) {
       id = static_cast<std::uint32_t>(instances.size() + 1);
@@ -117,6 +115,8 @@ std::uint32_t DocxWriter::ordered_instance(std::uint8_t depth) {
   }
   return *ordered_lists_[depth];
 }
+
+void DocxWriter::line_begins(const document::Block& block) { end_lists(block); }
 
 void DocxWriter::end_lists(const document::Block& block) {
   const bool ordered = block.kind.is(BlockTag::OrderedListItem);
@@ -157,67 +157,15 @@ docx::Paragraph DocxWriter::paragraph_for(const document::Block& block) {
   return paragraph;
 }
 
-ExportStep DocxWriter::begin_block(const document::Block& block) {
-  // A continuation goes on the paragraph of the line before it; with none
-  // open (after a table row) its line opens one as its kind would, so no
-  // text is lost.
-  if (block.continuation && core_.continue_paragraph()) return {};
-  end_lists(block);
-  if (block.kind.is(BlockTag::TableRow)) {
-    core_.begin_row();
-    return {};
-  }
-  core_.close_table();
-  core_.flush_paragraph();
-  core_.open(paragraph_for(block));
-  return {};
-}
-
 ExportStep DocxWriter::end_block(const document::Block& block) {
-  if (block.space_after && core_.has_open_paragraph()) {
-    core_.open_paragraph().properties.spacing = docx::Spacing{std::nullopt, SPACE_AFTER, std::nullopt};
+  if (block.space_after && core().has_open_paragraph()) {
+    core().open_paragraph().properties.spacing = docx::Spacing{std::nullopt, SPACE_AFTER, std::nullopt};
   }
-  if (block.kind.is(BlockTag::TableRow)) core_.end_row();
-  return {};
+  return DocxWriterBase::end_block(block);
 }
 
-ExportStep DocxWriter::set_inline_style(const document::InlineStyle& style) {
-  style_ = style;
-  return {};
+docx::Run DocxWriter::styled_run(std::string text) const {
+  return text_run(std::move(text), run_properties(style()));
 }
-
-ExportStep DocxWriter::write_text(std::string_view text) {
-  if (!text.empty()) core_.push_run(text_run(std::string(text), run_properties(style_)));
-  return {};
-}
-
-ExportStep DocxWriter::begin_annotation(const document::Annotation& annotation) {
-  if (std::holds_alternative<document::LinkData>(annotation.kind)) {
-    core_.begin_link(annotation);
-  } else if (const auto* image = std::get_if<document::ImageData>(&annotation.kind)) {
-    core_.push_run(text_run(image->url, run_properties(style_)));
-  }
-  return {};
-}
-
-ExportStep DocxWriter::end_annotation(const document::Annotation& annotation) {
-  if (std::holds_alternative<document::LinkData>(annotation.kind)) core_.end_link(annotation);
-  return {};
-}
-
-ExportStep DocxWriter::begin_cell(std::size_t /*index*/) {
-  core_.flush_paragraph();
-  core_.open(docx::Paragraph{});
-  return {};
-}
-
-ExportStep DocxWriter::end_cell() {
-  core_.end_cell();
-  return {};
-}
-
-ExportStep DocxWriter::end_table_header(std::span<const document::ColumnAlign> /*alignments*/) { return {}; }
-
-ExportBytes DocxWriter::finish() { return core_.finish(); }
 
 }  // namespace tessary::exporting

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "export/docx/package.h"
-#include "export/docx_core.h"
-#include "export/export_writer.h"
+#include "export/docx_writer_base.h"
 
 namespace tessary::exporting {
 
@@ -25,33 +24,23 @@ inline constexpr std::uint32_t NUMBERING_LEVELS = 9;
 // styles.
 docx::Document new_docx_document();
 
-class DocxWriter final : public ExportWriter {
+class DocxWriter final : public DocxWriterBase {
  public:
   explicit DocxWriter(docx::Packer packer = docx::pack_document);
 
-  ExportStep begin_document() override;
   ExportStep document_break(std::string_view name) override;
-  ExportStep begin_block(const document::Block& block) override;
   ExportStep end_block(const document::Block& block) override;
-  ExportStep set_inline_style(const document::InlineStyle& style) override;
-  ExportStep write_text(std::string_view text) override;
-  ExportStep begin_annotation(const document::Annotation& annotation) override;
-  ExportStep end_annotation(const document::Annotation& annotation) override;
-  ExportStep begin_cell(std::size_t index) override;
-  ExportStep end_cell() override;
-  ExportStep end_table_header(std::span<const document::ColumnAlign> alignments) override;
-  ExportBytes finish() override;
 
  private:
-  docx::Paragraph paragraph_for(const document::Block& block);
+  void line_begins(const document::Block& block) override;
+  docx::Paragraph paragraph_for(const document::Block& block) override;
+  docx::Run styled_run(std::string text) const override;
   // The instance of the ordered list an item at `depth` belongs to, started
   // when no list at that depth is open.
   std::uint32_t ordered_instance(std::uint8_t depth);
   // The lists a line of this block ends.
   void end_lists(const document::Block& block);
 
-  DocxCore core_;
-  document::InlineStyle style_;
   // Per depth, the numbering instance of the ordered list open there.
   std::vector<std::optional<std::uint32_t>> ordered_lists_;
   bool first_ordered_used_ = false;

@@ -74,19 +74,19 @@ docx::Document new_shunn_document() {
 }
 
 ShunnDocxWriter::ShunnDocxWriter(ShunnFields fields, docx::Packer packer)
-    : core_(new_shunn_document(), std::move(packer)), fields_(std::move(fields)) {}
+    : DocxWriterBase(new_shunn_document(), std::move(packer)), fields_(std::move(fields)) {}
 
-docx::Run ShunnDocxWriter::run_of(std::string text) const {
+docx::Run ShunnDocxWriter::styled_run(std::string text) const {
   docx::RunProperties properties;
-  if (style_.bold && style_.italic) {
+  if (style().bold && style().italic) {
     properties.style_id = "StrongEmphasis";
-  } else if (style_.bold) {
+  } else if (style().bold) {
     properties.style_id = "Strong";
-  } else if (style_.italic) {
+  } else if (style().italic) {
     properties.style_id = "Emphasis";
   }
-  properties.strike = style_.strikethrough;
-  if (style_.highlight) properties.highlight = "yellow";
+  properties.strike = style().strikethrough;
+  if (style().highlight) properties.highlight = "yellow";
   // Code keeps the manuscript's font.
   return text_run(std::move(text), std::move(properties));
 }
@@ -106,27 +106,27 @@ ExportStep ShunnDocxWriter::begin_document() {
   title_table.width = TITLE_TABLE_WIDTH;
   title_table.grid = {CONTACT_WIDTH, COUNT_WIDTH};
   title_table.rows.push_back(docx::TableRow{{std::move(contact), std::move(count)}});
-  core_.append_to_body(std::move(title_table));
+  core().append_to_body(std::move(title_table));
 
-  for (int line = 0; line < TITLE_DROP_LINES; ++line) core_.append_to_body(double_spaced_empty());
-  core_.append_to_body(centred(fields_.title));
-  core_.append_to_body(centred("by " + fields_.byline));
-  core_.append_to_body(double_spaced_empty());
+  for (int line = 0; line < TITLE_DROP_LINES; ++line) core().append_to_body(double_spaced_empty());
+  core().append_to_body(centred(fields_.title));
+  core().append_to_body(centred("by " + fields_.byline));
+  core().append_to_body(double_spaced_empty());
   return {};
 }
 
 ExportStep ShunnDocxWriter::document_break(std::string_view /*name*/) {
-  core_.flush_paragraph();
-  core_.close_table();
+  core().flush_paragraph();
+  core().close_table();
   docx::Paragraph page_break;
   docx::Run run;
   run.breaks = docx::Break::Page;
   page_break.children.emplace_back(std::move(run));
-  core_.append_to_body(std::move(page_break));
+  core().append_to_body(std::move(page_break));
   return {};
 }
 
-docx::Paragraph ShunnDocxWriter::paragraph_for(const document::Block& block) const {
+docx::Paragraph ShunnDocxWriter::paragraph_for(const document::Block& block) {
   docx::Paragraph paragraph;
   switch (block.kind.tag) {
     case BlockTag::HorizontalRule:
@@ -146,62 +146,8 @@ docx::Paragraph ShunnDocxWriter::paragraph_for(const document::Block& block) con
   return paragraph;
 }
 
-ExportStep ShunnDocxWriter::begin_block(const document::Block& block) {
-  if (block.continuation && core_.continue_paragraph()) return {};
-  if (block.kind.is(BlockTag::TableRow)) {
-    core_.begin_row();
-    return {};
-  }
-  core_.close_table();
-  core_.flush_paragraph();
-  core_.open(paragraph_for(block));
-  return {};
-}
-
-ExportStep ShunnDocxWriter::end_block(const document::Block& block) {
-  if (block.kind.is(BlockTag::TableRow)) core_.end_row();
-  return {};
-}
-
-ExportStep ShunnDocxWriter::set_inline_style(const document::InlineStyle& style) {
-  style_ = style;
-  return {};
-}
-
-ExportStep ShunnDocxWriter::write_text(std::string_view text) {
-  if (!text.empty()) core_.push_run(run_of(std::string(text)));
-  return {};
-}
-
-ExportStep ShunnDocxWriter::begin_annotation(const document::Annotation& annotation) {
-  if (std::holds_alternative<document::LinkData>(annotation.kind)) {
-    core_.begin_link(annotation);
-  } else if (const auto* image = std::get_if<document::ImageData>(&annotation.kind)) {
-    core_.push_run(run_of(image->url));
-  }
-  return {};
-}
-
-ExportStep ShunnDocxWriter::end_annotation(const document::Annotation& annotation) {
-  if (std::holds_alternative<document::LinkData>(annotation.kind)) core_.end_link(annotation);
-  return {};
-}
-
-ExportStep ShunnDocxWriter::begin_cell(std::size_t /*index*/) {
-  core_.flush_paragraph();
-  core_.open(docx::Paragraph{});
-  return {};
-}
-
-ExportStep ShunnDocxWriter::end_cell() {
-  core_.end_cell();
-  return {};
-}
-
-ExportStep ShunnDocxWriter::end_table_header(std::span<const document::ColumnAlign> /*alignments*/) { return {}; }
-
 ExportBytes ShunnDocxWriter::finish() {
-  docx::Document& document = core_.document();
+  docx::Document& document = core().document();
   docx::Paragraph header;
   header.properties.justification = docx::Justification::Right;
   header.children.emplace_back(text_run(fields_.surname + " / " + fields_.keyword + " / ", {}));
@@ -211,7 +157,7 @@ ExportBytes ShunnDocxWriter::finish() {
   document.first_header = docx::Header{};
   document.page = docx::PageSetup{};
   document.defaults = docx::DocumentDefaults{docx::Fonts{std::string(MANUSCRIPT_FONT)}, FONT_SIZE};
-  return core_.finish();
+  return DocxWriterBase::finish();
 }
 
 }  // namespace tessary::exporting
