@@ -5,36 +5,21 @@
 // Beside HTML, pandoc on the same Markdown when Debian's pandoc is there.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "corpus/corpus.h"
 #include "export/commands.h"
 #include "export/driver.h"
 #include "export/html_writer.h"
 #include "export/typeset_writer.h"
-#include "manuscript/manuscript.h"
-#include "markdown/from_markdown.h"
+#include "export_corpus.h"
 #include "platform/linux/typst_engine.h"
 
 namespace {
 
 using namespace tessary;
-
-const std::string& corpus_markdown() {
-  static const std::string markdown = corpus::generate_novel();
-  return markdown;
-}
-
-const document::ParsedDocument& corpus_document() {
-  static const document::ParsedDocument document = markdown::from_markdown(corpus_markdown());
-  return document;
-}
+using namespace tessary::bench;
 
 class NullWriter final : public exporting::ExportWriter {
  public:
@@ -79,13 +64,12 @@ void BM_pandoc_html(benchmark::State& state) {
     state.SkipWithError("pandoc is not installed");
     return;
   }
-  const std::filesystem::path input = std::filesystem::temp_directory_path() / "tessary-bench-corpus.md";
-  std::ofstream(input, std::ios::binary) << corpus_markdown();
+  const ScratchFolder folder;
+  const std::filesystem::path input = write_corpus_markdown(folder.path());
   const std::string command = "/usr/bin/pandoc -f markdown -t html '" + input.string() + "' > /dev/null";
   for (auto _ : state) {
     if (std::system(command.c_str()) != 0) state.SkipWithError("pandoc failed");
   }
-  std::filesystem::remove(input);
 }
 
 void BM_pdf_markup(benchmark::State& state) {
@@ -121,39 +105,12 @@ void BM_pdf_export_with_typst(benchmark::State& state) {
 }
 
 void BM_manuscript_html_export(benchmark::State& state) {
-  // The corpus cut at its chapter headings into 40 documents of a manuscript.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tessary-bench-manuscript-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  manuscript::ensure_manuscript(folder);
-  const std::string& markdown = corpus_markdown();
-  // The title goes with the first chapter; each "## Chapter" starts one.
-  std::vector<std::size_t> cuts = {0};
-  for (std::size_t at = markdown.find("\n## ", markdown.find("\n## ") + 1); at != std::string::npos;
-       at = markdown.find("\n## ", at + 1)) {
-    cuts.push_back(at + 1);
-  }
-  cuts.push_back(markdown.size());
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "chapter-%02zu.md", i + 1);
-    std::ofstream(folder / name, std::ios::binary) << markdown.substr(cuts[i], cuts[i + 1] - cuts[i]);
-  }
-  const std::filesystem::path open_document = folder / "chapter-01.md";
-  std::size_t documents = 0;
-  for (auto _ : state) {
-    auto loaded = exporting::load_export_documents(open_document);
-    if (!loaded) {
-      state.SkipWithError("the manuscript did not load");
-      break;
-    }
-    documents = loaded->documents.size();
+  const CorpusManuscript chapters;
+  export_each_iteration(state, chapters, [](const exporting::ExportDocuments& loaded) {
     exporting::HtmlWriter writer;
-    exporting::ExportBytes page = exporting::export_documents(loaded->documents, writer);
+    exporting::ExportBytes page = exporting::export_documents(loaded.documents, writer);
     benchmark::DoNotOptimize(page->data());
-  }
-  state.counters["documents"] = static_cast<double>(documents);
-  std::filesystem::remove_all(folder);
+  });
 }
 
 BENCHMARK(BM_walk_only)->Unit(benchmark::kMillisecond);

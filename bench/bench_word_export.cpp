@@ -6,37 +6,22 @@
 // pandoc on the same Markdown when Debian's pandoc is there.
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
-
-#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <vector>
 
-#include "corpus/corpus.h"
 #include "export/commands.h"
 #include "export/docx/package.h"
 #include "export/docx_writer.h"
 #include "export/driver.h"
 #include "export/shunn_fields.h"
 #include "export/shunn_writer.h"
-#include "manuscript/manuscript.h"
-#include "markdown/from_markdown.h"
+#include "export_corpus.h"
 
 namespace {
 
 using namespace tessary;
-
-const std::string& corpus_markdown() {
-  static const std::string markdown = corpus::generate_novel();
-  return markdown;
-}
-
-const document::ParsedDocument& corpus_document() {
-  static const document::ParsedDocument document = markdown::from_markdown(corpus_markdown());
-  return document;
-}
+using namespace tessary::bench;
 
 const exporting::docx::Document& corpus_model() {
   static const exporting::docx::Document model = [] {
@@ -105,10 +90,9 @@ void BM_pandoc_docx(benchmark::State& state) {
     state.SkipWithError("pandoc is not installed");
     return;
   }
-  const std::filesystem::path folder = std::filesystem::temp_directory_path();
-  const std::filesystem::path input = folder / ("tessary-bench-corpus-" + std::to_string(::getpid()) + ".md");
-  const std::filesystem::path output = folder / ("tessary-bench-corpus-" + std::to_string(::getpid()) + ".docx");
-  std::ofstream(input, std::ios::binary) << corpus_markdown();
+  const ScratchFolder folder;
+  const std::filesystem::path input = write_corpus_markdown(folder.path());
+  const std::filesystem::path output = folder.path() / "corpus.docx";
   const std::string command =
       "/usr/bin/pandoc -f markdown -t docx -o '" + output.string() + "' '" + input.string() + "'";
   for (auto _ : state) {
@@ -116,51 +100,23 @@ void BM_pandoc_docx(benchmark::State& state) {
   }
   std::error_code ignored;
   state.counters["docx_MB"] = static_cast<double>(std::filesystem::file_size(output, ignored)) / 1e6;
-  std::filesystem::remove(input);
-  std::filesystem::remove(output);
 }
 
 void BM_shunn_manuscript_export(benchmark::State& state) {
-  // The corpus cut at its chapter headings into 40 documents of a manuscript.
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("tessary-bench-shunn-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
-  manuscript::ensure_manuscript(folder);
-  const std::string& markdown = corpus_markdown();
-  std::vector<std::size_t> cuts = {0};
-  for (std::size_t at = markdown.find("\n## ", markdown.find("\n## ") + 1); at != std::string::npos;
-       at = markdown.find("\n## ", at + 1)) {
-    cuts.push_back(at + 1);
-  }
-  cuts.push_back(markdown.size());
-  for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    char name[32];
-    std::snprintf(name, sizeof name, "chapter-%02zu.md", i + 1);
-    std::ofstream(folder / name, std::ios::binary) << markdown.substr(cuts[i], cuts[i + 1] - cuts[i]);
-  }
+  const CorpusManuscript chapters;
   settings::Settings settings;
   settings.author_name = "Mary Ann Evans";
   settings.contact_email = "mae@example.org";
-  const std::filesystem::path open_document = folder / "chapter-01.md";
-  std::size_t documents = 0;
   std::size_t size = 0;
-  for (auto _ : state) {
-    auto loaded = exporting::load_export_documents(open_document);
-    if (!loaded) {
-      state.SkipWithError("the manuscript did not load");
-      break;
-    }
-    documents = loaded->documents.size();
-    exporting::ShunnDocxWriter writer(exporting::shunn_fields(settings, loaded->manuscript.config.title,
-                                                              loaded->manuscript.name,
-                                                              exporting::total_word_count(loaded->documents)));
-    exporting::ExportBytes bytes = exporting::export_documents(loaded->documents, writer);
+  export_each_iteration(state, chapters, [&](const exporting::ExportDocuments& loaded) {
+    exporting::ShunnDocxWriter writer(exporting::shunn_fields(settings, loaded.manuscript.config.title,
+                                                              loaded.manuscript.name,
+                                                              exporting::total_word_count(loaded.documents)));
+    exporting::ExportBytes bytes = exporting::export_documents(loaded.documents, writer);
     size = bytes->size();
     benchmark::DoNotOptimize(bytes->data());
-  }
-  state.counters["documents"] = static_cast<double>(documents);
+  });
   state.counters["docx_MB"] = static_cast<double>(size) / 1e6;
-  std::filesystem::remove_all(folder);
 }
 
 BENCHMARK(BM_word_export)->Unit(benchmark::kMillisecond);

@@ -2,35 +2,14 @@
 // What the history benchmarks share: a scratch folder removed afterwards and
 // the corpus cut at its chapters into the documents of a manuscript.
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 
 #include "chronicle/git_history.h"
 #include "corpus/corpus.h"
+#include "scratch_folder.h"
 
 namespace tessary::bench {
-
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    std::random_device entropy;
-    path_ = std::filesystem::temp_directory_path() /
-            ("tessary-bench-" + std::to_string(::getpid()) + "-" + std::to_string(entropy()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 inline chronicle::SnapshotFiles corpus_chapters() {
   const std::string novel = corpus::generate_novel();
