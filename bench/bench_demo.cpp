@@ -6,15 +6,11 @@
 
 #include <algorithm>
 #include <chrono>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "app_actions/load.h"
-#include "chrome/menu/default_bindings.h"
 #include "chrome/shell/app.h"
-#include "chrome/shell/app_render.h"
 #include "chrome/shell/demo_drive.h"
 #include "chrome/shell/demo_driver.h"
 #include "chrome/shell/demo_script.h"
@@ -23,49 +19,12 @@
 #include "chrome/shell/per_turn.h"
 #include "corpus/corpus.h"
 #include "shell_stand_ins.h"
-#include "neuro/history_store.h"
 
 namespace {
 
 using namespace tessary;
 using namespace tessary::bench;
 using namespace std::chrono_literals;
-
-// An application state after the first resume, without a window; its render
-// channel ends in a receiver the benchmark empties.
-struct Harness {
-  Harness(std::string markdown, const Clock& clock) {
-    app.services.clock = &clock;
-    app.services.dialogs = &dialogs;
-    app.services.clipboard = &clipboard;
-    app.neuro_store = std::make_unique<NoHistory>();
-    app.neuro = neuro::create_neuro_state(clock, *app.neuro_store);
-    app.bindings = chrome::menu::default_key_bindings();
-    app.active_contexts.insert("Editor");
-    app.inner_size = {1267, 918};
-    auto [s, r] = make_channel<render_thread::RenderCommand>();
-    app.render_sender = std::move(s);
-    receiver = std::move(r);
-    app.editor = app_actions::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
-    chrome::shell::relayout_after_edit(app);
-    drain();
-  }
-  void drain() {
-    while (receiver.try_recv()) {
-    }
-  }
-  void caret_mid() {
-    const Rope text = app.editor->text();
-    std::uint64_t caret = text.len_bytes() / 2;
-    while (!text.is_char_boundary(caret)) ++caret;
-    app.editor->set_selection({caret, caret, 1});
-  }
-  NoDialogs dialogs;
-  NoClipboard clipboard;
-  chrome::shell::App app;
-  Receiver<render_thread::RenderCommand> receiver;
-  chrome::shell::EventLoop loop;
-};
 
 void BM_BuildDemoScript(benchmark::State& state) {
   for (auto _ : state) {
@@ -79,49 +38,23 @@ BENCHMARK(BM_BuildDemoScript)->Unit(benchmark::kMicrosecond);
 // 10 KB document with the caret mid-text.
 void BM_DemoTurnTypesACharacter10KB(benchmark::State& state) {
   FakeClock clock;
-  Harness h(corpus::generate_document_of_size(10 * 1024), clock);
+  ShellHarness h(corpus::generate_document_of_size(10 * 1024), clock);
   h.caret_mid();
   // One character due every 100 ms: each turn below releases exactly one.
   chrome::shell::DemoScript script;
   for (int i = 0; i < 10000; ++i) script.push_back(chrome::shell::demo_step::TypeChar{100ms, U'e'});
   h.app.demo = chrome::shell::make_demo_driver(std::move(script), clock.steady_now());
-  std::vector<double> micros;
-  for (auto _ : state) {
-    clock.advance(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    chrome::shell::advance_demo(h.app, h.loop);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    state.PauseTiming();
-    h.drain();
-    state.ResumeTiming();
-  }
-  state.counters["median_us"] = percentile(micros, 0.5);
-  state.counters["p99_us"] = percentile(micros, 0.99);
+  time_turns(state, h, clock, 100ms, [&] { chrome::shell::advance_demo(h.app, h.loop); });
 }
 BENCHMARK(BM_DemoTurnTypesACharacter10KB)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
 // The peer: the writer's key press in the same document.
 void BM_KeyPress10KBPeer(benchmark::State& state) {
   FakeClock clock;
-  Harness h(corpus::generate_document_of_size(10 * 1024), clock);
+  ShellHarness h(corpus::generate_document_of_size(10 * 1024), clock);
   h.caret_mid();
   const platform::KeyInput key{.text = "e"};
-  std::vector<double> micros;
-  for (auto _ : state) {
-    clock.advance(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    chrome::shell::handle_key_press(h.app, h.loop, key);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    state.PauseTiming();
-    h.drain();
-    state.ResumeTiming();
-  }
-  state.counters["median_us"] = percentile(micros, 0.5);
-  state.counters["p99_us"] = percentile(micros, 0.99);
+  time_turns(state, h, clock, 100ms, [&] { chrome::shell::handle_key_press(h.app, h.loop, key); });
 }
 BENCHMARK(BM_KeyPress10KBPeer)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -131,7 +64,7 @@ BENCHMARK(BM_KeyPress10KBPeer)->UseManualTime()->Unit(benchmark::kMicrosecond)->
 // emptied every turn, as the render thread would.
 void BM_DemoReleaseLateness(benchmark::State& state) {
   for (auto _ : state) {
-    Harness h("", SystemClock::instance());
+    ShellHarness h("", SystemClock::instance());
     std::vector<SteadyInstant::duration> lateness;
     h.app.hooks.demonstration = chrome::shell::demo_turn;
     h.app.demo = chrome::shell::make_demo_driver(chrome::shell::build_demo_script(), SystemClock::instance().steady_now());

@@ -12,23 +12,20 @@
 #include <string>
 #include <vector>
 
-#include "chrome/menu/default_bindings.h"
+#include "app_actions/load.h"
 #include "chrome/shell/app.h"
-#include "chrome/shell/app_render.h"
 #include "chrome/shell/dispatch.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/layout_state.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/key_input.h"
 #include "chrome/shell/per_turn.h"
-#include "app_actions/load.h"
 #include "chrome/shell/resume.h"
 #include "config/atomic_write.h"
 #include "core/content_hash.h"
 #include "corpus/corpus.h"
 #include "shell_stand_ins.h"
 #include "text_layout/engine/text_metrics.h"
-#include "neuro/history_store.h"
 
 namespace {
 
@@ -36,59 +33,12 @@ using namespace tessary;
 using namespace tessary::bench;
 using namespace std::chrono_literals;
 
-// An application state after the first resume, without a window: its render
-// channel ends in a receiver the benchmark empties.
-struct Harness {
-  explicit Harness(std::string markdown) {
-    app.services.clock = &clock;
-    app.services.dialogs = &dialogs;
-    app.services.clipboard = &clipboard;
-    app.neuro_store = std::make_unique<NoHistory>();
-    app.neuro = neuro::create_neuro_state(clock, *app.neuro_store);
-    app.bindings = chrome::menu::default_key_bindings();
-    app.active_contexts.insert("Editor");
-    app.inner_size = {1267, 918};
-    auto [s, r] = make_channel<render_thread::RenderCommand>();
-    app.render_sender = std::move(s);
-    receiver = std::move(r);
-    app.editor = app_actions::editor_for_text(std::move(markdown), EditingMode::Wysiwyg);
-    // The first layout, as the start-up leaves it.
-    chrome::shell::relayout_after_edit(app);
-    drain();
-  }
-  void drain() {
-    while (receiver.try_recv()) {
-    }
-  }
-  FakeClock clock;
-  NoDialogs dialogs;
-  NoClipboard clipboard;
-  chrome::shell::App app;
-  Receiver<render_thread::RenderCommand> receiver;
-  chrome::shell::EventLoop loop;
-};
-
 void key_press(benchmark::State& state, std::string markdown) {
-  Harness h(std::move(markdown));
-  const Rope text = h.app.editor->text();
-  std::uint64_t caret = text.len_bytes() / 2;
-  while (!text.is_char_boundary(caret)) ++caret;
-  h.app.editor->set_selection({caret, caret, 1});
+  FakeClock clock;
+  ShellHarness h(std::move(markdown), clock);
+  h.caret_mid();
   const platform::KeyInput key{.text = "e"};
-  std::vector<double> micros;
-  for (auto _ : state) {
-    h.clock.advance(100ms);
-    const auto start = std::chrono::steady_clock::now();
-    chrome::shell::handle_key_press(h.app, h.loop, key);
-    const auto end = std::chrono::steady_clock::now();
-    micros.push_back(std::chrono::duration<double, std::micro>(end - start).count());
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    state.PauseTiming();
-    h.drain();
-    state.ResumeTiming();
-  }
-  state.counters["median_us"] = percentile(micros, 0.5);
-  state.counters["p99_us"] = percentile(micros, 0.99);
+  time_turns(state, h, clock, 100ms, [&] { chrome::shell::handle_key_press(h.app, h.loop, key); });
 }
 
 void BM_KeyPressMidCorpus(benchmark::State& state) { key_press(state, corpus::generate_novel()); }
@@ -101,10 +51,11 @@ BENCHMARK(BM_KeyPress10KB)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iter
 // its statistics frame on the render channel, every turn. The channel is
 // emptied now and then, as the render thread would.
 void BM_IdleTurn(benchmark::State& state) {
-  Harness h(corpus::generate_document_of_size(10 * 1024));
+  FakeClock clock;
+  ShellHarness h(corpus::generate_document_of_size(10 * 1024), clock);
   std::size_t turns = 0;
   for (auto _ : state) {
-    h.clock.advance(16ms);
+    clock.advance(16ms);
     chrome::shell::about_to_wait(h.app, h.loop);
     benchmark::DoNotOptimize(h.loop.control_flow());
     if (++turns % 1024 == 0) h.drain();
@@ -115,15 +66,16 @@ BENCHMARK(BM_IdleTurn)->Unit(benchmark::kNanosecond);
 // An autosave of the corpus on the UI thread, in its parts: the Markdown,
 // its hash and the atomic write with its flush.
 void BM_AutosaveCorpus(benchmark::State& state) {
-  Harness h(corpus::generate_novel());
+  FakeClock clock;
+  ShellHarness h(corpus::generate_novel(), clock);
   const std::filesystem::path folder = std::filesystem::temp_directory_path() / "tessary-bench-autosave";
   std::filesystem::create_directories(folder);
   h.app.document_path = app_actions::DocumentPath::file(folder / "novel.md");
   std::vector<double> markdown_ms, hash_ms, write_ms, total_ms;
   for (auto _ : state) {
     h.app.editor->replace_range(0, 0, "x");
-    h.app.last_key_time = h.clock.steady_now();
-    h.clock.advance(1s);
+    h.app.last_key_time = clock.steady_now();
+    clock.advance(1s);
     const auto start = std::chrono::steady_clock::now();
     chrome::shell::about_to_wait(h.app, h.loop);
     const auto end = std::chrono::steady_clock::now();
@@ -157,7 +109,8 @@ BENCHMARK(BM_AutosaveCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 // editor rebuilt in the other mode, the SwapDocument sent, the layout reset
 // and session.toml written. Both directions alternate.
 void BM_ModeSwitchCorpus(benchmark::State& state) {
-  Harness h(corpus::generate_novel());
+  FakeClock clock;
+  ShellHarness h(corpus::generate_novel(), clock);
   std::vector<double> ms;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
@@ -177,7 +130,8 @@ BENCHMARK(BM_ModeSwitchCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->
 // of the new text (made here by a second engine, as the render thread would)
 // is taken over by the next turn, so the keystroke lays out one paragraph.
 void BM_FirstKeyAfterOpeningCorpus(benchmark::State& state) {
-  Harness h(corpus::generate_document_of_size(1024));
+  FakeClock clock;
+  ShellHarness h(corpus::generate_document_of_size(1024), clock);
   const std::filesystem::path file = std::filesystem::temp_directory_path() / "tessary-bench-open-novel.md";
   {
     const std::string novel = corpus::generate_novel();
@@ -201,10 +155,7 @@ void BM_FirstKeyAfterOpeningCorpus(benchmark::State& state) {
     h.app.render_feedback->update([&](render_thread::FeedbackValues& values) { values.laid_out = laid_out; });
     chrome::shell::about_to_wait(h.app, h.loop);
     if (!h.app.layout.params()) state.SkipWithError("the render thread's layout was not taken over");
-    const Rope text = h.app.editor->text();
-    std::uint64_t caret = text.len_bytes() / 2;
-    while (!text.is_char_boundary(caret)) ++caret;
-    h.app.editor->set_selection({caret, caret, 1});
+    h.caret_mid();
     h.drain();
     state.ResumeTiming();
     const auto start = std::chrono::steady_clock::now();
