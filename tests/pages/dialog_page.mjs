@@ -29,8 +29,10 @@ export async function openDialogPage(name, width, height) {
   await page.addInitScript(FAKE_MESSAGE_HANDLER);
   await page.goto(pageUrl(folder, name));
   await page.waitForFunction(() => window.__posted.some((text) => JSON.parse(text).type === 'ready'));
+  // The height the page reported before "ready", as the program sees it.
+  const reportedHeight = await lastHeight(page);
   await page.evaluate(() => { window.__posted.length = 0; });
-  return { page, context };
+  return { page, context, reportedHeight };
 }
 
 export const posted = async (page) => (await page.evaluate(() => window.__posted.slice())).map((text) => JSON.parse(text));

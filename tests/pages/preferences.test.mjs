@@ -46,10 +46,9 @@ test('Escape on the page sends close', { skip }, async () => {
 
 test('the longer German texts make the reported height grow', { skip }, async () => {
   const height = async (name) => {
-    const { page, context } = await openDialogPage(name, 400, 270);
-    const reported = await page.evaluate(() => Math.ceil(document.body.scrollHeight));
+    const { context, reportedHeight } = await openDialogPage(name, 400, 270);
     await context.close();
-    return reported;
+    return reportedHeight;
   };
   const english = await height('preferences.html');
   const german = await height('preferences_de.html');

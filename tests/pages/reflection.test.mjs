@@ -14,12 +14,12 @@ test('the Close button sends close', { skip }, async () => {
 
 test('an empty support line and footnote take no space', { skip }, async () => {
   const measure = async (name) => {
-    const { page, context } = await openDialogPage(name, 380, 180);
-    const result = await page.evaluate(() => ({
-      height: Math.ceil(document.body.scrollHeight),
+    const { page, context, reportedHeight } = await openDialogPage(name, 380, 180);
+    const result = await page.evaluate((height) => ({
+      height,
       hidden: [...document.querySelectorAll('.support, .footnote')].map((e) => getComputedStyle(e).display === 'none'),
       footnoteLines: Math.round(document.querySelector('.footnote').getBoundingClientRect().height / 16.8),
-    }));
+    }), reportedHeight);
     await context.close();
     return result;
   };
