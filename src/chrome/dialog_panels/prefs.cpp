@@ -150,7 +150,9 @@ void handle_prefs_ipc(PrefsHandlerState& state, std::string_view text) {
         } else if constexpr (std::is_same_v<M, ipc::AutoHeight>) {
           if (state.hosts == nullptr) return;
           if (auto id = state.hosts->dialog(webview::DialogSlot::PREFS_WINDOW)) {
-            state.hosts->resize_panel(*id, PREFS_WIDTH, prefs_height_for(m.height));
+            const std::int32_t fitted = prefs_height_for(m.height);
+            log::get(LOG_TARGET)->debug("preferences height {} fitted to {}", m.height, fitted);
+            state.hosts->resize_panel(*id, PREFS_WIDTH, fitted);
           }
         }
       },

@@ -97,7 +97,9 @@ bool open_reflection_panel(webview::PanelHosts& hosts, const ReflectionTexts& te
     if (std::holds_alternative<webview::ipc::Close>(message)) {
       host_pointer->close_panel(*modal);
     } else if (const auto* height = std::get_if<webview::ipc::AutoHeight>(&message)) {
-      host_pointer->resize_panel(*modal, REFLECTION_WIDTH, reflection_height_for(height->height));
+      const std::int32_t fitted = reflection_height_for(height->height);
+      log::get(LOG_TARGET)->debug("reflection height {} fitted to {}", height->height, fitted);
+      host_pointer->resize_panel(*modal, REFLECTION_WIDTH, fitted);
     }
   });
   const bool shown = hosts.show_modal_webview(spec, std::move(*page), handler, [] { REFLECTION_OPEN = false; });
