@@ -113,6 +113,20 @@ TEST_F(DialogPanels, AClosingSessionEndsOnTheTurnAfterItsReflectionCloses) {
   }
 }
 
+TEST_F(DialogPanels, WordsTypedJustBeforeTheCloseCount) {
+  app.neuro.daily_goal = 100;
+  app.neuro.words_at_start = 0;
+  app.neuro.current_words = 0;
+  std::string words;
+  for (int i = 0; i < 120; ++i) words += "word ";
+  app.editor = app_actions::editor_for_text(words, EditingMode::Wysiwyg);
+  app.neuro.words_dirty = true;
+  close();
+  EXPECT_TRUE(app.reflection_shown);
+  ASSERT_EQ(panels->windows().size(), 1u);
+  EXPECT_NE(panels->last()->spec.html.find("120 words"), std::string::npos);
+}
+
 TEST_F(DialogPanels, AReflectionThatCannotShowEndsTheSessionOnTheNextTurn) {
   write_past_the_goal();
   panels->fail_next_create = "no view";

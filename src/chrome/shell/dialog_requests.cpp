@@ -13,6 +13,7 @@
 #include "chrome/shell/dialog_panels.h"
 #include "chrome/shell/menu_bar.h"
 #include "chrome/shell/panel_requests.h"
+#include "neuro/frame.h"
 #include "neuro/neuro.h"
 #include "theme/theme.h"
 
@@ -20,7 +21,11 @@ namespace tessary::chrome::shell {
 
 namespace {
 
-neuro::SessionReflection session_reflection(const App& app) {
+neuro::SessionReflection session_reflection(App& app) {
+  // Words typed since the last pause are not counted yet (the count waits
+  // for the next turn after a pause, and the loop may have slept since): the
+  // verdict counts them now.
+  if (app.editor && app.neuro.words_dirty) neuro::refresh_words(app.neuro, app.editor->word_count());
   const std::uint64_t set_aside = app.chronicle ? app.chronicle->new_lost().size() : 0;
   const std::uint64_t recovered = app.chronicle ? app.chronicle->recovered() : 0;
   return neuro::build_reflection(app.neuro, set_aside, recovered);
