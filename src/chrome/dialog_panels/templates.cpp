@@ -1,13 +1,13 @@
 #include "chrome/dialog_panels/templates.h"
 
 // The files are pulled in by the assembler at build time, as the shared page
-// assets are. TESSARY_DIALOG_ASSETS_DIR is the absolute path of assets/panels.
+// assets are. TESSARY_PANEL_ASSETS_DIR is the absolute path of assets/.
 #define TESSARY_EMBED_DIALOG_ASSET(symbol, file)         \
   ".balign 16\n"                                         \
   ".globl " #symbol "_start\n"                           \
   ".hidden " #symbol "_start\n"                          \
   #symbol "_start:\n"                                    \
-  ".incbin \"" TESSARY_DIALOG_ASSETS_DIR "/" file "\"\n" \
+  ".incbin \"" TESSARY_PANEL_ASSETS_DIR "/panels/" file "\"\n" \
   ".globl " #symbol "_end\n"                             \
   ".hidden " #symbol "_end\n"                            \
   #symbol "_end:\n"
