@@ -9,11 +9,18 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
+#include "chrome/dialog_panels/about.h"
+#include "chrome/dialog_panels/export_form.h"
+#include "chrome/dialog_panels/prefs.h"
+#include "chrome/dialog_panels/reflection.h"
 #include "chrome/webview/escape.h"
+#include "i18n/tables.h"
 #include "chrome/webview/ipc_message.h"
 #include "chrome/webview/page.h"
 
@@ -65,6 +72,40 @@ int write_pages(const std::filesystem::path& folder) {
   return 0;
 }
 
+// Preferences, the export form, About and the reflection, from fixed inputs.
+int write_dialog_pages(const std::filesystem::path& folder) {
+  namespace panels = tessary::chrome::dialog_panels;
+  using tessary::i18n::Language;
+  using tessary::i18n::table_of;
+  std::vector<tessary::theme::Theme> themes = tessary::theme::builtin_themes();
+  const auto english = table_of(Language::English);
+  const std::pair<const char*, std::optional<std::string>> pages[] = {
+      {"preferences.html", panels::build_prefs_page(themes, english)},
+      {"preferences_de.html", panels::build_prefs_page(themes, table_of(Language::German))},
+      {"export_form.html",
+       panels::build_export_dialog_page(panels::ExportFormValues{.author = {"Anna Maria", "Berg"},
+                                                                 .title = "Harbour Lights",
+                                                                 .address = "1 Quay Road\nPortsea",
+                                                                 .phone = "0123",
+                                                                 .email = "anna@example.org"},
+                                        english)},
+      {"about.html", panels::build_about_page(english)},
+      {"reflection_plain.html", panels::build_reflection_page(panels::nothing_to_reflect_texts(english), english)},
+      {"reflection_footnote.html",
+       panels::build_reflection_page(
+           panels::ReflectionTexts{"You hit your mark today.", "412 words",
+                                   "A footnote long enough to take two lines of the panel's narrow column of text."},
+           english)},
+  };
+  for (const auto& [name, page] : pages) {
+    if (!page || !write_file(folder / name, *page)) {
+      std::cerr << "page_fixtures: cannot write " << name << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
+
 int parse_lines() {
   for (std::string line; std::getline(std::cin, line);) {
     const auto parsed = parse_ipc_message(line);
@@ -81,7 +122,7 @@ int parse_lines() {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "write" && argc == 3) return write_pages(argv[2]);
+  if (mode == "write" && argc == 3) return write_pages(argv[2]) != 0 ? 1 : write_dialog_pages(argv[2]);
   if (mode == "parse" && argc == 2) return parse_lines();
   std::cerr << "usage: page_fixtures write <folder> | page_fixtures parse\n";
   return 2;

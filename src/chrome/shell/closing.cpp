@@ -9,6 +9,7 @@
 #include "app_actions/dialogs.h"
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/dialog_panels.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/history.h"
 #include "core/content_hash.h"
@@ -121,8 +122,8 @@ void request_close(App& app, EventLoop& loop) {
   save_session_for_current(app);
   save_window_geometry(app);
   snapshot_before_close(app);
-  // The reflection panel joins here once panels exist; without it the
-  // session ends at once.
+  // With a reflection due, the session ends once its panel has closed.
+  if (show_reflection_before_end(app)) return;
   end_session(app, loop);
 }
 

@@ -8,6 +8,7 @@
 #include "app_actions/dialogs.h"
 #include "app_actions/load.h"
 #include "chrome/shell/app.h"
+#include "chrome/shell/dialog_panels.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/history.h"
 #include "chrome/shell/demo_drive.h"
@@ -159,6 +160,7 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   refresh_manuscript(app, false);
   schedule_manuscript_offer(app);
   app.hooks.manuscript_refresh = run_due_manuscript_refresh;
+  install_dialog_panel_hooks(app);
   log::get(SHELL_TARGET)
       ->info("start-up: window and document at {} ms, renderer ready at {} ms, first frame shown at {} ms",
              window_made, renderer_ready, since_start(app));

@@ -283,6 +283,17 @@ void GtkPanelWindow::resize(std::int32_t width, std::int32_t height) {
   if (window_ == nullptr) return;
   if (kind_ == PanelWindowKind::Dialog) {
     gtk_widget_set_size_request(GTK_WIDGET(view_), side(width), side(height));
+    // A window that cannot be resized takes its content's natural size, and
+    // a web view's natural height is its page's, never less than the view
+    // it fills: such a window could grow but never shrink to a shorter page.
+    // Fixed minimum and maximum sizes keep the writer from resizing it and
+    // let the program shrink it.
+    GdkGeometry fixed{};
+    fixed.min_width = fixed.max_width = side(width);
+    fixed.min_height = fixed.max_height = side(height);
+    gtk_window_set_resizable(GTK_WINDOW(window_), TRUE);
+    gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &fixed,
+                                  static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
   }
   gtk_window_resize(GTK_WINDOW(window_), side(width), side(height));
 }
