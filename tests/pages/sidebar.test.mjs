@@ -104,7 +104,7 @@ test('a document that is not reorderable has no grip, takes no drop and cannot b
   assert.equal(await untitled.locator('.grip').count(), 0);
   assert.equal(await header(page, 3).getAttribute('draggable'), null);
   assert.ok(await untitled.locator('.disclosure.empty').count() === 1);
-  await untitled.locator('.disclosure').click();
+  await untitled.locator('.disclosure').dispatchEvent('click');
   await drag(page, scene(page, 0, 0), await pointOf(header(page, 3)));
   await drag(page, scene(page, 0, 0), await pointOf(scene(page, 3, 0), 0.75));
   assert.deepEqual((await posted(page)).filter((m) => m.type !== 'sidebarOpenFile'), []);
