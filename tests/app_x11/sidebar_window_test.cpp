@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <thread>
 
 #include "app_x11/program_window.h"
@@ -31,13 +32,13 @@ class SidebarWindow : public ProgramWindow {
     write_text_file(book / "c.md", "Gamma without scenes.\n");
   }
 
-  // The sidebar: the window that appeared after `mark`, 280 px wide.
-  std::optional<WindowId> find_sidebar(XClient::CreationMark mark) {
+  // The sidebar: a window that is not among `known`, 280 px wide.
+  std::optional<WindowId> find_sidebar(const std::vector<WindowId>& known) {
     std::optional<WindowId> found;
     wait_until(
         [&] {
           for (WindowId window : x().client_windows()) {
-            if (!x().created_after(window, mark) || !x().viewable(window)) continue;
+            if (std::find(known.begin(), known.end(), window) != known.end() || !x().viewable(window)) continue;
             const std::optional<WindowGeometry> geometry = x().geometry(window);
             if (geometry && geometry->width == 280) found = window;
           }
@@ -70,9 +71,9 @@ class SidebarWindow : public ProgramWindow {
 TEST_F(SidebarWindow, OpensInTheCornerFollowsTheWindowAndJumpsToAnotherDocumentsScene) {
   auto window = open_on(book / "a.md");
   ASSERT_TRUE(window) << window.error();
-  const XClient::CreationMark mark = x().mark_creations();
+  const std::vector<WindowId> known = x().client_windows();
   ASSERT_TRUE(x().key("ctrl+backslash"));
-  const std::optional<WindowId> sidebar = find_sidebar(mark);
+  const std::optional<WindowId> sidebar = find_sidebar(known);
   ASSERT_TRUE(sidebar) << x().describe_windows();
   std::optional<WindowGeometry> place = expected_place(*window);
   ASSERT_TRUE(place);
@@ -88,14 +89,23 @@ TEST_F(SidebarWindow, OpensInTheCornerFollowsTheWindowAndJumpsToAnotherDocuments
     return place && place->height != before.height - 20 && x().geometry(*sidebar) == place;
   }, PANEL_DEADLINE)) << describe(*x().geometry(*sidebar));
 
-  // The outline lists three documents; the first scene row of the second
-  // (b.md) sits below a's header and two scenes and b's own header.
+  // The Structure tab. The outline lists three documents; the second scene
+  // row of the second (b.md) sits below a's header and two scenes, b's own
+  // header and its first scene.
   const WindowGeometry at = *x().geometry(*sidebar);
+  x().click_at(at.x + 60, at.y + 15);
   const int row = 28;
   const int header = 25;
-  x().click_at(at.x + 100, at.y + 31 + 6 + header + 2 * row + 1 + header + row + row / 2);
-  ASSERT_TRUE(wait_until([&] { return x().window_title(*window).find("b") == 0; }, PANEL_DEADLINE))
-      << x().window_title(*window);
+  const int y = at.y + 31 + 6 + header + 2 * row + 1 + header + row + row / 2;
+  // The tab's pane may still be switching: the row is clicked until the
+  // document opens.
+  bool switched = false;
+  for (int attempt = 0; attempt < 5 && !switched; ++attempt) {
+    std::this_thread::sleep_for(700ms);
+    x().click_at(at.x + 100, y);
+    switched = wait_until([&] { return x().window_title(*window).find("b") == 0; }, 4000ms);
+  }
+  ASSERT_TRUE(switched) << x().window_title(*window) << "\n" << x().describe_windows();
   // The caret is at the second scene: typing lands before its heading text.
   ASSERT_TRUE(x().type_text("Z"));
   ASSERT_TRUE(x().key("ctrl+s"));
@@ -109,9 +119,9 @@ TEST_F(SidebarWindow, OpensInTheCornerFollowsTheWindowAndJumpsToAnotherDocuments
 TEST_F(SidebarWindow, ADailyGoalReachesTheManuscriptAndEscapeClosesTheSidebar) {
   auto window = open_on(book / "a.md");
   ASSERT_TRUE(window) << window.error();
-  const XClient::CreationMark mark = x().mark_creations();
+  const std::vector<WindowId> known = x().client_windows();
   ASSERT_TRUE(x().key("ctrl+backslash"));
-  const std::optional<WindowId> sidebar = find_sidebar(mark);
+  const std::optional<WindowId> sidebar = find_sidebar(known);
   ASSERT_TRUE(sidebar) << x().describe_windows();
   ASSERT_TRUE(wait_until([&] { return painted(*sidebar); }, PANEL_DEADLINE));
   const WindowGeometry at = *x().geometry(*sidebar);
