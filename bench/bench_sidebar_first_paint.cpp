@@ -99,7 +99,9 @@ void report(benchmark::State& state, std::vector<double> samples) {
 
 const std::optional<std::filesystem::path> NO_MANUSCRIPT;
 
+// The goals pane alone (no outline): the yardstick for the outline's share.
 void BM_sidebar_first_paint_warm(benchmark::State& state) {
+  const bool with_outline = state.range(0) != 0;
   Desktop& d = desktop();
   if (!d.system) {
     state.SkipWithError("no X display: run under xvfb-run");
@@ -109,7 +111,11 @@ void BM_sidebar_first_paint_warm(benchmark::State& state) {
   std::vector<double> samples;
   for (auto _ : state) {
     const auto start = Clock::now();
-    auto page = chrome::sidebar_panel::sidebar_page(chrome::sidebar_panel::SidebarPane::Structure, {}, outline(d));
+    // 1: the structure pane with the outline; 2: the outline built into
+    // the hidden structure pane, the goals pane shown; 0: no outline.
+    auto page = chrome::sidebar_panel::sidebar_page(
+        state.range(0) == 1 ? chrome::sidebar_panel::SidebarPane::Structure : chrome::sidebar_panel::SidebarPane::Goals,
+        {}, with_outline ? outline(d) : std::vector<chrome::sidebar_panel::OutlineFile>{});
     auto window = chrome::shell::SidebarWindow::open(*d.hosts, {20, 60, 280, 700}, std::move(*page), &NO_MANUSCRIPT,
                                                      SystemClock::instance(), {});
     if (!window || !pump_until([&] { return window->phase() != RevealPhase::WaitReady; })) {
@@ -162,6 +168,6 @@ void BM_sidebar_shown_again(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_sidebar_first_paint_warm)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_sidebar_first_paint_warm)->Arg(1)->Arg(2)->Arg(0)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_sidebar_shown_again)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "app_fixture.h"
+#include "chrome/shell/dispatch.h"
 #include "chrome/shell/rhythm_step.h"
 #include "chrome/shell/sidebar.h"
 #include "chrome/shell/sidebar_window.h"
@@ -93,6 +94,23 @@ TEST_F(SidebarTest, ShowingTheGoalsPaneTwiceWritesTheSettingsOnce) {
   EXPECT_EQ(panels->windows().size(), 1u);
   ASSERT_FALSE(sidebar().scripts.empty());
   EXPECT_TRUE(sidebar().scripts.back().starts_with("__tessary_dispatch({type:'statsUpdate'"));
+}
+
+TEST_F(SidebarTest, TheMenuActionsOpenSwitchAndCloseTheSidebar) {
+  open_with_panels("## One\n\nText");
+  dispatch_action(app, actions::ActionKind::ShowStructure, loop);
+  EXPECT_TRUE(app.sidebar_open);
+  EXPECT_TRUE(app.sidebar_pane_structure);
+  EXPECT_EQ(app.outline_files.size(), 1u);
+  dispatch_action(app, actions::ActionKind::ShowGoals, loop);
+  EXPECT_FALSE(app.sidebar_pane_structure);
+  EXPECT_EQ(sidebar().scripts.at(sidebar().scripts.size() - 2), "__tessary_dispatch({type:'selectPane',pane:'goals'})");
+  dispatch_action(app, actions::ActionKind::ToggleSidebar, loop);
+  EXPECT_FALSE(app.sidebar_open);
+  dispatch_action(app, actions::ActionKind::ToggleSidebar, loop);
+  EXPECT_TRUE(app.sidebar_open);
+  EXPECT_FALSE(app.sidebar_pane_structure);
+  EXPECT_EQ(panels->windows().size(), 1u);
 }
 
 TEST_F(SidebarTest, BeforeTheWindowExistsOnlyThePaneIsRecorded) {
