@@ -145,17 +145,17 @@ TEST_F(ShellHistory, KeystrokesAndEditsAreMarkedButReplacedDocumentsAreNot) {
 
 TEST_F(ShellHistory, DocumentInManuscriptFollowsRefreshesAndSaves) {
   open_chapter();
-  EXPECT_TRUE(app.document_in_manuscript);
+  EXPECT_TRUE(app.manuscript_config.has_value());
   app.document_path = app_actions::DocumentPath::untitled(book);
   refresh_manuscript(app, false);
-  EXPECT_FALSE(app.document_in_manuscript);
+  EXPECT_FALSE(app.manuscript_config.has_value());
 
   // Saved into the manuscript's folder.
   type();
   dialogs.file_answers.push_back(book / "new.md");
   dispatch_action(app, ActionKind::Save, loop);
   ASSERT_TRUE(app.document_path.is_file());
-  EXPECT_TRUE(app.document_in_manuscript);
+  EXPECT_TRUE(app.manuscript_config.has_value());
 
   // Saved as into a plain folder (the offer to make it a manuscript
   // declined).
@@ -164,7 +164,7 @@ TEST_F(ShellHistory, DocumentInManuscriptFollowsRefreshesAndSaves) {
   dialogs.file_answers.push_back(plain / "loose.md");
   dispatch_action(app, ActionKind::SaveAs, loop);
   ASSERT_EQ(app.document_path.file_path(), plain / "loose.md");
-  EXPECT_FALSE(app.document_in_manuscript);
+  EXPECT_FALSE(app.manuscript_config.has_value());
 }
 
 TEST_F(ShellHistory, TheTurnSendsASnapshotOnlyWhenDueForAManuscriptDocument) {

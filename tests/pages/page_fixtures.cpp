@@ -24,6 +24,8 @@
 #include "chrome/webview/ipc_message.h"
 #include "chrome/webview/page.h"
 
+int write_sidebar_pages(const std::filesystem::path& folder);
+
 namespace {
 
 using namespace tessary::chrome::webview;
@@ -69,7 +71,7 @@ int write_pages(const std::filesystem::path& folder) {
     std::cerr << "page_fixtures: cannot write into " << folder << "\n";
     return 1;
   }
-  return 0;
+  return write_sidebar_pages(folder);
 }
 
 // Preferences, the export form, About and the reflection, from fixed inputs.

@@ -58,6 +58,9 @@ class FakePanelWindow final : public platform::PanelWindow {
     if (destroyed) destroyed();
   }
   unsigned long native_id() const override { return 0; }
+  void load_page(std::string html) override {
+    record("load_page", [&] { state_->pages.push_back(std::move(html)); });
+  }
 
  private:
   // Operations on a window that is gone do nothing, as on a real one.

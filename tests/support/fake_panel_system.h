@@ -27,6 +27,8 @@ struct FakePanelState {
   // Every operation in order: "show", "present", "resize 10x20", ...
   std::vector<std::string> calls;
   int focus_count = 0;
+  // Pages loaded into the window after the first (the sidebar's rebuilds).
+  std::vector<std::string> pages;
 };
 
 class FakePanelSystem final : public platform::PanelSystem {
@@ -42,6 +44,7 @@ class FakePanelSystem final : public platform::PanelSystem {
     warm_view = true;
   }
   bool warm() const override { return warm_view; }
+  std::optional<platform::PhysicalRect> owner_client_rect() const override { return client; }
 
   // The owner takes input unless a modal window exists.
   bool owner_takes_input() const;
@@ -60,6 +63,8 @@ class FakePanelSystem final : public platform::PanelSystem {
   std::optional<platform::PhysicalRect> owner = platform::PhysicalRect{100, 100, 800, 600};
   std::optional<platform::PhysicalRect> work = platform::PhysicalRect{0, 0, 1280, 1024};
   platform::FrameExtents frame{};
+  // The main window's drawing area on the desktop.
+  std::optional<platform::PhysicalRect> client = platform::PhysicalRect{110, 160, 790, 530};
   // The next create fails with this text.
   std::optional<std::string> fail_next_create;
   int owner_presented = 0;

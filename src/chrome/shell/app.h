@@ -23,6 +23,7 @@
 #include "chrome/shell/menu_state.h"
 #include "chrome/shell/panic.h"
 #include "chrome/shell/render_handle.h"
+#include "chrome/shell/sidebar_state.h"
 #include "chrome/shell/spelling.h"
 #include "chrome/shell/turn_hooks.h"
 #include "config/atomic_write.h"
@@ -78,6 +79,8 @@ struct AppServices {
   std::function<std::unique_ptr<chronicle::ChronicleState>()> start_history;
 };
 
+class SidebarWindow;
+
 struct App {
   AppServices services;
 
@@ -105,9 +108,11 @@ struct App {
   // Writing history, from the window's set-up on; dropping it stops its
   // worker (waiting at most 250 ms).
   std::unique_ptr<chronicle::ChronicleState> chronicle;
-  // The open document is a file whose folder is a manuscript, as the last
-  // manuscript refresh or save found: only such a document is snapshotted.
-  bool document_in_manuscript = false;
+  // The manuscript.toml of the open document's manuscript, as the last
+  // manuscript refresh or save found it; none unless the open document is a
+  // file in a manuscript. Only such a document is snapshotted, and the goals
+  // pane's edits go to this file.
+  std::optional<std::filesystem::path> manuscript_config;
 
   // Rendering and layout.
   std::optional<Sender<render_thread::RenderCommand>> render_sender;
@@ -173,6 +178,18 @@ struct App {
   // go first.
   std::unique_ptr<platform::PanelSystem> panel_system;
   std::unique_ptr<webview::PanelHosts> panel_hosts;
+
+  // The sidebar: its window once made (it lives until the main window goes),
+  // the state last written to settings.toml (2: nothing written yet), the
+  // closed documents' scenes, and the manuscript's word total with the open
+  // document's words at the last full count.
+  std::shared_ptr<SidebarWindow> sidebar_window;
+  std::uint8_t saved_sidebar_visible = 2;
+  bool saved_sidebar_pane = false;
+  StructureCache structure_cache;
+  std::array<std::uint32_t, 2> word_totals{0, 0};
+  // This turn applied an edit from the goals pane (its figures are pushed).
+  bool goal_edits_applied = false;
 
   // Command line, demonstration and tutorial.
   std::optional<std::filesystem::path> cli_path;

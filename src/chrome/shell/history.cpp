@@ -45,7 +45,7 @@ void history_step(App& app) {
   app.chronicle->drain_chronicle_replies(now);
   // Opening the recover panel when its list has arrived comes here, with
   // the panel.
-  if (!app.document_in_manuscript || !app.chronicle->snapshot_due(now)) return;
+  if (!app.manuscript_config || !app.chronicle->snapshot_due(now)) return;
   const std::optional<ManuscriptDocument> document = manuscript_document(app);
   if (!document) return;
   chronicle::auto_snapshot_turn(*app.chronicle, now, document->folder, document->path,
@@ -55,7 +55,7 @@ void history_step(App& app) {
 std::optional<std::chrono::steady_clock::duration> history_wakeup(const App& app, SteadyInstant now) {
   // A document outside a manuscript is never snapshotted: its edits must
   // not keep the loop polling.
-  if (!app.chronicle || !app.document_in_manuscript) return std::nullopt;
+  if (!app.chronicle || !app.manuscript_config) return std::nullopt;
   const chronicle::ChronicleState& state = *app.chronicle;
   if (!state.enabled() || state.pending()) return std::nullopt;
   const std::optional<SteadyInstant> due =

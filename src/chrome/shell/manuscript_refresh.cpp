@@ -7,6 +7,7 @@
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
 #include "chrome/shell/menu_bar.h"
+#include "chrome/shell/sidebar.h"
 #include "core/utf8.h"
 #include "manuscript/manuscript.h"
 
@@ -63,7 +64,7 @@ void refresh_manuscript(App& app, bool offer_to_create) {
       loaded = offer_manuscript(app, *folder);
     }
   }
-  app.document_in_manuscript = loaded.has_value() && app.document_path.is_file();
+  set_manuscript_config(app, loaded && app.document_path.is_file() ? std::optional(loaded->config_path) : std::nullopt);
   std::optional<std::vector<std::filesystem::path>> documents;
   if (loaded) documents = manuscript::manuscript_documents(*loaded);
   app.stats_stale = true;
@@ -77,6 +78,7 @@ void refresh_manuscript(App& app, bool offer_to_create) {
   }
   rebuild_file_menu_section(app, documents);
   rebuild_recent_menu(app);
+  refresh_sidebar_page(app);
 }
 
 void refresh_after_save(App& app) {
@@ -84,9 +86,10 @@ void refresh_after_save(App& app) {
   std::optional<manuscript::Manuscript> loaded;
   if (folder) loaded = manuscript::load_manuscript(*folder);
   if (loaded) {
-    app.document_in_manuscript = app.document_path.is_file();
+    set_manuscript_config(app, app.document_path.is_file() ? std::optional(loaded->config_path) : std::nullopt);
     app.manuscript_word_target = loaded->config.manuscript_word_target.value_or(0);
     rebuild_file_menu_section(app, manuscript::manuscript_documents(*loaded));
+    refresh_sidebar_page(app);
   } else {
     refresh_manuscript(app, true);
   }
@@ -104,8 +107,7 @@ void run_due_manuscript_refresh(App& app) {
   if (!app.manuscript_refresh_due || app.now() < *app.manuscript_refresh_due) return;
   app.manuscript_refresh_due.reset();
   refresh_manuscript(app, true);
-  // Showing the sidebar again on a manuscript's document follows here once
-  // the sidebar exists.
+  refresh_sidebar_after_manuscript_refresh(app);
 }
 
 }  // namespace tessary::chrome::shell

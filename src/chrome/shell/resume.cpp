@@ -1,3 +1,4 @@
+#include "chrome/shell/sidebar.h"
 #include "chrome/shell/resume.h"
 
 #include <algorithm>
@@ -161,6 +162,8 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   schedule_manuscript_offer(app);
   app.hooks.manuscript_refresh = run_due_manuscript_refresh;
   install_dialog_panel_hooks(app);
+  install_sidebar(app);
+  restore_saved_sidebar(app);
   log::get(SHELL_TARGET)
       ->info("start-up: window and document at {} ms, renderer ready at {} ms, first frame shown at {} ms",
              window_made, renderer_ready, since_start(app));

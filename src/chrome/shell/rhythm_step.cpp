@@ -4,6 +4,7 @@
 
 #include "chrome/shell/app.h"
 #include "chrome/shell/app_render.h"
+#include "chrome/shell/sidebar.h"
 #include "neuro/frame.h"
 
 namespace tessary::chrome::shell {
@@ -14,9 +15,7 @@ void rhythm_step(App& app) {
     neuro::refresh_words(app.neuro, app.editor->word_count());
     words_counted = true;
   }
-  // The sidebar's goals pane and outline are refreshed here, after the
-  // count, once the sidebar exists.
-  (void)words_counted;
+  sidebar_upkeep(app, words_counted);
   // No frames are drawn while a dialog holds the renderer or the window is
   // hidden; the rhythm then stands still and the first turn after it
   // advances by the whole time.

@@ -1,3 +1,4 @@
+#include "chrome/shell/sidebar.h"
 #include "chrome/shell/window_events.h"
 
 #include <variant>
@@ -167,10 +168,21 @@ void window_event(App& app, EventLoop& loop, const platform::WindowEvent& event)
         if constexpr (std::is_same_v<E, platform::Focused>) {
           on_focus(app, e);
         } else if constexpr (std::is_same_v<E, platform::KeyboardInput>) {
-          if (e.key.pressed) handle_key_press(app, loop, e.key);
+          if (!e.key.pressed) return;
+          // Escape belongs to the find bar while it is open; otherwise it
+          // closes the sidebar, and does nothing else.
+          if (e.key.named == platform::NamedKey::Escape && app.sidebar_open && !app.find_bar_open) {
+            hide_sidebar(app);
+            return;
+          }
+          handle_key_press(app, loop, e.key);
         } else if constexpr (std::is_same_v<E, platform::Resized>) {
           app.inner_size = {e.width, e.height};
           send_render_command(app, render_thread::Resize{e.width, e.height});
+          position_sidebar(app);
+        } else if constexpr (std::is_same_v<E, platform::Moved>) {
+          // The sidebar follows the window.
+          position_sidebar(app);
         } else if constexpr (std::is_same_v<E, platform::CloseRequested>) {
           request_close(app, loop);
         } else if constexpr (std::is_same_v<E, platform::ModifiersChanged>) {
@@ -194,7 +206,6 @@ void window_event(App& app, EventLoop& loop, const platform::WindowEvent& event)
           // Documents are Markdown files; anything else dropped is ignored.
           if (e.path.extension() == ".md") dispatch_action(app, actions::Action::open_file(e.path), loop);
         }
-        // Moves wait for the sidebar, which follows the window.
       },
       event);
 }

@@ -298,7 +298,7 @@ std::unique_ptr<TutorialPill> GtkMainWindow::create_tutorial_pill(const PillText
 }
 
 std::unique_ptr<PanelSystem> GtkMainWindow::create_panel_system(PanelSystemServices services) {
-  return std::make_unique<GtkPanelSystem>(window_, std::move(services));
+  return std::make_unique<GtkPanelSystem>(window_, std::move(services), PanelViewOptions{}, area_);
 }
 
 int GtkMainWindow::scale() const { return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(window_))); }

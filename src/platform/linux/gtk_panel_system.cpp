@@ -44,8 +44,9 @@ struct GtkPanelSystem::Handlers {
   }
 };
 
-GtkPanelSystem::GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options)
-    : owner_(owner), services_(std::move(services)) {
+GtkPanelSystem::GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options,
+                               GtkWidget* client_area)
+    : owner_(owner), client_area_(client_area), services_(std::move(services)) {
   context_ = webkit_web_context_new_ephemeral();
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(context_, "tessary", Handlers::serve, this, nullptr);
@@ -80,6 +81,16 @@ std::optional<PhysicalRect> GtkPanelSystem::owner_rect() const {
   GdkRectangle frame{};
   gdk_window_get_frame_extents(window, &frame);
   return PhysicalRect{frame.x, frame.y, frame.width, frame.height};
+}
+
+std::optional<PhysicalRect> GtkPanelSystem::owner_client_rect() const {
+  GdkWindow* surface = client_area_ != nullptr ? gtk_widget_get_window(client_area_) : nullptr;
+  if (surface == nullptr) return std::nullopt;
+  int x = 0, y = 0;
+  gdk_window_get_origin(surface, &x, &y);
+  GtkAllocation allocation{};
+  gtk_widget_get_allocation(client_area_, &allocation);
+  return PhysicalRect{x, y, allocation.width, allocation.height};
 }
 
 std::optional<PhysicalRect> GtkPanelSystem::work_area() const {

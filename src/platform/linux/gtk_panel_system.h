@@ -30,7 +30,8 @@ class GtkPanelSystem final : public PanelSystem {
  public:
   using UrlOpener = std::function<void(const std::string& url)>;
 
-  GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options = {});
+  GtkPanelSystem(GtkWindow* owner, PanelSystemServices services, PanelViewOptions options = {},
+                 GtkWidget* client_area = nullptr);
   ~GtkPanelSystem() override;
   GtkPanelSystem(const GtkPanelSystem&) = delete;
   GtkPanelSystem& operator=(const GtkPanelSystem&) = delete;
@@ -42,6 +43,7 @@ class GtkPanelSystem final : public PanelSystem {
   FrameExtents dialog_frame() const override;
   void present_owner() override;
   void prewarm() override;
+  std::optional<PhysicalRect> owner_client_rect() const override;
 
   bool warm() const override { return warm_view_ != nullptr; }
   GtkWindow* owner() const { return owner_; }
@@ -56,6 +58,8 @@ class GtkPanelSystem final : public PanelSystem {
   void drop_warm_view();
 
   GtkWindow* owner_;
+  // The main window's drawing area, where the sidebar is placed.
+  GtkWidget* client_area_ = nullptr;
   PanelSystemServices services_;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;

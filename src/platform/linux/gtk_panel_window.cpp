@@ -246,6 +246,11 @@ void GtkPanelWindow::load(const std::string& html) {
   webkit_web_view_load_html(view_, html.c_str(), PANEL_BASE_URI);
 }
 
+void GtkPanelWindow::load_page(std::string html) {
+  if (view_ == nullptr || failed_) return;
+  load(html);
+}
+
 void GtkPanelWindow::evaluate(const std::string& script) {
   if (view_ == nullptr) return;
   // The result is not read; a failure is dropped.

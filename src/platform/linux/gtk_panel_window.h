@@ -38,6 +38,7 @@ class GtkPanelWindow final : public PanelWindow {
   void stop_timer() override;
   void destroy() override;
   unsigned long native_id() const override;
+  void load_page(std::string html) override;
 
   // Ends the view's web process, as a crash would (tests).
   void terminate_web_process();

@@ -107,6 +107,10 @@ class PanelWindow {
   virtual void destroy() = 0;
   // The native window id (an X window), for tests; 0 when there is none.
   virtual unsigned long native_id() const = 0;
+
+  // The sidebar: loads a new page of the program's into the existing view,
+  // as the first was loaded (scripts sent after this run in the new page).
+  virtual void load_page(std::string html) { (void)html; }
 };
 
 // What the asset protocol answers for one request.
@@ -144,6 +148,10 @@ class PanelSystem {
   virtual void prewarm() {}
   // A warm view exists (its web process has not ended).
   virtual bool warm() const { return false; }
+
+  // The sidebar: the main window's drawing area (below the menu bar) on the
+  // desktop, logical px; none while the window system cannot say.
+  virtual std::optional<PhysicalRect> owner_client_rect() const { return std::nullopt; }
 };
 
 }  // namespace tessary::platform
