@@ -129,6 +129,26 @@ TEST_F(PerTurn, ModifiedFileWakesForAutosaveAndDragTicks) {
   EXPECT_NE(std::find(sent.begin(), sent.end(), "ScrollBy"), sent.end());
 }
 
+// Typing stopped: the loop wakes once the pause is long enough to count the
+// words (the goals pane and the milestones show them), and after that count
+// sleeps until the next event.
+TEST_F(PerTurn, WakesToCountTheWordsAfterAPauseInTyping) {
+  open("One two three.\n");
+  app.neuro.words_dirty = true;
+  app.last_key_time = clock.steady_now();
+  clock.advance(std::chrono::milliseconds(100));
+  about_to_wait(app, loop);
+  ASSERT_TRUE(loop.control_flow().wait_until);
+  const Duration wait = *loop.control_flow().wait_until - clock.steady_now();
+  EXPECT_GT(wait, std::chrono::milliseconds(400));
+  EXPECT_LE(wait, std::chrono::milliseconds(402));
+  clock.advance(wait);
+  about_to_wait(app, loop);
+  EXPECT_FALSE(app.neuro.words_dirty);
+  EXPECT_EQ(app.neuro.current_words, 3u);
+  EXPECT_FALSE(loop.control_flow().wait_until);
+}
+
 }  // namespace
 }  // namespace tessary::chrome::shell
 

@@ -26,6 +26,7 @@ TEST(Wakeup, EachSlotAloneAndTheSmallestOfSeveral) {
       {{.outline_refresh = milliseconds(500)}, milliseconds(500)},
       {{.recover_tick = true}, milliseconds(16)},
       {{.manuscript_refresh = milliseconds(1)}, milliseconds(1)},
+      {{.word_refresh = milliseconds(501)}, milliseconds(501)},
       {{.autosave = seconds(1), .outline_refresh = milliseconds(500), .recover_tick = true}, milliseconds(16)},
   };
   for (const Case& c : cases) EXPECT_EQ(next_wakeup(c.slots), c.expected);

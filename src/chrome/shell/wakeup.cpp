@@ -6,6 +6,7 @@
 #include "chrome/shell/spelling.h"
 #include "chrome/shell/autosave.h"
 #include "chrome/shell/history.h"
+#include "neuro/frame.h"
 
 namespace tessary::chrome::shell {
 
@@ -32,6 +33,7 @@ std::optional<Duration> next_wakeup(const WakeupSlots& slots) {
   take_smaller(best, slots.outline_refresh);
   if (slots.recover_tick) take_smaller(best, POLL_TICK);
   take_smaller(best, slots.manuscript_refresh);
+  take_smaller(best, slots.word_refresh);
   take_smaller(best, slots.repaint);
   if (slots.render_layout_tick) take_smaller(best, POLL_TICK);
   return best;
@@ -65,6 +67,12 @@ WakeupSlots shell_wakeup_slots(const App& app, SteadyInstant now) {
         at_least(std::chrono::duration_cast<Duration>(std::chrono::duration<float>(remaining)), POLL_TICK);
   }
   slots.recover_tick = app.lost_passages_requested;
+  if (app.editor && app.neuro.words_dirty && app.last_key_time) {
+    // The count is taken once the pause is strictly longer than its length.
+    const auto pause = std::chrono::duration_cast<Duration>(
+        std::chrono::duration<float>(neuro::WORD_REFRESH_PAUSE_SECS) + milliseconds(1));
+    slots.word_refresh = at_least(pause - (now - *app.last_key_time), POLL_TICK);
+  }
   slots.spell_check = spelling_wakeup(app, now);
   slots.snapshot = history_wakeup(app, now);
   // Repaints wait for rendering to resume (a menu of the bar is open).

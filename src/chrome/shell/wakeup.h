@@ -22,6 +22,9 @@ struct WakeupSlots {
   std::optional<Duration> outline_refresh = std::nullopt;
   bool recover_tick = false;
   std::optional<Duration> manuscript_refresh = std::nullopt;
+  // The word count waits for a pause in typing; the goals pane's figures and
+  // the word milestones must not wait for the next event after it.
+  std::optional<Duration> word_refresh = std::nullopt;
   // A full frame is due after a modal dialog closed.
   std::optional<Duration> repaint = std::nullopt;
   // Start-up only: the render thread's first layout is awaited (a tick).
