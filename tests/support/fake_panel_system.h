@@ -27,6 +27,7 @@ struct FakePanelState {
   // Every operation in order: "show", "present", "resize 10x20", ...
   std::vector<std::string> calls;
   int focus_count = 0;
+  bool accept_focus = true;
 };
 
 class FakePanelSystem final : public platform::PanelSystem {
