@@ -160,10 +160,10 @@ void FindBar::show_empty() {
 void FindBar::dismiss() {
   platform::PanelWindow* target = window();
   if (target == nullptr || phase_ == RevealPhase::FadingOut || hidden_) return;
+  target->set_accept_focus(false);
   if (active_) {
     // The focus goes back to the document now, so typing edits it.
     active_ = false;
-    target->set_accept_focus(false);
     system_.present_owner();
   }
   start(RevealPhase::FadingOut);

@@ -124,8 +124,11 @@ void run_find_bar_events(App& app, EventLoop& loop) {
       step_find(app, true);
     } else if (std::holds_alternative<popups::find_bar_event::Previous>(event)) {
       step_find(app, false);
-    } else {
+    } else if (app.editor) {
       dispatch_action(app, actions::Action(actions::ActionKind::DismissFind), loop);
+    } else {
+      // The dispatcher runs nothing without a document; the bar still goes.
+      dismiss_find(app);
     }
   }
 }
