@@ -16,6 +16,7 @@
 #include "chrome/webview/escape.h"
 #include "chrome/webview/ipc_message.h"
 #include "chrome/webview/page.h"
+#include "popup_pages.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int write_pages(const std::filesystem::path& folder) {
     std::cerr << "page_fixtures: cannot write into " << folder << "\n";
     return 1;
   }
+  if (write_popup_pages(folder) != 0) return 1;
   return 0;
 }
 
