@@ -18,7 +18,12 @@ FindBar::FindBar(webview::PanelHosts& hosts, platform::PanelSystem& system, cons
       no_matches_(no_matches) {}
 
 FindBar::~FindBar() {
-  if (platform::PanelWindow* target = window()) target->stop_timer();
+  // The window's callbacks point here: it goes with this object.
+  active_ = false;
+  if (platform::PanelWindow* target = window()) {
+    target->stop_timer();
+    target->destroy();
+  }
 }
 
 platform::PanelWindow* FindBar::window() const { return id_ ? hosts_.window(*id_) : nullptr; }

@@ -30,6 +30,13 @@ std::u32string folded_characters(std::string_view text) {
   return out;
 }
 
+std::string folded_text(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const char32_t c : folded_characters(text)) utf8::append(out, c);
+  return out;
+}
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

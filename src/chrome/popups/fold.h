@@ -12,6 +12,9 @@ namespace tessary::chrome::popups {
 // The lower-cased characters of `text` (invalid bytes as U+FFFD).
 std::u32string folded_characters(std::string_view text);
 
+// The same lower-cased characters as UTF-8 (invalid bytes as U+FFFD).
+std::string folded_text(std::string_view text);
+
 // Unicode white space (the White_Space property).
 bool is_white_space(char32_t character);
 

@@ -19,9 +19,14 @@ OverlayPopup::OverlayPopup(webview::PanelHosts& hosts, platform::PanelSystem& sy
     : hosts_(hosts), system_(system), clock_(clock) {}
 
 OverlayPopup::~OverlayPopup() {
-  // The hosts drop the window later without calling back; its timer must
-  // not outlive this object.
-  if (platform::PanelWindow* target = window()) target->stop_timer();
+  // The window's callbacks point here: it goes with this object. Its owner
+  // is being torn down, so nothing is told.
+  gone_ = nullptr;
+  active_ = false;
+  if (platform::PanelWindow* target = window()) {
+    target->stop_timer();
+    target->destroy();
+  }
 }
 
 platform::PanelWindow* OverlayPopup::window() const { return id_ ? hosts_.window(*id_) : nullptr; }
@@ -45,12 +50,13 @@ bool OverlayPopup::open(std::string class_name, const OverlayPlacement& placemen
   callbacks.close_requested = [this] {
     if (platform::PanelWindow* target = window()) target->destroy();
   };
-  callbacks.destroyed = [this, gone = std::move(gone)] {
+  gone_ = std::move(gone);
+  callbacks.destroyed = [this] {
     id_.reset();
     phase_ = FadePhase::Idle;
     if (active_) system_.present_owner();
     active_ = false;
-    if (gone) gone();
+    if (gone_) gone_();
   };
   const std::optional<webview::PanelId> id = hosts_.build_overlay_webview(spec, std::move(html), std::move(callbacks));
   if (!id) return false;

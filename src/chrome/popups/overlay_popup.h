@@ -51,6 +51,7 @@ class OverlayPopup {
   SteadyInstant anim_start_{};
   // The popup is the active window: closing it gives the focus back.
   bool active_ = false;
+  std::function<void()> gone_;
 };
 
 }  // namespace tessary::chrome::popups

@@ -26,6 +26,7 @@ QuickOpenCandidate quick_open_candidate(const std::filesystem::path& path,
                                         : std::string(menu::UNNAMED_FILE_LABEL);
   candidate.current = current && path.filename().native() == current->filename().native();
   candidate.folded = folded_characters(candidate.name);
+  candidate.name_json = webview::page_json(nlohmann::json(candidate.name));
   return candidate;
 }
 
@@ -81,14 +82,15 @@ void QuickOpenState::filter(std::string_view query) {
 }
 
 std::string QuickOpenState::items_json() const {
-  // Names are valid UTF-8 and the order of the members is fixed, so the
-  // rows are written directly; each name goes through the page's JSON rule.
+  // The order of the members is fixed, so the rows are written directly
+  // from the names' JSON made when the popup opened.
   std::string out = "[";
+  out.reserve(2 + list.filtered.size() * 48);
   for (std::size_t i = 0; i < list.filtered.size(); ++i) {
     const QuickOpenCandidate& candidate = candidates[list.filtered[i]];
     if (i != 0) out += ',';
     out += "{\"name\":";
-    out += webview::json_for_script(nlohmann::json(candidate.name).dump());
+    out += candidate.name_json;
     out += candidate.current ? ",\"current\":true}" : ",\"current\":false}";
   }
   out += ']';

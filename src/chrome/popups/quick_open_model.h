@@ -24,6 +24,8 @@ struct QuickOpenCandidate {
   bool current = false;
   // `name` lower-cased once, for scoring.
   std::u32string folded;
+  // `name` as a JSON string for the page, written once.
+  std::string name_json;
 };
 
 QuickOpenCandidate quick_open_candidate(const std::filesystem::path& path,

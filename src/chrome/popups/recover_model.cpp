@@ -50,7 +50,10 @@ RecoverState RecoverState::over(const std::vector<chronicle::LostPassage>& passa
     item.preview = recover_preview(it->text);
     const std::filesystem::path path(it->path);
     item.source = path.has_stem() ? path.stem().string() : it->path;
-    item.folded = folded_characters(it->text);
+    item.folded = folded_text(it->text);
+    // Deleted text of any kind: broken bytes are repaired and the text is
+    // made safe inside a script element.
+    item.row_json = webview::page_json(nlohmann::json{{"preview", item.preview}, {"source", item.source}});
     state.items.push_back(std::move(item));
   }
   state.list.show_all(state.items.size());
@@ -66,22 +69,26 @@ void RecoverState::filter(std::string_view query) {
     list.show_all(items.size());
     return;
   }
-  const std::u32string_view needle(&*first, static_cast<std::size_t>(last - first));
+  // UTF-8 never matches part of a character, so searching the bytes finds
+  // exactly the passages holding the characters.
+  std::string needle;
+  for (auto c = first; c != last; ++c) utf8::append(needle, *c);
+  const std::string_view needle_view(needle);
   list.filtered.clear();
   for (std::size_t i = 0; i < items.size(); ++i) {
-    if (std::u32string_view(items[i].folded).find(needle) != std::u32string_view::npos) list.filtered.push_back(i);
+    if (std::string_view(items[i].folded).find(needle_view) != std::string_view::npos) list.filtered.push_back(i);
   }
   list.selected = 0;
 }
 
 std::string RecoverState::rows_json() const {
-  nlohmann::json rows = nlohmann::json::array();
-  for (const std::size_t position : list.filtered) {
-    rows.push_back({{"preview", items[position].preview}, {"source", items[position].source}});
+  std::string out = "[";
+  for (std::size_t i = 0; i < list.filtered.size(); ++i) {
+    if (i != 0) out += ',';
+    out += items[list.filtered[i]].row_json;
   }
-  // Deleted text of any kind: broken bytes are repaired per string and the
-  // text is made safe inside a script element.
-  return webview::page_json(rows);
+  out += ']';
+  return out;
 }
 
 std::optional<std::string> RecoverState::accepted() const {

@@ -24,8 +24,10 @@ struct RecoverItem {
   std::string preview;
   // The stem of the passage's document, or its whole path text.
   std::string source;
-  // `text` lower-cased once, for filtering.
-  std::u32string folded;
+  // `text` lower-cased once, for filtering (UTF-8).
+  std::string folded;
+  // The row as the page takes it, written once.
+  std::string row_json;
 };
 
 // Runs of white space collapsed to one space, the ends trimmed, then cut to
