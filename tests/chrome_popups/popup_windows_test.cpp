@@ -339,3 +339,28 @@ TEST_F(FindBarTest, ThePagesMessagesBecomeEventsAndTheCounterIsPushed) {
 
 }  // namespace
 }  // namespace tessary::chrome::popups
+
+namespace tessary::chrome::popups {
+namespace {
+
+// The window's callbacks point into the popup: a popup that goes while its
+// window lives (the shell ends) must take the window with it.
+TEST_F(PopupWindowsTest, APopupTakesItsWindowWithItWhenItGoes) {
+  make_documents({"a.md"});
+  {
+    QuickOpenPanel panel(hosts, system, clock, QuickOpenTexts{});
+    panel.open(folder.path(), std::nullopt);
+    system.last()->callbacks.activation(true);
+  }
+  EXPECT_FALSE(system.last()->exists);
+  EXPECT_EQ(system.owner_presented, 0);
+  {
+    FindBar bar(hosts, system, clock, FindBarTexts{}, "{} of {}", "No matches");
+    bar.show_empty();
+  }
+  EXPECT_FALSE(system.last()->exists);
+  EXPECT_FALSE(system.last()->timer);
+}
+
+}  // namespace
+}  // namespace tessary::chrome::popups
