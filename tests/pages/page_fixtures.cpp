@@ -23,6 +23,7 @@
 #include "i18n/tables.h"
 #include "chrome/webview/ipc_message.h"
 #include "chrome/webview/page.h"
+#include "popup_pages.h"
 
 int write_sidebar_pages(const std::filesystem::path& folder);
 
@@ -71,6 +72,7 @@ int write_pages(const std::filesystem::path& folder) {
     std::cerr << "page_fixtures: cannot write into " << folder << "\n";
     return 1;
   }
+  if (write_popup_pages(folder) != 0) return 1;
   return write_sidebar_pages(folder);
 }
 

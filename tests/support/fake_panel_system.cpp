@@ -41,6 +41,9 @@ class FakePanelWindow final : public platform::PanelWindow {
     record("shape", [&] { state_->shape.assign(rows.begin(), rows.end()); });
   }
   void focus_view() override { record("focus", [&] { ++state_->focus_count; }); }
+  void set_accept_focus(bool accept) override {
+    record(fmt::format("accept_focus {}", accept), [&] { state_->accept_focus = accept; });
+  }
   void run_script(std::string script) override {
     record("script", [&] { state_->scripts.push_back(std::move(script)); });
   }

@@ -29,6 +29,7 @@ struct FakePanelState {
   int focus_count = 0;
   // Pages loaded into the window after the first (the sidebar's rebuilds).
   std::vector<std::string> pages;
+  bool accept_focus = true;
 };
 
 class FakePanelSystem final : public platform::PanelSystem {

@@ -39,6 +39,7 @@
 #include "neuro/neuro.h"
 #include "platform/shell/crash_reporter.h"
 #include "chrome/webview/hosts.h"
+#include "chrome/popups/popup_panels.h"
 #include "platform/shell/dialogs.h"
 #include "platform/shell/window_shell.h"
 #include "render_thread/render_command.h"
@@ -178,6 +179,9 @@ struct App {
   // go first.
   std::unique_ptr<platform::PanelSystem> panel_system;
   std::unique_ptr<webview::PanelHosts> panel_hosts;
+  // Quick open, recover and the find bar over those hosts (gone before
+  // them).
+  std::unique_ptr<popups::PopupPanels> popups;
 
   // The sidebar: its window once made (it lives until the main window goes),
   // the state last written to settings.toml (2: nothing written yet), the

@@ -88,7 +88,7 @@ void finish_document_replacement(App& app, const std::optional<std::filesystem::
     tutorial_pill_leave(app);
   }
   if (app.find_bar_open) {
-    // The find bar's window fades out here once it exists.
+    if (app.popups) app.popups->find_bar.dismiss();
     app.find_bar_open = false;
     app.active_contexts.erase("FindBar");
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "chrome/shell/app.h"
+#include "chrome/shell/popups.h"
 #include "chrome/shell/wakeup.h"
 #include "chronicle/state.h"
 #include "core/log.h"
@@ -43,8 +44,7 @@ void history_step(App& app) {
   if (!app.chronicle) return;
   const SteadyInstant now = app.now();
   app.chronicle->drain_chronicle_replies(now);
-  // Opening the recover panel when its list has arrived comes here, with
-  // the panel.
+  open_recover_when_listed(app);
   if (!app.manuscript_config || !app.chronicle->snapshot_due(now)) return;
   const std::optional<ManuscriptDocument> document = manuscript_document(app);
   if (!document) return;

@@ -14,6 +14,7 @@
 #include "chrome/shell/history.h"
 #include "chrome/shell/demo_drive.h"
 #include "chrome/shell/panels.h"
+#include "chrome/shell/popups.h"
 #include "chrome/shell/documents.h"
 #include "chrome/shell/event_loop.h"
 #include "chrome/shell/manuscript_refresh.h"
@@ -158,6 +159,7 @@ void setup_window(App& app, std::unique_ptr<platform::MainWindow> window, editor
   app.window_shown = true;
   // The panels' views are warmed later, when the loop first has nothing to do.
   setup_panels(app);
+  install_popups(app);
   refresh_manuscript(app, false);
   schedule_manuscript_offer(app);
   app.hooks.manuscript_refresh = run_due_manuscript_refresh;

@@ -324,6 +324,10 @@ void GtkPanelWindow::focus_view() {
   if (view_ != nullptr) gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+void GtkPanelWindow::set_accept_focus(bool accept) {
+  if (window_ != nullptr) gtk_window_set_accept_focus(GTK_WINDOW(window_), accept ? TRUE : FALSE);
+}
+
 void GtkPanelWindow::run_script(std::string script) {
   if (view_ == nullptr) return;
   if (auto now = scripts_.submit(std::move(script))) evaluate(*now);

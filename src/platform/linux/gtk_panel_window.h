@@ -33,6 +33,7 @@ class GtkPanelWindow final : public PanelWindow {
   void set_opacity(double opacity) override;
   void set_shape(std::span<const ShapeSpan> rows) override;
   void focus_view() override;
+  void set_accept_focus(bool accept) override;
   void run_script(std::string script) override;
   void start_timer(std::function<bool()> tick) override;
   void stop_timer() override;

@@ -96,6 +96,10 @@ class PanelWindow {
   // The window's outline (input and output); an empty list removes it.
   virtual void set_shape(std::span<const ShapeSpan> rows) = 0;
   virtual void focus_view() = 0;
+  // Overlays: whether the window manager may give the window the focus. A
+  // bar shown beside the main window refuses it until it asks for the focus,
+  // so that a click on it leaves the main window active.
+  virtual void set_accept_focus(bool accept) { (void)accept; }
   // Runs a script in the page; a script sent before the page has loaded runs
   // once it has, in order. The program reads no result.
   virtual void run_script(std::string script) = 0;
