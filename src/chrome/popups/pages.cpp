@@ -1,28 +1,17 @@
 #include "chrome/popups/pages.h"
 
 #include "chrome/popups/log_target.h"
+#include "chrome/webview/embed.h"
 #include "chrome/webview/page.h"
 #include "core/log.h"
 
-// The files are pulled in by the assembler at build time, as the shared
-// page assets are. TESSARY_PANEL_ASSETS_DIR is the absolute path of assets/.
-#define TESSARY_EMBED_POPUP_ASSET(symbol, file)                 \
-  ".balign 16\n"                                                \
-  ".globl " #symbol "_start\n"                                  \
-  ".hidden " #symbol "_start\n"                                 \
-  #symbol "_start:\n"                                           \
-  ".incbin \"" TESSARY_PANEL_ASSETS_DIR "/" file "\"\n"         \
-  ".globl " #symbol "_end\n"                                    \
-  ".hidden " #symbol "_end\n"                                   \
-  #symbol "_end:\n"
-
 asm(".pushsection .rodata.tessary_popup_assets, \"a\", @progbits\n"
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_quick_open_html, "panels/quick_open.html")
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_quick_open_css, "panels/quick_open.css")
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_recover_html, "panels/recover.html")
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_recover_css, "panels/recover.css")
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_find_bar_html, "panels/find_bar.html")
-    TESSARY_EMBED_POPUP_ASSET(tessary_popup_find_bar_css, "panels/find_bar.css")
+    TESSARY_EMBED_ASSET(tessary_popup_quick_open_html, "panels/quick_open.html")
+    TESSARY_EMBED_ASSET(tessary_popup_quick_open_css, "panels/quick_open.css")
+    TESSARY_EMBED_ASSET(tessary_popup_recover_html, "panels/recover.html")
+    TESSARY_EMBED_ASSET(tessary_popup_recover_css, "panels/recover.css")
+    TESSARY_EMBED_ASSET(tessary_popup_find_bar_html, "panels/find_bar.html")
+    TESSARY_EMBED_ASSET(tessary_popup_find_bar_css, "panels/find_bar.css")
     ".popsection\n");
 
 extern "C" {
@@ -38,12 +27,6 @@ namespace tessary::chrome::popups {
 
 namespace {
 
-std::string_view embedded(const char* start, const char* end) {
-  std::string_view text(start, static_cast<std::size_t>(end - start));
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  return text;
-}
-
 std::string composed(std::string_view page_template, std::span<const webview::FillEntry> entries) {
   auto page = webview::compose_page(page_template, entries);
   if (!page) {
@@ -58,20 +41,20 @@ std::string composed(std::string_view page_template, std::span<const webview::Fi
 }  // namespace
 
 std::string_view quick_open_template() {
-  return embedded(tessary_popup_quick_open_html_start, tessary_popup_quick_open_html_end);
+  return webview::embedded_text(tessary_popup_quick_open_html_start, tessary_popup_quick_open_html_end);
 }
 std::string_view recover_template() {
-  return embedded(tessary_popup_recover_html_start, tessary_popup_recover_html_end);
+  return webview::embedded_text(tessary_popup_recover_html_start, tessary_popup_recover_html_end);
 }
 std::string_view find_bar_template() {
-  return embedded(tessary_popup_find_bar_html_start, tessary_popup_find_bar_html_end);
+  return webview::embedded_text(tessary_popup_find_bar_html_start, tessary_popup_find_bar_html_end);
 }
 
 std::string quick_open_page(const QuickOpenTexts& texts, std::string_view items_json) {
   using webview::FillContext;
   const webview::FillEntry entries[] = {
       {"QUICK_OPEN_CSS",
-       std::string(embedded(tessary_popup_quick_open_css_start, tessary_popup_quick_open_css_end)),
+       std::string(webview::embedded_text(tessary_popup_quick_open_css_start, tessary_popup_quick_open_css_end)),
        FillContext::ProgramMarkup},
       {"PLACEHOLDER", std::string(texts.placeholder), FillContext::Html},
       {"NO_RESULTS", std::string(texts.no_results), FillContext::ScriptString},
@@ -83,7 +66,7 @@ std::string quick_open_page(const QuickOpenTexts& texts, std::string_view items_
 std::string recover_page(std::string_view rows_json) {
   using webview::FillContext;
   const webview::FillEntry entries[] = {
-      {"RECOVER_CSS", std::string(embedded(tessary_popup_recover_css_start, tessary_popup_recover_css_end)),
+      {"RECOVER_CSS", std::string(webview::embedded_text(tessary_popup_recover_css_start, tessary_popup_recover_css_end)),
        FillContext::ProgramMarkup},
       {"PLACEHOLDER", std::string(RECOVER_PLACEHOLDER), FillContext::Html},
       {"NO_RESULTS", std::string(RECOVER_NO_RESULTS), FillContext::ScriptString},
@@ -97,7 +80,7 @@ std::string find_bar_page(const FindBarTexts& texts, std::string_view query) {
   // The interface texts land in attributes, so they are escaped like the
   // query: a translation holding a quote cannot break the element.
   const webview::FillEntry entries[] = {
-      {"FIND_BAR_CSS", std::string(embedded(tessary_popup_find_bar_css_start, tessary_popup_find_bar_css_end)),
+      {"FIND_BAR_CSS", std::string(webview::embedded_text(tessary_popup_find_bar_css_start, tessary_popup_find_bar_css_end)),
        FillContext::ProgramMarkup},
       {"PLACEHOLDER", std::string(texts.placeholder), FillContext::Html},
       {"INITIAL_QUERY", std::string(query), FillContext::Html},

@@ -1,23 +1,12 @@
 #include "chrome/sidebar_panel/page.h"
 
+#include "chrome/webview/embed.h"
 #include "i18n/ui_text.h"
 
-// The files are pulled in by the assembler at build time, as the shared
-// panel assets are. TESSARY_PANEL_ASSETS_DIR is the absolute path of assets/.
-#define TESSARY_EMBED_SIDEBAR(symbol, file)             \
-  ".balign 16\n"                                        \
-  ".globl " #symbol "_start\n"                          \
-  ".hidden " #symbol "_start\n"                         \
-  #symbol "_start:\n"                                   \
-  ".incbin \"" TESSARY_PANEL_ASSETS_DIR "/" file "\"\n" \
-  ".globl " #symbol "_end\n"                            \
-  ".hidden " #symbol "_end\n"                           \
-  #symbol "_end:\n"
-
 asm(".pushsection .rodata.tessary_sidebar_assets, \"a\", @progbits\n"
-    TESSARY_EMBED_SIDEBAR(tessary_sidebar_html, "panels/sidebar.html")
-    TESSARY_EMBED_SIDEBAR(tessary_sidebar_css, "panels/sidebar.css")
-    TESSARY_EMBED_SIDEBAR(tessary_sidebar_js, "panels/sidebar.js")
+    TESSARY_EMBED_ASSET(tessary_sidebar_html, "panels/sidebar.html")
+    TESSARY_EMBED_ASSET(tessary_sidebar_css, "panels/sidebar.css")
+    TESSARY_EMBED_ASSET(tessary_sidebar_js, "panels/sidebar.js")
     ".popsection\n");
 
 extern "C" {
@@ -30,12 +19,6 @@ namespace tessary::chrome::sidebar_panel {
 
 namespace {
 
-std::string_view without_final_newline(const char* start, const char* end) {
-  std::string_view text(start, static_cast<std::size_t>(end - start));
-  if (text.ends_with('\n')) text.remove_suffix(1);
-  return text;
-}
-
 std::string_view trim_trailing_space(std::string_view text) {
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r')) {
     text.remove_suffix(1);
@@ -45,11 +28,11 @@ std::string_view trim_trailing_space(std::string_view text) {
 
 }  // namespace
 
-std::string_view sidebar_template() { return without_final_newline(tessary_sidebar_html_start, tessary_sidebar_html_end); }
+std::string_view sidebar_template() { return webview::embedded_text(tessary_sidebar_html_start, tessary_sidebar_html_end); }
 
-std::string_view sidebar_css() { return without_final_newline(tessary_sidebar_css_start, tessary_sidebar_css_end); }
+std::string_view sidebar_css() { return webview::embedded_text(tessary_sidebar_css_start, tessary_sidebar_css_end); }
 
-std::string_view sidebar_js() { return without_final_newline(tessary_sidebar_js_start, tessary_sidebar_js_end); }
+std::string_view sidebar_js() { return webview::embedded_text(tessary_sidebar_js_start, tessary_sidebar_js_end); }
 
 std::string goals_tab_text(std::string_view menu_label) {
   constexpr std::string_view ELLIPSIS = "\xE2\x80\xA6";
