@@ -50,7 +50,9 @@ std::optional<std::filesystem::path> pick_export_path(platform::Dialogs& dialogs
   spec.filters.push_back({std::string(label), {std::string(extension)}});
   spec.proposed_name = std::move(suggested);
   spec.confirm_overwrite = true;
-  const std::string dotted = "." + std::string(extension);
+  // Built by appending: g++ 12 warns falsely (-Wrestrict) on "." + string.
+  std::string dotted = ".";
+  dotted += extension;
   while (true) {
     std::optional<std::filesystem::path> chosen = dialogs.save_file(spec);
     if (!chosen || chosen->extension().string() == dotted) return chosen;

@@ -113,12 +113,12 @@ std::int64_t SpellcheckState::spellcheck_wait_ms() const {
   if (dirty_.empty()) return -1;
   const SteadyInstant now = clock_->steady_now();
   const std::int64_t spacing = REQUEST_SPACING.count();
-  const std::optional<std::int64_t> since_request =
-      last_request_ ? std::optional(whole_ms(now - *last_request_)) : std::nullopt;
-  const std::int64_t pacing = since_request && *since_request <= spacing ? spacing - *since_request : 0;
+  // With no request yet, the spacing has passed long ago.
+  const std::int64_t since_request = last_request_ ? whole_ms(now - *last_request_) : spacing + 1;
+  const std::int64_t pacing = since_request <= spacing ? spacing - since_request : 0;
   if (!caret_word_ || caret_word_marked_ || !last_edit_) return pacing;
   const std::int64_t since_edit = whole_ms(now - *last_edit_);
-  if ((!since_request || *since_request >= spacing) && since_edit < CARET_WORD_PAUSE.count()) {
+  if (since_request >= spacing && since_edit < CARET_WORD_PAUSE.count()) {
     return CARET_WORD_PAUSE.count() - since_edit;
   }
   return pacing;

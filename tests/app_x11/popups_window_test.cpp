@@ -144,7 +144,10 @@ TEST_F(PopupsWindow, TheFindBarSelectsAMatchAndEscapeGivesTheKeysBackToTheDocume
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(x().key("Escape"));
   ASSERT_TRUE(wait_until([&] { return !x().viewable(*bar); })) << "the bar is still shown";
-  // The second match is selected and the keys reach the document again.
+  // The main window was presented again (the window manager may take a
+  // moment on a busy machine); the second match is selected and the keys
+  // reach the document again.
+  ASSERT_TRUE(wait_until([&] { return x().active_window() == *window; })) << x().describe_windows();
   ASSERT_TRUE(x().type_text("X"));
   ASSERT_TRUE(x().key("ctrl+s"));
   auto saved = wait_for_file_bytes(notes, "One word, two Xs, red word.\n");
