@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtk_pump.h"
 #include "chrome/dialog_panels/about.h"
 #include "chrome/dialog_panels/prefs.h"
 #include "chrome/dialog_panels/reflection.h"
@@ -30,6 +31,9 @@
 #include "theme/theme.h"
 
 namespace {
+
+using tessary::bench::pump_until;
+using tessary::bench::pump_for;
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
@@ -91,20 +95,6 @@ void BM_theme_change_from_page(benchmark::State& state) {
   for (auto _ : state) system.message(texts[turn++ % 2]);
 }
 BENCHMARK(BM_theme_change_from_page)->Unit(benchmark::kMillisecond);
-
-bool pump_until(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto until = Clock::now() + deadline;
-  while (!condition()) {
-    if (Clock::now() >= until) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
-
-void pump_for(std::chrono::milliseconds duration) {
-  const auto until = Clock::now() + duration;
-  pump_until([&] { return Clock::now() >= until; });
-}
 
 struct Desktop {
   GtkWindow* owner = nullptr;

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtk_pump.h"
 #include "chrome/webview/asset.h"
 #include "chrome/webview/hosts.h"
 #include "chrome/webview/ipc_message.h"
@@ -31,6 +32,9 @@
 #include "theme/palette.h"
 
 namespace {
+
+using tessary::bench::pump_until;
+using tessary::bench::pump_for;
 
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
@@ -45,20 +49,6 @@ constexpr std::string_view TEST_PAGE = R"(<!DOCTYPE html>
 constexpr const char* BARE_PAGE =
     "<p>x</p><script>requestAnimationFrame(function(){requestAnimationFrame(function(){"
     "window.webkit.messageHandlers.tessary.postMessage('ready');});});</script>";
-
-bool pump_until(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto until = Clock::now() + deadline;
-  while (!condition()) {
-    if (Clock::now() >= until) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
-
-void pump_for(std::chrono::milliseconds duration) {
-  const auto until = Clock::now() + duration;
-  pump_until([&] { return Clock::now() >= until; });
-}
 
 struct Desktop {
   GtkWindow* owner = nullptr;

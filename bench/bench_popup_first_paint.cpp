@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtk_pump.h"
 #include "chrome/popups/find_bar.h"
 #include "chrome/webview/asset.h"
 #include "chrome/webview/hosts.h"
@@ -21,17 +22,10 @@
 
 namespace {
 
+using tessary::bench::pump_until;
+
 using namespace tessary;
 using Steady = std::chrono::steady_clock;
-
-bool pump_until(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto until = Steady::now() + deadline;
-  while (!condition()) {
-    if (Steady::now() >= until) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
 
 struct Desktop {
   GtkWindow* owner = nullptr;

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "gtk_pump.h"
 #include "chrome/shell/sidebar.h"
 #include "chrome/shell/sidebar_window.h"
 #include "chrome/sidebar_panel/page.h"
@@ -28,23 +29,12 @@
 
 namespace {
 
+using tessary::bench::pump_until;
+using tessary::bench::pump_for;
+
 using namespace tessary;
 using Clock = std::chrono::steady_clock;
 using chrome::sidebar_panel::RevealPhase;
-
-bool pump_until(const std::function<bool()>& condition, std::chrono::seconds deadline = std::chrono::seconds(30)) {
-  const auto until = Clock::now() + deadline;
-  while (!condition()) {
-    if (Clock::now() >= until) return false;
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE) std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  return true;
-}
-
-void pump_for(std::chrono::milliseconds duration) {
-  const auto until = Clock::now() + duration;
-  pump_until([&] { return Clock::now() >= until; });
-}
 
 struct Desktop {
   GtkWindow* owner = nullptr;
